@@ -1,0 +1,78 @@
+# shellcheck shell=bash
+# Shared by ./play and ./test (sourced, not run): the Debian packages the build needs, the check that
+# installs what is missing, and the configure step both scripts go through.
+
+# The one list of build dependencies. Keep it in sync with the find_package calls in CMakeLists.txt.
+# shellcheck disable=SC2034  # used by the scripts that source this file
+FLIPCROWD_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    nlohmann-json3-dev libfmt-dev libcli11-dev libglm-dev libstb-dev
+    libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+say() { printf '==> %s\n' "$*"; }
+
+# Prints, one a line, the packages among "$@" that are not fully installed. One dpkg-query call, so the
+# common case (everything present) costs a few milliseconds and no network.
+deps_missing() {
+    local -A installed=()
+    local name status pkg
+    # Unknown names make dpkg-query complain and exit non-zero; they simply count as missing.
+    while IFS=$'\t' read -r name status; do
+        [[ "$status" == "install ok installed" ]] && installed["$name"]=1
+    done < <(dpkg-query -W -f='${Package}\t${Status}\n' "$@" 2>/dev/null || true)
+    for pkg in "$@"; do
+        [[ -n "${installed[$pkg]:-}" ]] || printf '%s\n' "$pkg"
+    done
+}
+
+# Makes sure every package in "$@" is installed. As root it installs the missing ones; otherwise it prints
+# the command to run and fails. Returns non-zero on any failure; callers use `deps_ensure ... || exit 1`.
+deps_ensure() {
+    if ! command -v dpkg-query >/dev/null 2>&1; then
+        printf 'error: dpkg-query not found; this set-up expects Debian 12. Install these yourself:\n  %s\n' \
+            "$*" >&2
+        return 1
+    fi
+    local -a missing=()
+    mapfile -t missing < <(deps_missing "$@")
+    if ((${#missing[@]} == 0)); then
+        say "Build packages: all $# present"
+        return 0
+    fi
+    say "Missing Debian packages: ${missing[*]}"
+    if [[ "$(id -u)" -ne 0 ]]; then
+        printf 'Install them with this command, then run again:\n  sudo apt-get install -y --no-install-recommends %s\n' \
+            "${missing[*]}" >&2
+        return 1
+    fi
+    say "Installing them with apt-get (running as root)"
+    DEBIAN_FRONTEND=noninteractive apt-get update </dev/null || return 1
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" </dev/null ||
+        return 1
+    mapfile -t missing < <(deps_missing "$@")
+    if ((${#missing[@]} > 0)); then
+        printf 'error: still not installed after apt-get: %s\n' "${missing[*]}" >&2
+        return 1
+    fi
+}
+
+# Number of parallel jobs: every core.
+build_jobs() {
+    nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2
+}
+
+# Configures the build folder of preset $1 unless it is already set up. Once configured, Ninja re-runs
+# CMake by itself when a CMakeLists.txt or a globbed folder changes; a CMakePresets.json newer than our
+# stamp (CMake leaves an unchanged cache file alone, so its date says nothing) configures again.
+ensure_configured() {
+    local preset="$1" dir="build/$1"
+    local stamp="$dir/.configured"
+    if [[ -f "$dir/build.ninja" && -f "$stamp" && ! "CMakePresets.json" -nt "$stamp" ]]; then
+        return 0
+    fi
+    say "Configuring ($preset preset) in $dir"
+    cmake --preset "$preset"
+    touch "$stamp"
+}
