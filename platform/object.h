@@ -1,0 +1,78 @@
+// Object identity and weak references.
+//
+// Contract:
+// - Every GameObject and Component is an Object and gets a handle (slot index + generation) when it is
+//   constructed. The handle stays valid until the object is destroyed; then every Ref to it reads null.
+//   A slot is reused only with a new generation, so a stale Ref can never reach a newer object.
+// - Ref<T> is the only way to hold an object across frames. It is a plain value (8 bytes, no allocation,
+//   trivially copyable); Get() costs one bounds check and one compare.
+// - Main thread only: handles are issued and resolved on the engine's thread.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+namespace platform {
+
+class Object;
+
+struct ObjectHandle {
+    uint32_t index = 0;  // 0 is never issued: the null handle
+    uint32_t generation = 0;
+    bool operator==(const ObjectHandle&) const = default;
+};
+
+// The process-wide table of live objects.
+class ObjectTable {
+public:
+    static ObjectHandle Register(Object* object);
+    static void Unregister(ObjectHandle handle);
+    static Object* Resolve(ObjectHandle handle);
+    static uint32_t LiveCount();
+};
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectHandle handle() const { return handle_; }
+    // Set when the object has been asked to go away; it is still found until the end of the frame.
+    bool IsDestroyPending() const { return destroyPending_; }
+
+private:
+    friend class Engine;
+    ObjectHandle handle_;
+    bool destroyPending_ = false;
+};
+
+// A weak handle: reads as null once its target has been destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : handle_(target ? static_cast<const Object*>(target)->handle() : ObjectHandle{}) {}
+    template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
+    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+
+    T* Get() const { return static_cast<T*>(ObjectTable::Resolve(handle_)); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& other) const { return Get() == other.Get(); }
+    bool operator==(const T* other) const { return Get() == other; }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+
+    // True when the Ref was never set or was reset; false for a set Ref whose target died.
+    bool IsUnset() const { return handle_.index == 0; }
+    ObjectHandle handle() const { return handle_; }
+    void Reset() { handle_ = {}; }
+
+private:
+    ObjectHandle handle_;
+};
+
+}  // namespace platform

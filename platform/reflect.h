@@ -1,0 +1,93 @@
+// Component types and their field lists.
+//
+// Every component type that scene files may name is registered once at start-up (see
+// game/register_components.cpp and RegisterEngineComponents()) with:
+//     ComponentRegistry::Register<GameController>("GameController");
+// A registered type describes its fields ONCE, in declaration order, with one member template:
+//     template <class V> void Fields(V& v) {
+//         v.Field("_ActivateDist", _ActivateDist);
+//         v.Field("_UIManager", _UIManager);        // Ref<UIManager>: a path or #id in files
+//         v.Action("StartGame", &GameController::StartGame);   // a button may call it by name
+//     }
+// That one list drives loading and saving scene files (FieldReader/FieldWriter), cloning (FieldCopier,
+// which remaps references into the cloned subtree) and debug dumps. Fields not listed are run-time state:
+// a clone starts them from their defaults.
+//
+// Supported field types: bool, int, float, double, std::string, enums (stored as their number), glm::vec2/3/4,
+// glm::quat (euler degrees in files), Color, Ref<GameObject>, Ref<Transform>, Ref<AnyComponent>, nested
+// records that have their own Fields(V&), and std::vector of any of these.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace platform {
+
+class Component;
+class FieldReader;
+class FieldWriter;
+class FieldCopier;
+
+struct ComponentAction {
+    std::string name;
+    void (Component::*method)() = nullptr;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index cppType = typeid(void);
+    std::unique_ptr<Component> (*create)() = nullptr;
+    void (*read)(Component&, FieldReader&) = nullptr;
+    void (*write)(const Component&, FieldWriter&) = nullptr;
+    void (*copy)(const Component& from, Component& to, FieldCopier&) = nullptr;
+    std::vector<ComponentAction> actions;
+    // Callbacks the type turned out not to override (learned on their first call), so the engine
+    // stops calling them. Bits: 1 FixedUpdate, 2 Update, 4 LateUpdate.
+    unsigned unusedCallbacks = 0;
+
+    const ComponentAction* FindAction(std::string_view actionName) const;
+};
+
+class ComponentRegistry {
+public:
+    // Registers T under `name` with its field list (defined in platform/register.h).
+    template <class T> static ComponentType& Register(std::string name);
+
+    static const ComponentType* Find(std::string_view name);
+    static const ComponentType* Find(std::type_index type);
+    static std::vector<const ComponentType*> All();
+
+    // Used by ComponentTypeOf<T>() and Register<T>(): the one entry for a C++ type, made on first use.
+    static ComponentType& Entry(std::type_index type, std::string_view fallbackName);
+    static void Rename(ComponentType& type, std::string name);
+};
+
+namespace detail {
+template <class T> std::unique_ptr<Component> Create() { return std::make_unique<T>(); }
+
+// Collects the Action entries of a field list; ignores the fields.
+struct ActionCollector {
+    std::vector<ComponentAction>* out;
+    template <class F> void Field(std::string_view, F&) {}
+    template <class T> void Action(std::string_view actionName, void (T::*method)()) {
+        out->push_back({std::string(actionName), static_cast<void (Component::*)()>(method)});
+    }
+};
+}  // namespace detail
+
+template <class T>
+const ComponentType& ComponentTypeOf() {
+    static ComponentType* type = [] {
+        ComponentType& t = ComponentRegistry::Entry(typeid(T), typeid(T).name());
+        if constexpr (std::is_default_constructible_v<T>) {
+            if (!t.create) t.create = &detail::Create<T>;
+        }
+        return &t;
+    }();
+    return *type;
+}
+
+}  // namespace platform
