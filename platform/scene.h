@@ -47,6 +47,12 @@ public:
     // Destroys every object now (OnDisable, then OnDestroy), roots last to first.
     void Clear();
 
+    // Scene building: a builder creates each root with CreateInactiveObject, records here the active
+    // state the file asked for, and the engine releases them all at once when the build succeeded, so
+    // every Awake and OnEnable of the scene runs after all of its references were resolved.
+    void HoldActivation(GameObject* root, bool activeWhenReleased);
+    void ReleaseHeld();
+
 private:
     friend class Engine;
     friend class GameObject;
@@ -59,6 +65,7 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
+    std::vector<std::pair<Ref<GameObject>, bool>> held_;
 };
 
 template <class T>
