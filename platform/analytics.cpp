@@ -115,7 +115,7 @@ void Analytics::Open(fs::path path) {
     if (path.has_parent_path() && !fs::is_directory(path.parent_path(), ec)) {
         fs::create_directories(path.parent_path(), ec);
         if (ec) {
-            ReportFailure(s, fmt::format("cannot create folder {}: {}", path.parent_path(), ec.message()));
+            ReportFailure(s, fmt::format("cannot open {}: cannot create its folder: {}", path, ec.message()));
             return;
         }
     }

@@ -51,7 +51,8 @@ public:
     virtual bool Build(const SceneData& data, Scene& scene, std::string& error) = 0;
 };
 
-// Progress of a background scene load; owned by the engine until the load has finished.
+// Progress of a background scene load, shared between the engine and whoever watches it. Fields are
+// written on the main thread only (at frame ends), so a component can poll them.
 struct AsyncLoad {
     std::string sceneName;
     float progress = 0.0f;  // 0..0.9 while reading, 1 when the scene is active
@@ -102,7 +103,7 @@ public:
     void ReloadActiveScene() { LoadScene(scene_->name()); }
     // Reads the scene in the background; it replaces the active scene at the end of the first frame
     // after reading finished in which allowSceneActivation is set.
-    AsyncLoad& LoadSceneAsync(const std::string& name);
+    std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
     bool sceneChangePending() const { return !pendingScene_.empty() || async_ != nullptr; }
     int AddSceneLoadedListener(std::function<void(Scene&)> listener);
     // Called with the scene name and the error message when a requested scene could not be loaded.
@@ -172,7 +173,7 @@ private:
     CoroutineId StartRoutine(Component* host, Coroutine&& routine);
     void StopRoutine(uint64_t id);
     void StopRoutines(Component* host);
-    void Resume(Routine& r);
+    void Resume(size_t index);
     void RunRoutines(WaitKind kind);
     void RunDelayed();
     void Invoke(Component* target, Component::Method method, float seconds);
@@ -222,7 +223,9 @@ inline void Destroy(Component* component, float delaySeconds = 0.0f) {
 class SceneManager {
 public:
     static void LoadScene(const std::string& name) { Engine::Current().LoadScene(name); }
-    static AsyncLoad& LoadSceneAsync(const std::string& name) { return Engine::Current().LoadSceneAsync(name); }
+    static std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name) {
+        return Engine::Current().LoadSceneAsync(name);
+    }
     static Scene& GetActiveScene() { return Engine::Current().activeScene(); }
 };
 

@@ -54,6 +54,7 @@ public:
 private:
     friend class Scene;
     friend class Engine;
+    friend class Transform;
     GameObject(Scene* scene, std::string name);
     Component* Attach(std::unique_ptr<Component> component, const ComponentType* type);
     // Recomputes activeInHierarchy for this subtree and runs the callbacks of what changed.

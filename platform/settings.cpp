@@ -93,9 +93,9 @@ ParseResult ParseSettings(const std::string& text) {
         }
         if (bad++ == 0) firstBad = fmt::format("\"{}\": {}", it.key(), why);
     }
-    if (bad == 1) result.problem = fmt::format("holding a value that is not a 32-bit integer ({})", firstBad);
+    if (bad == 1) result.problem = fmt::format("a JSON object with a value that is not a 32-bit integer ({})", firstBad);
     else if (bad > 1)
-        result.problem = fmt::format("holding {} values that are not 32-bit integers (first {})", bad, firstBad);
+        result.problem = fmt::format("a JSON object with {} values that are not 32-bit integers (first {})", bad, firstBad);
     return result;
 }
 
@@ -241,7 +241,8 @@ bool SettingsStore::Load() {
     std::string asideError;
     fs::path aside = SetAside(file, asideError);
     std::string keptText = kept.empty() ? std::string("starting from defaults")
-                                        : fmt::format("keeping its {} integer values", kept.size());
+                                        : fmt::format("keeping its other {} integer {}", kept.size(),
+                                                      kept.size() == 1 ? "value" : "values");
     if (!aside.empty())
         Log::WarningF("Settings file {} is {}; moved it to {} and {}", file, problem, aside, keptText);
     else

@@ -76,6 +76,7 @@ public:
 private:
     friend class Scene;
     friend class GameObject;
+    friend class Engine;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};

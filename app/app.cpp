@@ -1,0 +1,1 @@
+// The app layer: command line, headless runner, desktop window.

@@ -1,0 +1,1 @@
+#include "game/flow/data_strings.h"
