@@ -1,0 +1,25 @@
+// EnemyCharController: a character that costs the crowd a member on contact and freezes when the level fails.
+#pragma once
+
+#include "platform/component.h"
+
+namespace game {
+
+class EnemyCharController : public platform::Component {
+public:
+    float _Speed = 0.0f;
+    int _Stacks = 1;
+
+    void OnLevelFailed() { frozen_ = true; }
+    bool frozen() const { return frozen_; }
+
+    template <class V> void Fields(V& v) {
+        v.Field("_Speed", _Speed);
+        v.Field("_Stacks", _Stacks);
+    }
+
+private:
+    bool frozen_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,145 @@
+#include "game/flow/game_controller.h"
+
+#include "game/audio/sound_manager.h"
+#include "game/crowd/ally_char_controller.h"
+#include "game/crowd/enemy_char_controller.h"
+#include "game/crowd/player_controller.h"
+#include "game/flow/level_detail_script.h"
+#include "game/flow/level_manager.h"
+#include "game/ui/ui_manager.h"
+#include "platform/analytics.h"
+#include "platform/app.h"
+#include "platform/engine.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+
+#include <string>
+
+namespace game {
+
+using platform::Ref;
+
+Ref<GameController> GameController::Instance;
+
+const char* GameStateName(GameState state) {
+    switch (state) {
+        case GameState::Idle: return "Idle";
+        case GameState::Gameplay: return "Gameplay";
+        case GameState::Completed: return "Completed";
+        case GameState::Failed: return "Failed";
+    }
+    return "Idle";
+}
+
+void GameController::Awake() {
+    if (!Instance) Instance = this;
+    platform::Application::SetTargetFrameRate(60);
+    platform::Analytics::Initialize();
+}
+
+void GameController::SetState(GameState state) {
+    _State = state;
+    if (platform::Trace::Enabled()) platform::Trace::Emit("state", {{"state", GameStateName(state)}});
+}
+
+void GameController::SendProgression(platform::ProgressionStatus status) {
+    LevelManager* levels = LevelManager::Instance.Get();
+    // The level number as plain decimal text, the same in all three events.
+    std::string level = std::to_string(levels ? levels->_ExternalLevel : 0);
+    platform::Analytics::ProgressionEvent(status, level);
+}
+
+void GameController::SetLevel() {
+    LevelManager* levels = LevelManager::Instance.Get();
+    if (!levels) return;
+    _CurrentLevelInfo = levels->_CurrentLevelInfo;
+    if (UIManager* ui = _UIManager.Get()) ui->SetValues();
+    if (PlayerController* player = PlayerController::Instance.Get()) player->SetLevel();
+
+    charactersInLevel.clear();
+    LevelDetailScript* level = _CurrentLevelInfo.Get();
+    if (!level) return;
+    // Only the characters switched on now; ones the scene already switched off are not ours to wake.
+    for (AllyCharController* ally : level->gameObject()->GetComponentsInChildren<AllyCharController>(false))
+        charactersInLevel.emplace_back(ally);
+    // World z alone decides here, not the distance from the runner: the runner has not moved yet.
+    for (auto& ally : charactersInLevel)
+        if (ally->transform()->position().z >= _ActivateDist) ally->gameObject()->SetActive(false);
+    std::erase_if(charactersInLevel, [](const Ref<AllyCharController>& ally) {
+        return !ally || ally->gameObject()->activeSelf();
+    });
+}
+
+void GameController::Update() {
+    if (_State != GameState::Gameplay) return;
+    PlayerController* player = PlayerController::Instance.Get();
+    if (!player) return;
+    playerZ = player->transform()->position().z;
+    bool anyOn = false;
+    for (auto& ally : charactersInLevel) {
+        AllyCharController* a = ally.Get();
+        if (!a) {
+            anyOn = true;  // destroyed meanwhile: drop it
+            continue;
+        }
+        float z = a->transform()->position().z;
+        if (z - playerZ < _ActivateDist) {
+            a->gameObject()->SetActive(true);
+            anyOn = true;
+            if (platform::Trace::Enabled())
+                platform::Trace::Emit("activate", {{"object", a->gameObject()->name}, {"z", z}});
+        }
+    }
+    if (anyOn)
+        std::erase_if(charactersInLevel, [](const Ref<AllyCharController>& ally) {
+            return !ally || ally->gameObject()->activeSelf();
+        });
+}
+
+void GameController::StartGame() {
+    SetState(GameState::Gameplay);
+    if (PlayerController* player = PlayerController::Instance.Get()) player->OnStartLevel();
+    SendProgression(platform::ProgressionStatus::Start);
+}
+
+platform::Coroutine GameController::OnLevelComplete(float multiplier) {
+    if (_State == GameState::Completed) co_return;
+    SetState(GameState::Completed);
+    SendProgression(platform::ProgressionStatus::Complete);
+    co_await platform::WaitForSeconds(0.5);
+    if (platform::GameObject* particles = _FinisParticles.Get()) particles->SetActive(true);
+    co_await platform::WaitForSeconds(1.0);
+    if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::Success);
+    if (UIManager* ui = _UIManager.Get()) ui->OnLevelCompleted(multiplier);
+}
+
+void GameController::OnLevelFailed() {
+    if (_State == GameState::Failed) return;
+    SetState(GameState::Failed);
+    if (UIManager* ui = _UIManager.Get()) ui->OnLevelFailed();
+    SendProgression(platform::ProgressionStatus::Fail);
+    for (EnemyCharController* enemy : gameObject()->scene()->FindObjectsOfType<EnemyCharController>())
+        if (enemy->isActiveAndEnabled()) enemy->OnLevelFailed();
+    if (PlayerController* player = PlayerController::Instance.Get()) {
+        auto roster = player->_AllyChars;  // a member's freeze must not change the list under us
+        for (auto& member : roster)
+            if (AllyCharController* m = member.Get()) m->OnLevelFailed();
+    }
+    if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::Failure);
+}
+
+void GameController::GoToNextLevel() {
+    if (LevelManager* levels = LevelManager::Instance.Get()) levels->GoToNextLevel();
+    Restart();
+}
+
+void GameController::Restart() {
+    platform::Time::SetTimeScale(1.0f);
+    platform::SceneManager::LoadScene(platform::SceneManager::GetActiveScene().name());
+}
+
+void GameController::OnGamePaused() { platform::Time::SetTimeScale(0.01f); }
+
+void GameController::OnGameResumed() { platform::Time::SetTimeScale(1.0f); }
+
+}  // namespace game

@@ -1,0 +1,80 @@
+// GameController: the session of one level. Holds the session state, sets the created level up,
+// switches waiting allies on as the runner nears them, and carries out start, completion, failure and
+// leaving the level. One per level scene, published through Instance.
+#pragma once
+
+#include "game/flow/game_state.h"
+#include "platform/color.h"
+#include "platform/component.h"
+#include "platform/coroutine.h"
+#include "platform/analytics.h"
+#include "platform/game_object.h"
+
+#include <vector>
+
+namespace game {
+
+class UIManager;
+class MaterialWithString;
+class LevelDetailScript;
+class AllyCharController;
+
+class GameController : public platform::Component {
+public:
+    static platform::Ref<GameController> Instance;
+
+    GameState _State = GameState::Idle;
+    float _ActivateDist = 200.0f;
+    platform::Ref<UIManager> _UIManager;
+    platform::Ref<MaterialWithString> _MatStrings;
+    platform::Ref<LevelDetailScript> _CurrentLevelInfo;
+    platform::Ref<platform::GameObject> _FinisParticles;
+    platform::Color _NumberWallFadeColor;
+    float _EnemyActivateDist = 20.0f;
+
+    void Awake() override;
+    void Update() override;
+
+    // Level set-up, right after LevelManager created the level.
+    void SetLevel();
+    void StartGame();
+    // The completion routine; the caller starts it (its first step runs at once).
+    platform::Coroutine OnLevelComplete(float multiplier);
+    void OnLevelFailed();
+    void GoToNextLevel();
+    void Restart();
+    void OnLevelRetry() { Restart(); }
+    void OnLevelReset() { Restart(); }
+    void OnGamePaused();
+    void OnGameResumed();
+
+    // Waiting allies still switched off by set-up (for tests and the trace).
+    size_t waitingCount() const { return charactersInLevel.size(); }
+
+    template <class V> void Fields(V& v) {
+        v.Field("_State", _State);
+        v.Field("_ActivateDist", _ActivateDist);
+        v.Field("_UIManager", _UIManager);
+        v.Field("_MatStrings", _MatStrings);
+        v.Field("_CurrentLevelInfo", _CurrentLevelInfo);
+        v.Field("_FinisParticles", _FinisParticles);
+        v.Field("_NumberWallFadeColor", _NumberWallFadeColor);
+        v.Field("_EnemyActivateDist", _EnemyActivateDist);
+        v.Action("StartGame", &GameController::StartGame);
+        v.Action("GoToNextLevel", &GameController::GoToNextLevel);
+        v.Action("Restart", &GameController::Restart);
+        v.Action("OnLevelRetry", &GameController::OnLevelRetry);
+        v.Action("OnLevelReset", &GameController::OnLevelReset);
+        v.Action("OnGamePaused", &GameController::OnGamePaused);
+        v.Action("OnGameResumed", &GameController::OnGameResumed);
+    }
+
+private:
+    void SetState(GameState state);
+    void SendProgression(platform::ProgressionStatus status);
+
+    std::vector<platform::Ref<AllyCharController>> charactersInLevel;
+    float playerZ = 0.0f;
+};
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#include "game/flow/level_detail_script.h"
+
+#include "platform/app.h"
+#include "platform/log.h"
+
+namespace game {
+
+void LevelDetailScript::Awake() {
+    platform::GameObject* finish = _FinishLine.Get();
+    if (!finish) {
+        if (platform::Application::IsPlaying())
+            platform::Log::Error("There is no FinishLine set to this level: " + gameObject()->name);
+        return;
+    }
+    platform::GameObject* end = _EndSystem.Get();
+    if (!end) return;
+    glm::vec3 f = finish->transform()->position();
+    end->transform()->SetPosition({f.x, end->transform()->position().y, f.z + 1.0f});
+}
+
+}  // namespace game

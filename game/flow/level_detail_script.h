@@ -1,0 +1,31 @@
+// LevelDetailScript: the description a level template carries: its name, colour and key objects.
+// On creation it places the end system one unit past the finish line, at the end system's own height.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+
+#include <string>
+
+namespace game {
+
+class LevelDetailScript : public platform::Component {
+public:
+    std::string _Name;
+    std::string _Color;
+    platform::Ref<platform::GameObject> _EndSystem;
+    platform::Ref<platform::GameObject> _FinishLine;
+    platform::Ref<platform::GameObject> _StartPlatform;
+
+    void Awake() override;
+
+    template <class V> void Fields(V& v) {
+        v.Field("_Name", _Name);
+        v.Field("_Color", _Color);
+        v.Field("_EndSystem", _EndSystem);
+        v.Field("_FinishLine", _FinishLine);
+        v.Field("_StartPlatform", _StartPlatform);
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,80 @@
+#include "game/ui/ui_manager.h"
+
+#include "game/flow/data_strings.h"
+#include "game/flow/game_controller.h"
+#include "game/flow/level_detail_script.h"
+#include "game/flow/level_manager.h"
+#include "platform/settings.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+
+#include <string>
+
+namespace game {
+
+using platform::Settings;
+
+void UIManager::Start() {
+    if (platform::Text* coins = _CoinsTxt.Get())
+        coins->text = std::to_string(Settings::GetInt(DataStrings::_Money, DataDefaults::Money));
+    // The slide tutorial starts again at step 1 with every load of the level scene.
+    Settings::SetInt(DataStrings::_SlideTutorialCount, 1);
+}
+
+void UIManager::SetValues() {
+    if (platform::Text* label = _CurrentLevelInProgress.Get())
+        if (LevelManager* levels = LevelManager::Instance.Get()) label->text = std::to_string(levels->_ExternalLevel);
+    GameController* session = GameController::Instance.Get();
+    if (session && session->_CurrentLevelInfo && session->_CurrentLevelInfo->_FinishLine)
+        _FinishLineDist = session->_CurrentLevelInfo->_FinishLine->transform()->position().z;
+}
+
+void UIManager::StartLevel() {
+    GameController* session = GameController::Instance.Get();
+    if (!session || session->_State == GameState::Gameplay) return;
+    // The start screen stays up for a second of game time after the tap.
+    Invoke(&UIManager::DisableStartScreen, 1.0f);
+    session->StartGame();
+}
+
+void UIManager::DisableStartScreen() {
+    if (platform::GameObject* screen = _StartScreen.Get()) screen->SetActive(false);
+}
+
+void UIManager::UpdateScore(int score) {
+    if (platform::Text* label = _ScoreTxt.Get()) label->text = std::to_string(score);
+}
+
+void UIManager::UpdateCoins(int balance) {
+    if (platform::Text* label = _CoinsTxt.Get()) label->text = std::to_string(balance);
+    Settings::SetInt(DataStrings::_Money, balance);
+}
+
+void UIManager::OnLevelFailed() {
+    if (platform::GameObject* panel = _LevelFailPanel.Get()) panel->SetActive(true);
+    if (platform::Trace::Enabled()) platform::Trace::Emit("screen", {{"screen", "fail"}});
+}
+
+void UIManager::OnLevelCompleted(float multiplier) {
+    // The reward sequence joins this screen later; for now the screen and its multiplier.
+    lastMultiplier_ = multiplier;
+    if (platform::GameObject* panel = _LevelCompletePanel.Get()) panel->SetActive(true);
+    if (platform::Trace::Enabled())
+        platform::Trace::Emit("screen", {{"screen", "complete"}, {"multiplier", multiplier}});
+}
+
+void UIManager::OnLevelContinue() {
+    if (GameController* session = GameController::Instance.Get()) session->GoToNextLevel();
+}
+
+void UIManager::OnLevelRetry() {
+    if (GameController* session = GameController::Instance.Get()) session->Restart();
+}
+
+void UIManager::OnLevelReset() { OnLevelRetry(); }
+
+void UIManager::OnGamePaused() { platform::Time::SetTimeScale(0.01f); }
+
+void UIManager::OnGameResumed() { platform::Time::SetTimeScale(1.0f); }
+
+}  // namespace game
