@@ -1,2 +1,16 @@
-#include "platform/engine.h"
-int main() { return 0; }
+#include "app/desktop.h"
+#include "app/headless.h"
+#include "app/options.h"
+
+#include <cstdlib>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    app::Options options;
+    if (auto exit = app::ParseOptions(argc, argv, options)) return *exit;
+    if (!options.headless) {
+        if (auto status = app::RunDesktop(options)) return *status;
+        std::cerr << "flipcrowd: playing headless instead (see --headless)\n";
+    }
+    return app::RunHeadless(options);
+}

@@ -38,6 +38,8 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    systems_.clear();
+    owned_.clear();
     g_current = previous_;
 }
 

@@ -118,6 +118,18 @@ public:
     // --- systems ---
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    // Adds a system the engine owns and destroys with itself (after the scene is gone).
+    template <class T> T& AdoptSystem(std::unique_ptr<T> system) {
+        T& ref = *system;
+        AddSystem(&ref);
+        owned_.push_back(std::move(system));
+        return ref;
+    }
+    template <class T> T* FindSystem() const {
+        for (EngineSystem* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
 
     // --- introspection for tests and benchmarks ---
     size_t liveCallbackCount() const;
@@ -210,6 +222,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<ObjectHandle> destroyQueue_;
     std::vector<EngineSystem*> systems_;
+    std::vector<std::unique_ptr<EngineSystem>> owned_;
     std::vector<Listener> listeners_;
     int nextListener_ = 1;
 };

@@ -7,6 +7,7 @@
 #include "platform/instantiate.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/trace.h"
 
 #include <string>
 
@@ -46,6 +47,8 @@ void LevelManager::Setup() {
         _ExternalLevel = 1;
     }
     _InternalLevel = TemplateIndex(_ExternalLevel, _MaxLevel);
+    if (platform::Trace::Enabled())
+        platform::Trace::Emit("level", {{"level", _ExternalLevel}, {"template", _InternalLevel}});
     StartGame();
 }
 

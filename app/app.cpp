@@ -1,1 +1,0 @@
-// The app layer: command line, headless runner, desktop window.

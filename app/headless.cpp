@@ -1,0 +1,170 @@
+#include "app/headless.h"
+
+#include "app/input_script.h"
+#include "app/session.h"
+#include "platform/app.h"
+#include "platform/haptics.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/trace.h"
+#include "platform/ui/button.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <iostream>
+
+namespace app {
+
+namespace {
+
+using platform::InputEvent;
+using platform::Key;
+
+Key KeyFor(const std::string& direction) {
+    if (direction == "up") return Key::Up;
+    if (direction == "down") return Key::Down;
+    if (direction == "left") return Key::Left;
+    return Key::Right;
+}
+
+// A scripted command becomes timed input events, the same ones a finger or a keyboard would give.
+struct TimedEvent {
+    double time;
+    InputEvent event;
+};
+
+void Expand(const ScriptCommand& c, std::vector<TimedEvent>& out) {
+    glm::vec2 centre(platform::Input::screenWidth() * 0.5f, platform::Input::screenHeight() * 0.5f);
+    switch (c.kind) {
+        case ScriptCommand::Kind::Tap:
+            out.push_back({c.time, {InputEvent::Kind::TouchDown, centre}});
+            out.push_back({c.time + 0.05, {InputEvent::Kind::TouchUp, centre}});
+            break;
+        case ScriptCommand::Kind::Swipe: {
+            glm::vec2 dir(0.0f);
+            if (c.argument == "up") dir = {0, -1};
+            if (c.argument == "down") dir = {0, 1};
+            if (c.argument == "left") dir = {-1, 0};
+            if (c.argument == "right") dir = {1, 0};
+            float length = platform::Input::screenHeight() * 0.25f;
+            out.push_back({c.time, {InputEvent::Kind::TouchDown, centre}});
+            for (int i = 1; i <= 5; ++i)
+                out.push_back({c.time + 0.02 * i, {InputEvent::Kind::TouchMove, centre + dir * (length * i / 5.0f)}});
+            out.push_back({c.time + 0.12, {InputEvent::Kind::TouchUp, centre + dir * length}});
+            break;
+        }
+        case ScriptCommand::Kind::Key: {
+            InputEvent down{InputEvent::Kind::KeyDown};
+            down.key = KeyFor(c.argument);
+            InputEvent up{InputEvent::Kind::KeyUp};
+            up.key = down.key;
+            out.push_back({c.time, down});
+            out.push_back({c.time + 0.05, up});
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
+int RunHeadless(const Options& options) {
+    std::vector<ScriptCommand> script;
+    if (!options.inputPath.empty()) {
+        std::string error;
+        auto parsed = LoadInputScript(options.inputPath, error);
+        if (!parsed) {
+            std::cerr << "flipcrowd: " << error << "\n";
+            return kUsageError;
+        }
+        script = std::move(*parsed);
+    }
+    // No real device is touched in a headless run; the trace still records every link and haptic.
+    platform::Application::SetOpenUrlBackendEnabled(false);
+    platform::Haptics::SetBackendEnabled(false);
+
+    GameSession session(options);
+    if (auto status = session.Start()) return *status;
+    platform::Engine& engine = session.engine();
+    platform::Input::Instance();
+
+    std::vector<TimedEvent> events;
+    for (const ScriptCommand& c : script) Expand(c, events);
+    std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
+
+    const double frameLength = 1.0 / options.fps;
+    const long frames = std::lround(options.seconds * options.fps);
+    size_t nextEvent = 0, nextCommand = 0;
+    for (long frame = 0; frame < frames; ++frame) {
+        // Unscaled time at the start of this frame; input due by then goes into it.
+        double now = frame * frameLength + 1e-9;
+        bool quit = false;
+        while (nextEvent < events.size() && events[nextEvent].time <= now) platform::Input::Push(events[nextEvent++].event);
+        while (nextCommand < script.size() && script[nextCommand].time <= now) {
+            const ScriptCommand& c = script[nextCommand++];
+            if (c.kind == ScriptCommand::Kind::Quit) quit = true;
+            if (c.kind == ScriptCommand::Kind::Button) {
+                platform::Button* button = platform::Button::FindByObjectName(c.argument);
+                if (!button || !button->Press())
+                    platform::Log::ErrorF("Input script line {}: no active button on an object named '{}'", c.line,
+                                          c.argument);
+            }
+        }
+        if (quit) break;
+        engine.Frame(frameLength);
+    }
+    platform::Trace::Emit("end");
+    if (options.narrate) std::cout << Narrate(session.traceLines());
+    return 0;
+}
+
+std::string Narrate(const std::vector<std::string>& lines) {
+    std::string out;
+    int level = 0;
+    for (const std::string& text : lines) {
+        auto line = nlohmann::json::parse(text, nullptr, false);
+        if (!line.is_object()) continue;
+        std::string ev = line.value("ev", "");
+        double t = line.value("t", 0.0);
+        auto at = [&](const std::string& what) { out += fmt::format("  [{:6.2f}s] {}\n", t, what); };
+        if (ev == "level") {
+            level = line.value("level", 0);
+            at(fmt::format("Level {} is ready (level template {}). The start screen waits for a tap.", level,
+                           line.value("template", 0) + 1));
+        } else if (ev == "scene") {
+            at(fmt::format("The {} scene is loaded.", line.value("name", "")));
+        } else if (ev == "state") {
+            std::string state = line.value("state", "");
+            if (state == "Gameplay") at(fmt::format("The run of level {} begins: the runner sets off.", level));
+            if (state == "Completed") at("Level complete!");
+            if (state == "Failed") at("The crowd is used up: the level is lost.");
+        } else if (ev == "haptic") {
+            at(fmt::format("The phone buzzes ({}).", line.value("kind", "")));
+        } else if (ev == "setting") {
+            std::string key = line.value("key", "");
+            int value = line.value("value", 0);
+            if (key == "Level") {
+                level = value;
+                at(fmt::format("Progress saved: next time you play level {}.", value));
+            } else if (key == "Money") {
+                at(fmt::format("Coin balance saved: {}.", value));
+            }
+        } else if (ev == "activate") {
+            at(fmt::format("A waiting ally comes into view ahead ({} at z = {:.0f}).", line.value("object", ""),
+                           line.value("z", 0.0)));
+        } else if (ev == "button") {
+            at(fmt::format("You press {}.", line.value("object", "")));
+        } else if (ev == "screen") {
+            at(line.value("screen", "") == "fail" ? "The fail screen offers a retry." : "The level-complete screen shows your reward.");
+        } else if (ev == "log" && line.value("level", "") == "error") {
+            at("Something went wrong: " + line.value("msg", ""));
+        } else if (ev == "end") {
+            at("The demo ends here.");
+        }
+    }
+    return out;
+}
+
+}  // namespace app

@@ -1,0 +1,98 @@
+#include "app/session.h"
+
+#include "game/register_components.h"
+#include "platform/analytics.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/scene_file.h"
+#include "platform/trace.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+GameSession::GameSession(const Options& options) : options_(options) {}
+
+GameSession::~GameSession() {
+    platform::Settings::Flush();
+    platform::Settings::Install(nullptr);
+    settings_.reset();
+    platform::Analytics::Close();
+    platform::Trace::SetSink(nullptr);
+    if (logSink_) platform::Log::RemoveSink(logSink_);
+    if (hapticsListener_) platform::Haptics::RemoveListener(hapticsListener_);
+    if (analyticsListener_) platform::Analytics::RemoveListener(analyticsListener_);
+}
+
+std::optional<int> GameSession::Start() {
+    std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        std::cerr << "flipcrowd: cannot create the data folder " << dataDir << ": " << ec.message() << "\n";
+        return kUsageError;
+    }
+    if (!options_.tracePath.empty()) {
+        trace_.open(options_.tracePath, std::ios::trunc);
+        if (!trace_) {
+            std::cerr << "flipcrowd: cannot write the trace file " << options_.tracePath << "\n";
+            return kUsageError;
+        }
+    }
+
+    platform::Trace::SetSink([this](const platform::Trace::Line& line) {
+        std::string text = line.dump();
+        if (trace_.is_open()) trace_ << text << '\n' << std::flush;
+        lines_.push_back(std::move(text));
+        for (auto& l : traceListeners_) l(line);
+    });
+    logSink_ = platform::Log::AddSink([](platform::LogLevel level, std::string_view message) {
+        if (level == platform::LogLevel::Info) return;
+        platform::Trace::Emit("log", {{"level", platform::LogLevelName(level)}, {"msg", std::string(message)}});
+    });
+
+    settings_ = std::make_unique<platform::SettingsStore>(fs::path(dataDir) / "settings.json");
+    platform::Settings::Install(settings_.get());
+    settingsListener_ = settings_->AddWriteListener([](std::string_view key, int value) {
+        if (key.empty())
+            platform::Trace::Emit("settings-erased");
+        else
+            platform::Trace::Emit("setting", {{"key", std::string(key)}, {"value", value}});
+    });
+    platform::Analytics::Open(fs::path(dataDir) / "analytics.jsonl");
+    analyticsListener_ = platform::Analytics::AddListener([](const nlohmann::json& event) {
+        nlohmann::json fields = event;
+        fields.erase("event");
+        fields.erase("time");
+        platform::Trace::Emit(event.value("event", "") == "progression" ? "analytics" : "analytics-" + event.value("event", ""),
+                              fields);
+    });
+    hapticsListener_ = platform::Haptics::AddListener([](int kind) { platform::Trace::Emit("vibrate", {{"kind", kind}}); });
+
+    if (options_.seed) platform::Random::InitState(*options_.seed);
+    if (options_.platform) platform::Application::SetPlatformOverride(options_.platform);
+
+    game::RegisterComponents();
+    auto source = options_.contentDir.empty() ? std::make_shared<platform::FileSceneSource>()
+                                              : std::make_shared<platform::FileSceneSource>(options_.contentDir);
+    engine_.SetSceneSource(source);
+    listenerIds_.push_back(engine_.AddSceneLoadedListener([](platform::Scene& scene) {
+        platform::Trace::Emit("scene", {{"name", scene.name()}});
+        // Whatever the last scene stored is on disk before the next one runs.
+        platform::Settings::Flush();
+    }));
+
+    std::string error;
+    if (!engine_.LoadSceneNow(options_.scene, &error)) {
+        std::cerr << "flipcrowd: " << error << "\n";
+        platform::Trace::Emit("log", {{"level", "error"}, {"msg", error}});
+        return kUsageError;
+    }
+    return std::nullopt;
+}
+
+}  // namespace app

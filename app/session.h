@@ -1,0 +1,46 @@
+// GameSession: everything a run of the game needs around the engine, for the window and the headless
+// runner alike: the data folder with its settings and analytics files, the content, the trace, and the
+// first scene. It keeps the settings store alive across scene reloads and flushes it at every scene
+// change and at the end.
+#pragma once
+
+#include "app/options.h"
+#include "platform/engine.h"
+#include "platform/settings.h"
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace app {
+
+class GameSession {
+public:
+    explicit GameSession(const Options& options);
+    ~GameSession();
+
+    // Sets up files and loads the first scene. On failure prints the reason and returns the exit code.
+    std::optional<int> Start();
+
+    platform::Engine& engine() { return engine_; }
+    // Every trace line of the run, also when no --trace file was asked for (the narrator reads them).
+    const std::vector<std::string>& traceLines() const { return lines_; }
+    void OnTrace(std::function<void(const nlohmann::ordered_json&)> listener) { traceListeners_.push_back(std::move(listener)); }
+
+private:
+    Options options_;
+    platform::Engine engine_;
+    std::unique_ptr<platform::SettingsStore> settings_;
+    std::ofstream trace_;
+    std::vector<std::string> lines_;
+    std::vector<std::function<void(const nlohmann::ordered_json&)>> traceListeners_;
+    std::vector<int> listenerIds_;
+    int logSink_ = 0;
+    int settingsListener_ = 0;
+    int analyticsListener_ = 0;
+    int hapticsListener_ = 0;
+};
+
+}  // namespace app
