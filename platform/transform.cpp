@@ -34,9 +34,13 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
     glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
     // glm is column-major: m[col][row]. With R = Ry * Rx * Rz, R(1,2) = -sin(x).
     float r12 = m[2][1];
-    float x = std::asin(std::clamp(-r12, -1.0f, 1.0f));
+    // |cos x| from the two entries it scales; atan2 keeps x exact near +-90 where asin loses digits.
+    float cosX = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+    float x = std::atan2(-r12, cosX);
     float y, z;
-    if (std::abs(r12) < 0.9999f) {
+    // Leave the general case only when y and z truly cannot be told apart: a wider cut-off lumps z into
+    // y for pitches still far enough from vertical to turn the read-back by most of a degree.
+    if (cosX > 1e-3f) {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     } else {
