@@ -1,0 +1,242 @@
+// The headless runner as other tools see it: flags, input script, trace, exit codes and the files in
+// the data folder. Each test runs the real binary.
+#include "app/input_script.h"
+#include "app/headless.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              (std::string("flipcrowd-runner-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path Write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p;
+    }
+    // Runs the binary with the arguments; returns the exit status and keeps stdout/stderr.
+    int Run(const std::vector<std::string>& args) {
+        std::string cmd = std::string("'") + FLIPCROWD_BINARY + "'";
+        for (auto& a : args) cmd += " '" + a + "'";
+        cmd += " >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+        int status = std::system(cmd.c_str());
+        out = Read(dir / "out.txt");
+        err = Read(dir / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<json> Trace() {
+        std::vector<json> lines;
+        std::ifstream in(dir / "trace.jsonl");
+        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+        return lines;
+    }
+    std::vector<std::string> Headless(const std::string& script, double seconds = 5) {
+        fs::path input = Write("input.txt", script);
+        return {"--headless", "--data-dir", (dir / "data").string(), "--input", input.string(),
+                "--trace", (dir / "trace.jsonl").string(), "--seconds", std::to_string(seconds)};
+    }
+
+    fs::path dir;
+    std::string out, err;
+};
+
+const json* FindEvent(const std::vector<json>& trace, const std::string& ev, const json& match = json::object()) {
+    for (auto& line : trace) {
+        if (line.value("ev", "") != ev) continue;
+        bool ok = true;
+        for (auto it = match.begin(); it != match.end(); ++it) ok = ok && line.contains(it.key()) && line[it.key()] == *it;
+        if (ok) return &line;
+    }
+    return nullptr;
+}
+
+TEST_F(RunnerTest, TapStartsTheStoredLevelAndTheTraceTellsIt) {
+    Write("data/settings.json", R"({"Level": 5})");
+    ASSERT_EQ(Run(Headless("0.5 tap\n")), 0) << err;
+    auto trace = Trace();
+    ASSERT_FALSE(trace.empty());
+    for (auto& line : trace) {
+        EXPECT_TRUE(line.contains("t") && line.contains("frame") && line.contains("ev")) << line.dump();
+    }
+    EXPECT_NE(FindEvent(trace, "scene", {{"name", "Game"}}), nullptr);
+    const json* level = FindEvent(trace, "level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ((*level)["level"], 5);
+    EXPECT_EQ((*level)["template"], 1);
+    const json* gameplay = FindEvent(trace, "state", {{"state", "Gameplay"}});
+    ASSERT_NE(gameplay, nullptr);
+    EXPECT_GE((*gameplay)["t"].get<double>(), 0.5);
+    EXPECT_LT((*gameplay)["t"].get<double>(), 0.7);
+    EXPECT_NE(FindEvent(trace, "analytics", {{"status", "start"}, {"level", "5"}}), nullptr);
+    EXPECT_NE(FindEvent(trace, "setting", {{"key", "SlideTutorialCount"}, {"value", 1}}), nullptr);
+    // The analytics file got the same events.
+    std::string analytics = Read(dir / "data/analytics.jsonl");
+    EXPECT_NE(analytics.find(R"("status":"start")"), std::string::npos) << analytics;
+    EXPECT_NE(analytics.find(R"("level":"5")"), std::string::npos) << analytics;
+}
+
+TEST_F(RunnerTest, WaitingAlliesComeIntoViewAsTheRunnerAdvances) {
+    ASSERT_EQ(Run(Headless("0.2 tap\n", 5)), 0) << err;
+    auto trace = Trace();
+    const json* activate = FindEvent(trace, "activate");
+    ASSERT_NE(activate, nullptr) << "level 1 has an ally just past the activation distance";
+    EXPECT_GE((*activate)["z"].get<double>(), 200.0);
+}
+
+TEST_F(RunnerTest, SameInputGivesTheSameTrace) {
+    auto args = Headless("0.3 tap\n1.0 swipe up\n1.5 key left\n", 3);
+    ASSERT_EQ(Run(args), 0) << err;
+    std::string first = Read(dir / "trace.jsonl");
+    fs::remove_all(dir / "data");
+    fs::create_directories(dir / "data");
+    ASSERT_EQ(Run(args), 0) << err;
+    EXPECT_EQ(first, Read(dir / "trace.jsonl"));
+}
+
+TEST_F(RunnerTest, QuitAndButtonCommandsWork) {
+    ASSERT_EQ(Run(Headless("0.2 button StartScreen\n1.0 quit\n", 10)), 0) << err;
+    auto trace = Trace();
+    EXPECT_NE(FindEvent(trace, "button", {{"object", "StartScreen"}}), nullptr);
+    EXPECT_NE(FindEvent(trace, "state", {{"state", "Gameplay"}}), nullptr);
+    EXPECT_LT(trace.back()["t"].get<double>(), 1.1);
+}
+
+TEST_F(RunnerTest, BadInputExitsWithStatusTwoAndAClearMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    fs::path badScript = Write("bad.txt", "0.5 tap\nsoon tap\n");
+    fs::path unknownCommand = Write("bad2.txt", "1 jump\n");
+    std::string data = (dir / "data").string();
+    const Case cases[] = {
+        {{"--headless", "--data-dir", data, "--scene", "NoSuchScene"}, "NoSuchScene"},
+        {{"--headless", "--data-dir", data, "--input", (dir / "missing.txt").string()}, "missing.txt"},
+        {{"--headless", "--data-dir", data, "--input", badScript.string()}, "bad.txt:2"},
+        {{"--headless", "--data-dir", data, "--input", unknownCommand.string()}, "unknown command 'jump'"},
+        {{"--headless", "--no-such-flag"}, "no-such-flag"},
+        {{"--headless", "--fps", "0"}, "fps"},
+        {{"--headless", "--platform", "toaster"}, "toaster"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), 2) << c.message;
+        EXPECT_NE(err.find(c.message), std::string::npos) << "stderr was: " << err;
+    }
+}
+
+TEST_F(RunnerTest, BrokenSceneFileNamesTheFileAndThePath) {
+    Write("content/scenes/Game.json", R"({"objects": [{"name": "A", "components": [{"type": "GameController", "_ActivateDist": "far"}]}]})");
+    EXPECT_EQ(Run({"--headless", "--data-dir", (dir / "data").string(), "--content", (dir / "content").string()}), 2);
+    EXPECT_NE(err.find("Game.json"), std::string::npos) << err;
+    EXPECT_NE(err.find("/objects/0/components/0/_ActivateDist"), std::string::npos) << err;
+}
+
+TEST_F(RunnerTest, CorruptSettingsAreSetAsideAndTheGameStartsFresh) {
+    Write("data/settings.json", "{\"Level\": 4, \"Mon");
+    ASSERT_EQ(Run(Headless("0.5 tap\n", 2)), 0) << err;
+    const json* level = FindEvent(Trace(), "level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ((*level)["level"], 1);
+    bool keptAside = false;
+    for (auto& entry : fs::directory_iterator(dir / "data"))
+        if (entry.path().filename().string().rfind("settings.json.corrupt", 0) == 0) {
+            keptAside = true;
+            EXPECT_EQ(Read(entry.path()), "{\"Level\": 4, \"Mon");
+        }
+    EXPECT_TRUE(keptAside);
+    EXPECT_EQ(json::parse(Read(dir / "data/settings.json"))["SlideTutorialCount"], 1);
+}
+
+TEST_F(RunnerTest, NarrationTellsTheRunInWords) {
+    auto args = Headless("0.5 tap\n", 3);
+    args.push_back("--narrate");
+    ASSERT_EQ(Run(args), 0) << err;
+    EXPECT_NE(out.find("Level 1 is ready"), std::string::npos) << out;
+    EXPECT_NE(out.find("The run of level 1 begins"), std::string::npos) << out;
+}
+
+// A kill at any moment while the game saves leaves the old or the new settings file, never a torn one.
+// Every press of the button advances the level, which stores the new number and reloads the scene.
+TEST_F(RunnerTest, KillDuringSavesNeverLeavesAnUnreadableSettingsFile) {
+    std::string script;
+    for (int i = 0; i < 400; ++i) script += std::to_string(0.05 * i) + " button Retry\n";
+    fs::path input = Write("kill.txt", script);
+    std::string scene = R"({"objects": [
+        {"name": "GameController", "components": [{"type": "GameController"}]},
+        {"name": "UI", "components": [{"type": "UIManager"}]},
+        {"name": "Retry", "components": [{"type": "Button", "onClick": [{"target": "GameController", "component": "GameController", "method": "GoToNextLevel"}]}]},
+        {"name": "LevelManager", "components": [{"type": "LevelManager", "_Levels": ["LevelManager/L1"]}],
+         "children": [{"name": "L1", "active": false, "components": [{"type": "LevelDetailScript", "_FinishLine": "LevelManager/L1/F"}],
+                       "children": [{"name": "F", "position": [0, 0, 10]}]}]}]})";
+    Write("content/scenes/Game.json", scene);
+    std::mt19937 rng(7);
+    for (int round = 0; round < 12; ++round) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::string data = (dir / "data").string(), content = (dir / "content").string();
+            execl(FLIPCROWD_BINARY, FLIPCROWD_BINARY, "--headless", "--data-dir", data.c_str(), "--content",
+                  content.c_str(), "--input", input.c_str(), "--seconds", "20", "--fps", "1000", (char*)nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 200));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        fs::path file = dir / "data/settings.json";
+        if (!fs::exists(file)) continue;
+        json parsed = json::parse(Read(file), nullptr, false);
+        ASSERT_TRUE(parsed.is_object()) << "round " << round << ": " << Read(file);
+        for (auto& [key, value] : parsed.items()) EXPECT_TRUE(value.is_number_integer()) << key;
+    }
+    EXPECT_TRUE(fs::exists(dir / "data/settings.json"));
+}
+
+TEST(InputScript, ParsesEveryCommandInTimeOrder) {
+    std::string error;
+    auto commands = app::ParseInputScript("# demo\n2 quit\n0.5 tap\n\n1 swipe up\n1.5 key left\n1.7 button Retry Button\n",
+                                          "s.txt", error);
+    ASSERT_TRUE(commands) << error;
+    ASSERT_EQ(commands->size(), 5u);
+    EXPECT_EQ((*commands)[0].kind, app::ScriptCommand::Kind::Tap);
+    EXPECT_EQ((*commands)[1].argument, "up");
+    EXPECT_EQ((*commands)[2].kind, app::ScriptCommand::Kind::Key);
+    EXPECT_EQ((*commands)[3].argument, "Retry Button");
+    EXPECT_EQ((*commands)[4].kind, app::ScriptCommand::Kind::Quit);
+    for (const char* bad : {"1 swipe sideways\n", "-1 tap\n", "1 tap now\n", "1\n", "1 button\n", "nan tap\n"})
+        EXPECT_FALSE(app::ParseInputScript(bad, "s.txt", error)) << bad;
+}
+
+}  // namespace
