@@ -1,4 +1,6 @@
 #include "platform/register.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
 
 namespace platform {
 
@@ -6,8 +8,9 @@ void RegisterEngineComponents() {
     static bool done = false;
     if (done) return;
     done = true;
-    // The engine's own components join here as they are written, e.g.
-    //     ComponentRegistry::Register<Button>("Button");
+    // The engine's own components that scene files may name.
+    ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<Text>("Text");
 }
 
 }  // namespace platform

@@ -31,7 +31,7 @@ ComponentType& ComponentRegistry::Register(std::string name) {
     static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
     static_assert(!std::is_same_v<T, Transform>, "Transform is part of every object; files set it directly");
     ComponentType& type = Entry(typeid(T), name);
-    if (type.name != name) Rename(type, name);
+    Rename(type, name);  // also what makes the name findable
     if constexpr (std::is_default_constructible_v<T>) type.create = &detail::Create<T>;
 
     detail::TypeExtras extras;
