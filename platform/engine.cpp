@@ -12,6 +12,15 @@ Engine* g_current = nullptr;
 // Game time is summed from frame lengths; allow for the rounding of that sum when a wait or a fixed
 // step comes due exactly on a frame boundary.
 constexpr double kTimeEpsilon = 1e-9;
+
+// Compensated (Kahan) summation: the clock adds hundreds of thousands of frame lengths in a long run,
+// and a plain sum drifts far enough to miss a fixed step that falls exactly on a frame boundary.
+void AddTo(double& sum, double& carry, double value) {
+    double y = value - carry;
+    double t = sum + y;
+    carry = (t - sum) - y;
+    sum = t;
+}
 }  // namespace
 
 namespace detail {
@@ -63,15 +72,16 @@ void Engine::SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0 : scale
 void Engine::Frame(double realSeconds) {
     if (realSeconds < 0) realSeconds = 0;
     unscaledDelta_ = realSeconds;
-    unscaledTime_ += realSeconds;
+    AddTo(unscaledTime_, unscaledCarry_, realSeconds);
     ++frameCount_;
     delta_ = std::min(realSeconds, maxDelta_) * timeScale_;
-    time_ += delta_;
+    AddTo(time_, timeCarry_, delta_);
 
-    // 1. fixed steps: as many as the game time now holds.
-    while (fixedTime_ + fixedDelta_ <= time_ + kTimeEpsilon) {
-        fixedTime_ += fixedDelta_;
+    // 1. fixed steps: as many as the game time now holds. The step time is a product, not a sum, so it
+    // cannot drift either.
+    while (static_cast<double>(fixedSteps_ + 1) * fixedDelta_ <= time_ + kTimeEpsilon) {
         ++fixedSteps_;
+        fixedTime_ = static_cast<double>(fixedSteps_) * fixedDelta_;
         inFixedStep_ = true;
         FlushStarts();
         Walk(0);

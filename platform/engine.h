@@ -208,6 +208,7 @@ private:
     std::unique_ptr<AsyncState> async_;
 
     double time_ = 0.0, unscaledTime_ = 0.0, fixedTime_ = 0.0, accumulator_ = 0.0;
+    double timeCarry_ = 0.0, unscaledCarry_ = 0.0;  // what the running sums of frame lengths rounded away
     double delta_ = 0.0, unscaledDelta_ = 0.0, fixedDelta_ = 0.02, timeScale_ = 1.0, maxDelta_ = 1.0 / 3.0;
     long frameCount_ = 0, fixedSteps_ = 0;
     bool inFixedStep_ = false;
