@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
+#include "platform/trace.h"
 
 #include <fstream>
 #include <functional>

@@ -150,7 +150,7 @@ void CheckFields(const TypeExtras& extras, const Json& object, std::string_view 
     size_t mark = ctx.pointer.size();
     for (auto it = object.begin(); it != object.end() && !ctx.failed(); ++it) {
         const std::string& key = it.key();
-        if (!skipKey.empty() && key == skipKey) continue;
+        if ((!skipKey.empty() && key == skipKey) || key.starts_with("//")) continue;  // comments
         AppendPointer(ctx.pointer, key);
         auto field = std::find_if(extras.fields.begin(), extras.fields.end(),
                                   [&](const FieldCheck& f) { return f.name == key; });
@@ -175,7 +175,7 @@ void FieldReader::CheckUnknownKeys() {
         size_t known = 0;
         for (auto it = layer.object->begin(); it != layer.object->end(); ++it) {
             const std::string& key = it.key();
-            bool isSkip = !skipKey_.empty() && key == skipKey_;
+            bool isSkip = (!skipKey_.empty() && key == skipKey_) || key.starts_with("//");
             if (isSkip || std::find(seen_.begin(), seen_.end(), std::string_view(key)) != seen_.end()) {
                 ++known;
                 continue;

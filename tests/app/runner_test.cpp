@@ -167,7 +167,8 @@ TEST_F(RunnerTest, BrokenSceneFileNamesTheFileAndThePath) {
 TEST_F(RunnerTest, CorruptSettingsAreSetAsideAndTheGameStartsFresh) {
     Write("data/settings.json", "{\"Level\": 4, \"Mon");
     ASSERT_EQ(Run(Headless("0.5 tap\n", 2)), 0) << err;
-    const json* level = FindEvent(Trace(), "level");
+    auto trace = Trace();
+    const json* level = FindEvent(trace, "level");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ((*level)["level"], 1);
     bool keptAside = false;
@@ -177,7 +178,7 @@ TEST_F(RunnerTest, CorruptSettingsAreSetAsideAndTheGameStartsFresh) {
             EXPECT_EQ(Read(entry.path()), "{\"Level\": 4, \"Mon");
         }
     EXPECT_TRUE(keptAside);
-    EXPECT_EQ(json::parse(Read(dir / "data/settings.json"))["SlideTutorialCount"], 1);
+    EXPECT_EQ(json::parse(Read(dir / "data/settings.json")).value("SlideTutorialCount", 0), 1) << Read(dir / "data/settings.json");
 }
 
 TEST_F(RunnerTest, NarrationTellsTheRunInWords) {

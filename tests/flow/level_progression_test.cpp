@@ -23,6 +23,7 @@ TEST_F(FlowTest, StoredLevelChoosesTheTemplateAndTheClonedLevelIsSetUp) {
     const Case cases[] = {{std::nullopt, 1, 0}, {5, 5, 1}, {3, 3, 2}, {0, 0, 2}, {7, 7, 0}};
     for (const Case& c : cases) {
         settings.DeleteAll();
+        writes.clear();
         if (c.stored) settings.SetInt("Level", *c.stored);
         Load(SessionScene(ThreeLevels()));
         SCOPED_TRACE(testing::Message() << "stored " << (c.stored ? *c.stored : -99));
