@@ -26,6 +26,12 @@ using platform::Settings;
 using platform::SettingsStore;
 using platform::WriteMode;
 
+namespace platform {
+// Found by argument lookup, so the test listing names the mode instead of dumping its bytes.
+void PrintTo(WriteMode mode, std::ostream* os);
+void PrintTo(WriteMode mode, std::ostream* os) { *os << (mode == WriteMode::Background ? "Background" : "Synchronous"); }
+}  // namespace platform
+
 namespace {
 
 class SettingsTest : public ::testing::Test {
@@ -175,6 +181,8 @@ struct CorruptCase {
     std::vector<std::pair<std::string, int>> kept;  // entries that must survive the load
     const char* fault;                              // a word the log line must contain
 };
+// Without this, CTest's listing shows each case as a dump of the struct's bytes.
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsCorruptTest : public SettingsTest, public ::testing::WithParamInterface<CorruptCase> {};
 
