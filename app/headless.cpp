@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <iostream>
 
@@ -120,6 +121,20 @@ int RunHeadless(const Options& options) {
     return 0;
 }
 
+namespace {
+// "StartScreen" reads as "the start screen": object names are written for developers, narration for players.
+std::string PlainWords(const std::string& name) {
+    std::string out = "the ";
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '_') c = ' ';
+        if (std::isupper(static_cast<unsigned char>(c)) && i > 0 && out.back() != ' ') out += ' ';
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+}  // namespace
+
 std::string Narrate(const std::vector<std::string>& lines) {
     std::string out;
     int level = 0;
@@ -155,7 +170,7 @@ std::string Narrate(const std::vector<std::string>& lines) {
             at(fmt::format("A waiting ally comes into view ahead ({} at z = {:.0f}).", line.value("object", ""),
                            line.value("z", 0.0)));
         } else if (ev == "button") {
-            at(fmt::format("You press {}.", line.value("object", "")));
+            at(fmt::format("You tap {}.", PlainWords(line.value("object", ""))));
         } else if (ev == "screen") {
             at(line.value("screen", "") == "fail" ? "The fail screen offers a retry." : "The level-complete screen shows your reward.");
         } else if (ev == "log" && line.value("level", "") == "error") {

@@ -186,6 +186,7 @@ TEST_F(RunnerTest, NarrationTellsTheRunInWords) {
     args.push_back("--narrate");
     ASSERT_EQ(Run(args), 0) << err;
     EXPECT_NE(out.find("Level 1 is ready"), std::string::npos) << out;
+    EXPECT_NE(out.find("You tap the start screen."), std::string::npos) << out;
     EXPECT_NE(out.find("The run of level 1 begins"), std::string::npos) << out;
 }
 
