@@ -65,14 +65,15 @@ private:
 };
 
 namespace detail {
-double CurrentGameTime();
+// Game time at which a wait of `seconds` that starts now is over (see engine.cpp for the rounding).
+double WaitEnd(double seconds);
 struct WaitAwaiter {
     WaitKind kind;
     double seconds = 0.0;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Coroutine::Handle h) const noexcept {
         h.promise().wait = kind;
-        if (kind == WaitKind::Seconds) h.promise().until = CurrentGameTime() + seconds;
+        if (kind == WaitKind::Seconds) h.promise().until = WaitEnd(seconds);
     }
     void await_resume() const noexcept {}
 };

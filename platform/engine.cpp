@@ -4,6 +4,7 @@
 #include "platform/task.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -12,6 +13,12 @@ Engine* g_current = nullptr;
 // Game time is summed from frame lengths; allow for the rounding of that sum when a wait or a fixed
 // step comes due exactly on a frame boundary.
 constexpr double kTimeEpsilon = 1e-9;
+
+// Delays mostly start out as floats, and 0.1f is 0.100000001...: taken at face value, a wait of "a tenth
+// of a second" would miss the frame at exactly 0.1 s and end one frame late. Shortening every delay by
+// one float rounding step keeps the frame it names; on a real clock it ends a ten-millionth of the
+// delay early at most.
+double Shortened(double seconds) { return seconds * (1.0 - std::numeric_limits<float>::epsilon()); }
 
 // Compensated (Kahan) summation: the clock adds hundreds of thousands of frame lengths in a long run,
 // and a plain sum drifts far enough to miss a fixed step that falls exactly on a frame boundary.
@@ -24,7 +31,7 @@ void AddTo(double& sum, double& carry, double value) {
 }  // namespace
 
 namespace detail {
-double CurrentGameTime() { return Engine::Current().time(); }
+double WaitEnd(double seconds) { return Engine::Current().time() + Shortened(seconds); }
 }  // namespace detail
 
 void Coroutine::promise_type::unhandled_exception() noexcept {
@@ -309,7 +316,7 @@ size_t Engine::routineCount() const {
 
 void Engine::Invoke(Component* target, Component::Method method, float seconds) {
     if (!target || !method) return;
-    delayed_.push_back({target->handle(), method, time() + std::max(0.0f, seconds), false});
+    delayed_.push_back({target->handle(), method, time() + Shortened(std::max(0.0f, seconds)), false});
     target->invokes_++;
 }
 
@@ -368,7 +375,7 @@ void Engine::RunDelayed() {
 void Engine::Destroy(GameObject* object, float delaySeconds) {
     if (!object) return;
     if (delaySeconds > 0.0f) {
-        delayedDestroys_.push_back({object->handle(), time_ + delaySeconds});
+        delayedDestroys_.push_back({object->handle(), time_ + Shortened(delaySeconds)});
         return;
     }
     if (object->destroyPending_) return;
@@ -383,7 +390,7 @@ void Engine::Destroy(Component* component, float delaySeconds) {
         return;
     }
     if (delaySeconds > 0.0f) {
-        delayedDestroys_.push_back({component->handle(), time_ + delaySeconds});
+        delayedDestroys_.push_back({component->handle(), time_ + Shortened(delaySeconds)});
         return;
     }
     if (component->destroyPending_) return;
