@@ -1,27 +1,34 @@
 #include "app/desktop.h"
 
-#include "app/session.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/trace.h"
-
 #include <SDL.h>
 #include <fmt/format.h>
 
 #include <iostream>
+
+#include "app/session.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/trace.h"
 
 namespace app {
 
 namespace {
 std::optional<platform::Key> KeyOf(SDL_Keycode code) {
     switch (code) {
-        case SDLK_UP: return platform::Key::Up;
-        case SDLK_DOWN: return platform::Key::Down;
-        case SDLK_LEFT: return platform::Key::Left;
-        case SDLK_RIGHT: return platform::Key::Right;
-        case SDLK_ESCAPE: return platform::Key::Escape;
-        case SDLK_SPACE: return platform::Key::Space;
-        default: return std::nullopt;
+        case SDLK_UP:
+            return platform::Key::Up;
+        case SDLK_DOWN:
+            return platform::Key::Down;
+        case SDLK_LEFT:
+            return platform::Key::Left;
+        case SDLK_RIGHT:
+            return platform::Key::Right;
+        case SDLK_ESCAPE:
+            return platform::Key::Escape;
+        case SDLK_SPACE:
+            return platform::Key::Space;
+        default:
+            return std::nullopt;
     }
 }
 }  // namespace
@@ -65,7 +72,9 @@ std::optional<int> RunDesktop(const Options& options) {
                 while (SDL_PollEvent(&e)) {
                     using K = platform::InputEvent::Kind;
                     switch (e.type) {
-                        case SDL_QUIT: running = false; break;
+                        case SDL_QUIT:
+                            running = false;
+                            break;
                         case SDL_MOUSEBUTTONDOWN:
                             if (e.button.button == SDL_BUTTON_LEFT)
                                 platform::Input::Push({K::TouchDown, {float(e.button.x), float(e.button.y)}});
@@ -91,7 +100,8 @@ std::optional<int> RunDesktop(const Options& options) {
                             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                                 platform::Input::SetScreenSize(e.window.data1, e.window.data2);
                             break;
-                        default: break;
+                        default:
+                            break;
                     }
                 }
                 Uint64 now = SDL_GetPerformanceCounter();
@@ -106,10 +116,14 @@ std::optional<int> RunDesktop(const Options& options) {
                     shownTitle = title;
                 }
                 if (renderer) {
-                    if (state == "Gameplay") SDL_SetRenderDrawColor(renderer, 40, 120, 200, 255);
-                    else if (state == "Completed") SDL_SetRenderDrawColor(renderer, 40, 170, 80, 255);
-                    else if (state == "Failed") SDL_SetRenderDrawColor(renderer, 180, 50, 50, 255);
-                    else SDL_SetRenderDrawColor(renderer, 30, 30, 40, 255);
+                    if (state == "Gameplay")
+                        SDL_SetRenderDrawColor(renderer, 40, 120, 200, 255);
+                    else if (state == "Completed")
+                        SDL_SetRenderDrawColor(renderer, 40, 170, 80, 255);
+                    else if (state == "Failed")
+                        SDL_SetRenderDrawColor(renderer, 180, 50, 50, 255);
+                    else
+                        SDL_SetRenderDrawColor(renderer, 30, 30, 40, 255);
                     SDL_RenderClear(renderer);
                     SDL_RenderPresent(renderer);
                 } else {

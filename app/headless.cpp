@@ -1,5 +1,12 @@
 #include "app/headless.h"
 
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
 #include "app/input_script.h"
 #include "app/session.h"
 #include "platform/app.h"
@@ -8,13 +15,6 @@
 #include "platform/log.h"
 #include "platform/trace.h"
 #include "platform/ui/button.h"
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
-#include <cctype>
-#include <cmath>
-#include <iostream>
 
 namespace app {
 
@@ -65,7 +65,8 @@ void Expand(const ScriptCommand& c, std::vector<TimedEvent>& out) {
             out.push_back({c.time + 0.05, up});
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -93,7 +94,8 @@ int RunHeadless(const Options& options) {
 
     std::vector<TimedEvent> events;
     for (const ScriptCommand& c : script) Expand(c, events);
-    std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
 
     const double frameLength = 1.0 / options.fps;
     const long frames = std::lround(options.seconds * options.fps);
@@ -102,7 +104,8 @@ int RunHeadless(const Options& options) {
         // Unscaled time at the start of this frame; input due by then goes into it.
         double now = frame * frameLength + 1e-9;
         bool quit = false;
-        while (nextEvent < events.size() && events[nextEvent].time <= now) platform::Input::Push(events[nextEvent++].event);
+        while (nextEvent < events.size() && events[nextEvent].time <= now)
+            platform::Input::Push(events[nextEvent++].event);
         while (nextCommand < script.size() && script[nextCommand].time <= now) {
             const ScriptCommand& c = script[nextCommand++];
             if (c.kind == ScriptCommand::Kind::Quit) quit = true;
@@ -172,7 +175,8 @@ std::string Narrate(const std::vector<std::string>& lines) {
         } else if (ev == "button") {
             at(fmt::format("You tap {}.", PlainWords(line.value("object", ""))));
         } else if (ev == "screen") {
-            at(line.value("screen", "") == "fail" ? "The fail screen offers a retry." : "The level-complete screen shows your reward.");
+            at(line.value("screen", "") == "fail" ? "The fail screen offers a retry."
+                                                  : "The level-complete screen shows your reward.");
         } else if (ev == "log" && line.value("level", "") == "error") {
             at("Something went wrong: " + line.value("msg", ""));
         } else if (ev == "end") {

@@ -1,9 +1,9 @@
+#include <cstdlib>
+#include <iostream>
+
 #include "app/desktop.h"
 #include "app/headless.h"
 #include "app/options.h"
-
-#include <cstdlib>
-#include <iostream>
 
 int main(int argc, char** argv) {
     app::Options options;

@@ -1,7 +1,6 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdlib>
 #include <iostream>
 
@@ -17,12 +16,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--data-dir", o.dataDir, "Folder of settings.json and analytics.jsonl");
     cli.add_option("--input", o.inputPath, "Scripted input (headless)")->check(CLI::ExistingFile);
     cli.add_option("--trace", o.tracePath, "Write a JSON-lines trace of the run here");
-    cli.add_option("--seconds", o.seconds, "Unscaled seconds to run (headless)")
-        ->check(CLI::Range(0.0, 24.0 * 3600.0));
+    cli.add_option("--seconds", o.seconds, "Unscaled seconds to run (headless)")->check(CLI::Range(0.0, 24.0 * 3600.0));
     cli.add_option("--fps", o.fps, "Virtual frames per second (headless)")->check(CLI::Range(1, 1000));
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random numbers");
     cli.add_option("--screenshot", o.screenshotPath, "Save a picture of the screen (once rendering exists)");
-    cli.add_option("--at", o.screenshotAt, "Unscaled second at which --screenshot is taken")->check(CLI::NonNegativeNumber);
+    cli.add_option("--at", o.screenshotAt, "Unscaled second at which --screenshot is taken")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--scene", o.scene, "Scene to start with");
     cli.add_option("--content", o.contentDir, "Content folder (scenes, prefabs)")->check(CLI::ExistingDirectory);
     cli.add_flag("--narrate", o.narrate, "Tell what happened in plain words at the end (headless)");
@@ -33,7 +32,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         std::cout << cli.help();
         return 0;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "flipcrowd: " << e.what() << "\n" << "Run 'flipcrowd --help' for the flags.\n";
+        std::cerr << "flipcrowd: " << e.what() << "\n"
+                  << "Run 'flipcrowd --help' for the flags.\n";
         return kUsageError;
     }
     if (*seedOption) o.seed = seed;

@@ -1,11 +1,11 @@
 // The command line of the flipcrowd binary, shared by the desktop and headless paths.
 #pragma once
 
-#include "platform/app.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/app.h"
 
 namespace app {
 

@@ -1,5 +1,8 @@
 #include "app/session.h"
 
+#include <filesystem>
+#include <iostream>
+
 #include "game/register_components.h"
 #include "platform/analytics.h"
 #include "platform/haptics.h"
@@ -7,9 +10,6 @@
 #include "platform/random.h"
 #include "platform/scene_file.h"
 #include "platform/trace.h"
-
-#include <filesystem>
-#include <iostream>
 
 namespace app {
 
@@ -68,10 +68,12 @@ std::optional<int> GameSession::Start() {
         nlohmann::json fields = event;
         fields.erase("event");
         fields.erase("time");
-        platform::Trace::Emit(event.value("event", "") == "progression" ? "analytics" : "analytics-" + event.value("event", ""),
-                              fields);
+        platform::Trace::Emit(
+            event.value("event", "") == "progression" ? "analytics" : "analytics-" + event.value("event", ""), fields);
     });
-    hapticsListener_ = platform::Haptics::AddListener([](int kind) { platform::Trace::Emit("vibrate", {{"kind", kind}}); });
+    hapticsListener_ = platform::Haptics::AddListener([](int kind) {
+        platform::Trace::Emit("vibrate", {{"kind", kind}});
+    });
 
     if (options_.seed) platform::Random::InitState(*options_.seed);
     if (options_.platform) platform::Application::SetPlatformOverride(options_.platform);

@@ -4,16 +4,16 @@
 // change and at the end.
 #pragma once
 
-#include "app/options.h"
-#include "platform/engine.h"
-#include "platform/settings.h"
-#include "platform/trace.h"
-
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "app/options.h"
+#include "platform/engine.h"
+#include "platform/settings.h"
+#include "platform/trace.h"
 
 namespace app {
 
@@ -28,7 +28,9 @@ public:
     platform::Engine& engine() { return engine_; }
     // Every trace line of the run, also when no --trace file was asked for (the narrator reads them).
     const std::vector<std::string>& traceLines() const { return lines_; }
-    void OnTrace(std::function<void(const nlohmann::ordered_json&)> listener) { traceListeners_.push_back(std::move(listener)); }
+    void OnTrace(std::function<void(const nlohmann::ordered_json&)> listener) {
+        traceListeners_.push_back(std::move(listener));
+    }
 
 private:
     Options options_;

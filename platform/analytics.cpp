@@ -1,7 +1,5 @@
 #include "platform/analytics.h"
 
-#include "platform/log.h"
-
 #include <fmt/chrono.h>
 #include <fmt/std.h>
 
@@ -15,6 +13,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/log.h"
 
 namespace platform {
 
@@ -98,9 +98,12 @@ void Send(Fields fields) {
 
 const char* Analytics::StatusName(ProgressionStatus status) {
     switch (status) {
-        case ProgressionStatus::Start: return "start";
-        case ProgressionStatus::Complete: return "complete";
-        case ProgressionStatus::Fail: return "fail";
+        case ProgressionStatus::Start:
+            return "start";
+        case ProgressionStatus::Complete:
+            return "complete";
+        case ProgressionStatus::Fail:
+            return "fail";
     }
     return "start";
 }

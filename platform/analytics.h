@@ -15,10 +15,9 @@
 // - All functions are thread-safe.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace platform {

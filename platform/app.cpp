@@ -142,13 +142,20 @@ void Application::SetPlatformOverride(std::optional<RuntimePlatform> platform) {
 
 std::string_view Application::PlatformName(RuntimePlatform platform) {
     switch (platform) {
-        case RuntimePlatform::LinuxPlayer: return "linux";
-        case RuntimePlatform::WindowsPlayer: return "windows";
-        case RuntimePlatform::OSXPlayer: return "osx";
-        case RuntimePlatform::Android: return "android";
-        case RuntimePlatform::IPhonePlayer: return "ios";
-        case RuntimePlatform::WebGL: return "web";
-        case RuntimePlatform::Editor: return "editor";
+        case RuntimePlatform::LinuxPlayer:
+            return "linux";
+        case RuntimePlatform::WindowsPlayer:
+            return "windows";
+        case RuntimePlatform::OSXPlayer:
+            return "osx";
+        case RuntimePlatform::Android:
+            return "android";
+        case RuntimePlatform::IPhonePlayer:
+            return "ios";
+        case RuntimePlatform::WebGL:
+            return "web";
+        case RuntimePlatform::Editor:
+            return "editor";
     }
     return "linux";
 }
@@ -159,13 +166,20 @@ std::optional<RuntimePlatform> Application::ParsePlatform(std::string_view name)
         RuntimePlatform platform;
     };
     static constexpr Alias kAliases[] = {
-        {"linux", RuntimePlatform::LinuxPlayer},    {"linuxplayer", RuntimePlatform::LinuxPlayer},
-        {"windows", RuntimePlatform::WindowsPlayer}, {"windowsplayer", RuntimePlatform::WindowsPlayer},
-        {"osx", RuntimePlatform::OSXPlayer},        {"macos", RuntimePlatform::OSXPlayer},
-        {"osxplayer", RuntimePlatform::OSXPlayer},  {"android", RuntimePlatform::Android},
-        {"ios", RuntimePlatform::IPhonePlayer},     {"iphone", RuntimePlatform::IPhonePlayer},
-        {"iphoneplayer", RuntimePlatform::IPhonePlayer}, {"web", RuntimePlatform::WebGL},
-        {"webgl", RuntimePlatform::WebGL},          {"editor", RuntimePlatform::Editor},
+        {"linux", RuntimePlatform::LinuxPlayer},
+        {"linuxplayer", RuntimePlatform::LinuxPlayer},
+        {"windows", RuntimePlatform::WindowsPlayer},
+        {"windowsplayer", RuntimePlatform::WindowsPlayer},
+        {"osx", RuntimePlatform::OSXPlayer},
+        {"macos", RuntimePlatform::OSXPlayer},
+        {"osxplayer", RuntimePlatform::OSXPlayer},
+        {"android", RuntimePlatform::Android},
+        {"ios", RuntimePlatform::IPhonePlayer},
+        {"iphone", RuntimePlatform::IPhonePlayer},
+        {"iphoneplayer", RuntimePlatform::IPhonePlayer},
+        {"web", RuntimePlatform::WebGL},
+        {"webgl", RuntimePlatform::WebGL},
+        {"editor", RuntimePlatform::Editor},
     };
     for (auto& alias : kAliases)
         if (EqualsIgnoreCase(alias.name, name)) return alias.platform;
@@ -188,8 +202,10 @@ bool Application::OpenURL(std::string_view url) {
         std::string shown;
         for (char c : url) {
             auto u = static_cast<unsigned char>(c);
-            if (u < 0x20 || u == 0x7f) shown += fmt::format("\\x{:02x}", u);
-            else shown += c;
+            if (u < 0x20 || u == 0x7f)
+                shown += fmt::format("\\x{:02x}", u);
+            else
+                shown += c;
         }
         Log::WarningF("Application: refused to open \"{}\": {}", shown, why);
         return false;

@@ -36,7 +36,8 @@ bool Component::isActiveAndEnabled() const { return live_; }
 
 CoroutineId Component::StartCoroutine(Coroutine&& routine) {
     if (!live_) {
-        Log::ErrorF("StartCoroutine: '{}' is not active, so its routine cannot run", gameObject_ ? gameObject_->name : "");
+        Log::ErrorF("StartCoroutine: '{}' is not active, so its routine cannot run",
+                    gameObject_ ? gameObject_->name : "");
         return {};
     }
     return Engine::Current().StartRoutine(this, std::move(routine));

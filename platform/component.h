@@ -13,11 +13,11 @@
 //   component is disabled, deactivated or destroyed; delayed calls end when it is destroyed.
 #pragma once
 
-#include "platform/object.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/object.h"
 
 namespace platform {
 
@@ -68,10 +68,14 @@ public:
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
 
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent() const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     // --- timed routines ---
     // Runs the routine's first step at once; later steps as its awaits come due.
@@ -80,9 +84,12 @@ public:
     void StopAllCoroutines();
 
     // --- delayed calls of one of this component's operations ---
-    template <class T> void Invoke(void (T::*method)(), float seconds);
-    template <class T> void CancelInvoke(void (T::*method)());
-    template <class T> bool IsInvoking(void (T::*method)()) const;
+    template <class T>
+    void Invoke(void (T::*method)(), float seconds);
+    template <class T>
+    void CancelInvoke(void (T::*method)());
+    template <class T>
+    bool IsInvoking(void (T::*method)()) const;
     void CancelInvoke();
 
     using Method = void (Component::*)();

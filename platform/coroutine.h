@@ -18,10 +18,10 @@
 //   when that component is disabled, deactivated or destroyed, or by StopCoroutine.
 #pragma once
 
-#include "platform/coro_compat.h"
-
 #include <cstdint>
 #include <utility>
+
+#include "platform/coro_compat.h"
 
 namespace platform {
 

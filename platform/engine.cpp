@@ -1,10 +1,10 @@
 #include "platform/engine.h"
 
-#include "platform/log.h"
-#include "platform/task.h"
-
 #include <algorithm>
 #include <limits>
+
+#include "platform/log.h"
+#include "platform/task.h"
 
 namespace platform {
 
@@ -187,9 +187,15 @@ void Engine::Walk(int list) {
         Component* c = items[i];
         if (!c || !c->started_) continue;
         switch (list) {
-            case 0: c->FixedUpdate(); break;
-            case 1: c->Update(); break;
-            default: c->LateUpdate(); break;
+            case 0:
+                c->FixedUpdate();
+                break;
+            case 1:
+                c->Update();
+                break;
+            default:
+                c->LateUpdate();
+                break;
         }
     }
     Sweep(lists_[list]);
@@ -264,8 +270,11 @@ void Engine::RunRoutines(WaitKind kind) {
                       (p.wait == WaitKind::Seconds && time_ + kTimeEpsilon >= p.until);
                 break;
             case WaitKind::FixedUpdate:
-            case WaitKind::EndOfFrame: due = p.wait == kind && r.suspendPass != pass_; break;
-            default: break;
+            case WaitKind::EndOfFrame:
+                due = p.wait == kind && r.suspendPass != pass_;
+                break;
+            default:
+                break;
         }
         if (due) Resume(i);
     }

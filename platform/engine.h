@@ -16,13 +16,13 @@
 // An idle frame allocates nothing.
 #pragma once
 
-#include "platform/coroutine.h"
-#include "platform/scene.h"
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/coroutine.h"
+#include "platform/scene.h"
 
 namespace platform {
 
@@ -119,13 +119,15 @@ public:
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
     // Adds a system the engine owns and destroys with itself (after the scene is gone).
-    template <class T> T& AdoptSystem(std::unique_ptr<T> system) {
+    template <class T>
+    T& AdoptSystem(std::unique_ptr<T> system) {
         T& ref = *system;
         AddSystem(&ref);
         owned_.push_back(std::move(system));
         return ref;
     }
-    template <class T> T* FindSystem() const {
+    template <class T>
+    T* FindSystem() const {
         for (EngineSystem* s : systems_)
             if (auto* t = dynamic_cast<T*>(s)) return t;
         return nullptr;

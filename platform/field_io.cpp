@@ -1,8 +1,5 @@
 #include "platform/field_io.h"
 
-#include "platform/log.h"
-#include "platform/reflect.h"
-
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -12,6 +9,9 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "platform/log.h"
+#include "platform/reflect.h"
+
 namespace platform {
 
 namespace detail {
@@ -19,9 +19,12 @@ namespace detail {
 void AppendPointer(std::string& pointer, std::string_view key) {
     pointer += '/';
     for (char c : key) {
-        if (c == '~') pointer += "~0";
-        else if (c == '/') pointer += "~1";
-        else pointer += c;
+        if (c == '~')
+            pointer += "~0";
+        else if (c == '/')
+            pointer += "~1";
+        else
+            pointer += c;
     }
 }
 
@@ -32,15 +35,19 @@ void AppendPointer(std::string& pointer, size_t index) {
 
 std::string Describe(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
         case Json::value_t::string: {
             std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);
             if (s.size() > 42) s = s.substr(0, 38) + "...\"";
             return s;
         }
-        default: return value.dump();
+        default:
+            return value.dump();
     }
 }
 
@@ -55,15 +62,18 @@ std::string TypeNameOf(std::type_index type) {
 
 void ReadContext::Fail(std::string_view what) {
     if (failed()) return;
-    if (pointer.empty()) error = fmt::format("{}: {}", file, what);
-    else error = fmt::format("{}: {}: {}", file, pointer, what);
+    if (pointer.empty())
+        error = fmt::format("{}: {}", file, what);
+    else
+        error = fmt::format("{}: {}: {}", file, pointer, what);
 }
 
 bool ReadColor(const Json& j, Color& value, ReadContext& ctx) {
     if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
-        bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                   std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), [](char c) {
+                       return std::isxdigit(static_cast<unsigned char>(c));
+                   });
         if (!hex) {
             ctx.Fail(fmt::format("expected a colour as [r, g, b, a] or \"#rrggbb\", got {}", Describe(j)));
             return false;
@@ -100,16 +110,18 @@ void ReadRefText(const Json& j, std::string& text, bool& isSet, ReadContext& ctx
         if (s.size() == 1) return ctx.Fail("empty id in reference \"#\"");
     } else {
         std::string_view rest = s;
-        if (rest == "." || rest == "./") rest = {};
-        else if (rest.starts_with("./")) rest.remove_prefix(2);
+        if (rest == "." || rest == "./")
+            rest = {};
+        else if (rest.starts_with("./"))
+            rest.remove_prefix(2);
         size_t start = 0;
         while (!rest.empty() && start <= rest.size()) {
             size_t slash = rest.find('/', start);
             std::string_view part = rest.substr(start, slash == std::string_view::npos ? rest.npos : slash - start);
             if (part.empty()) return ctx.Fail(fmt::format("empty name in reference path {}", Describe(j)));
             if (part == "." || part == "..")
-                return ctx.Fail(fmt::format("reference paths go down from a root or \"./\"; {} has \"{}\"",
-                                            Describe(j), part));
+                return ctx.Fail(
+                    fmt::format("reference paths go down from a root or \"./\"; {} has \"{}\"", Describe(j), part));
             if (slash == std::string_view::npos) break;
             start = slash + 1;
         }
@@ -154,8 +166,10 @@ void CheckFields(const TypeExtras& extras, const Json& object, std::string_view 
         AppendPointer(ctx.pointer, key);
         auto field = std::find_if(extras.fields.begin(), extras.fields.end(),
                                   [&](const FieldCheck& f) { return f.name == key; });
-        if (field == extras.fields.end()) ctx.Fail(fmt::format("{} has no field \"{}\"", typeName, key));
-        else if (field->check) field->check(it.value(), ctx);
+        if (field == extras.fields.end())
+            ctx.Fail(fmt::format("{} has no field \"{}\"", typeName, key));
+        else if (field->check)
+            field->check(it.value(), ctx);
         ctx.pointer.resize(mark);
     }
 }
@@ -211,9 +225,7 @@ std::string ObjectPath(const GameObject& object) {
     return path;
 }
 
-std::string FieldWriter::NameOf(const GameObject& object) const {
-    return namer_ ? namer_(object) : ObjectPath(object);
-}
+std::string FieldWriter::NameOf(const GameObject& object) const { return namer_ ? namer_(object) : ObjectPath(object); }
 
 Json FieldWriter::Float(double value, bool single) {
     if (!std::isfinite(value)) return Json(nullptr);
@@ -285,8 +297,7 @@ void FieldCopier::Clear() {
 }
 
 void FieldCopier::NotAMember(std::string_view name) {
-    Log::ErrorF("clone: field \"{}\" is not a member of its record, so it cannot be copied; list members only",
-                name);
+    Log::ErrorF("clone: field \"{}\" is not a member of its record, so it cannot be copied; list members only", name);
 }
 
 }  // namespace platform

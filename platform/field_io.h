@@ -24,26 +24,26 @@
 // "#id", "./relative/path" or null; nested records as objects; std::vector as arrays.
 #pragma once
 
-#include "platform/color.h"
-#include "platform/game_object.h"
-#include "platform/object.h"
-#include "platform/transform.h"
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
+
+#include "platform/color.h"
+#include "platform/game_object.h"
+#include "platform/object.h"
+#include "platform/transform.h"
 
 namespace platform {
 
@@ -61,13 +61,13 @@ struct EnumNames {};
 
 // A reference read from a file, waiting for its target to exist.
 struct PendingRef {
-    std::string text;           // as written: "Level_1/FinishLine", "#finish", "./Body/Mesh"
-    void* slot = nullptr;       // the Ref<T> to fill
+    std::string text;      // as written: "Level_1/FinishLine", "#finish", "./Body/Mesh"
+    void* slot = nullptr;  // the Ref<T> to fill
     // Points the slot at `target` (or its component T); false when the object lacks that component.
     bool (*bind)(void* slot, GameObject& target) = nullptr;
     // What the reference needs, for messages: "GameObject", "Transform" or a component type's name.
     std::string (*needs)() = nullptr;
-    std::string_view file;      // the file and JSON pointer it was read from
+    std::string_view file;  // the file and JSON pointer it was read from
     std::string pointer;
     const void* context = nullptr;  // the layer's context, for the resolver
 };
@@ -75,34 +75,58 @@ struct PendingRef {
 namespace detail {
 
 struct NullVisitor {
-    template <class F> void Field(std::string_view, F&) {}
-    template <class T> void Action(std::string_view, void (T::*)()) {}
+    template <class F>
+    void Field(std::string_view, F&) {}
+    template <class T>
+    void Action(std::string_view, void (T::*)()) {}
 };
 
-template <class T> concept HasFields = requires(T& t, NullVisitor& v) { t.Fields(v); };
-template <class E> concept HasEnumNames = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+template <class T>
+concept HasFields = requires(T& t, NullVisitor& v) {
+    t.Fields(v);
+};
+template <class E>
+concept HasEnumNames = std::is_enum_v<E> && requires {
+    EnumNames<E>::values;
+};
 
-template <class T> struct RefTraits : std::false_type {};
-template <class T> struct RefTraits<Ref<T>> : std::true_type { using Target = T; };
-template <class T> inline constexpr bool IsRef = RefTraits<T>::value;
+template <class T>
+struct RefTraits : std::false_type {};
+template <class T>
+struct RefTraits<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+inline constexpr bool IsRef = RefTraits<T>::value;
 
-template <class T> struct VectorTraits : std::false_type {};
-template <class T, class A> struct VectorTraits<std::vector<T, A>> : std::true_type { using Element = T; };
-template <class T> inline constexpr bool IsVector = VectorTraits<T>::value;
+template <class T>
+struct VectorTraits : std::false_type {};
+template <class T, class A>
+struct VectorTraits<std::vector<T, A>> : std::true_type {
+    using Element = T;
+};
+template <class T>
+inline constexpr bool IsVector = VectorTraits<T>::value;
 
-template <class T> struct GlmVecTraits : std::false_type {};
+template <class T>
+struct GlmVecTraits : std::false_type {};
 template <glm::length_t L, class T, glm::qualifier Q>
 struct GlmVecTraits<glm::vec<L, T, Q>> : std::true_type {
     static constexpr int size = L;
     using Element = T;
 };
-template <class T> inline constexpr bool IsGlmVec = GlmVecTraits<T>::value;
+template <class T>
+inline constexpr bool IsGlmVec = GlmVecTraits<T>::value;
 
-template <class T> struct GlmQuatTraits : std::false_type {};
-template <class T, glm::qualifier Q> struct GlmQuatTraits<glm::qua<T, Q>> : std::true_type {};
-template <class T> inline constexpr bool IsGlmQuat = GlmQuatTraits<T>::value;
+template <class T>
+struct GlmQuatTraits : std::false_type {};
+template <class T, glm::qualifier Q>
+struct GlmQuatTraits<glm::qua<T, Q>> : std::true_type {};
+template <class T>
+inline constexpr bool IsGlmQuat = GlmQuatTraits<T>::value;
 
-template <class T> inline constexpr bool AlwaysFalse = false;
+template <class T>
+inline constexpr bool AlwaysFalse = false;
 
 // Appends "/key" to a JSON pointer, escaping '~' and '/' as the pointer syntax wants.
 void AppendPointer(std::string& pointer, std::string_view key);
@@ -116,15 +140,16 @@ std::string TypeNameOf(std::type_index type);
 struct ReadContext {
     std::vector<PendingRef>* refs = nullptr;  // null: check references' shape only
     std::string error;
-    std::string_view file;        // of the value being read
-    std::string pointer;          // of the value being read
+    std::string_view file;  // of the value being read
+    std::string pointer;    // of the value being read
     const void* context = nullptr;
     bool failed() const { return !error.empty(); }
     // Records "<file>: <pointer>: <what>" unless an earlier error is already there.
     void Fail(std::string_view what);
 };
 
-template <class F> void ReadValue(const Json& j, F& value, ReadContext& ctx);
+template <class F>
+void ReadValue(const Json& j, F& value, ReadContext& ctx);
 
 template <class T>
 bool BindRef(void* slot, GameObject& target) {
@@ -143,8 +168,10 @@ bool BindRef(void* slot, GameObject& target) {
 
 template <class T>
 std::string RefNeeds() {
-    if constexpr (std::is_same_v<T, GameObject>) return "GameObject";
-    else return TypeNameOf(typeid(T));
+    if constexpr (std::is_same_v<T, GameObject>)
+        return "GameObject";
+    else
+        return TypeNameOf(typeid(T));
 }
 
 // Reads a whole number into any integer type, rejecting fractions and values the type cannot hold.
@@ -162,7 +189,8 @@ void ReadInteger(const Json& j, I& value, ReadContext& ctx) {
     } else if (j.is_number_integer()) {
         int64_t s = j.get<int64_t>();
         if constexpr (std::is_signed_v<I>) {
-            if (s < static_cast<int64_t>(Limits::min()) || s > static_cast<int64_t>(Limits::max())) return outOfRange(j);
+            if (s < static_cast<int64_t>(Limits::min()) || s > static_cast<int64_t>(Limits::max()))
+                return outOfRange(j);
         } else {
             if (s < 0 || static_cast<uint64_t>(s) > static_cast<uint64_t>(Limits::max())) return outOfRange(j);
         }
@@ -284,14 +312,18 @@ public:
     void ClearError() { ctx_->error.clear(); }
 
     // Runs record.Fields(*this) against the current layers, then reports the first unknown key.
-    template <class R> void ReadFields(R& record);
+    template <class R>
+    void ReadFields(R& record);
 
     // --- the visitor interface Fields(V&) calls ---
-    template <class F> void Field(std::string_view name, F& value);
-    template <class T> void Action(std::string_view, void (T::*)()) {}
+    template <class F>
+    void Field(std::string_view name, F& value);
+    template <class T>
+    void Action(std::string_view, void (T::*)()) {}
 
 private:
-    template <class F> friend void detail::ReadValue(const Json&, F&, detail::ReadContext&);
+    template <class F>
+    friend void detail::ReadValue(const Json&, F&, detail::ReadContext&);
     explicit FieldReader(detail::ReadContext& shared) : ctx_(&shared) {}
     void Begin(std::span<const Layer> layers, std::string_view typeName, std::string_view skipKey);
     void CheckUnknownKeys();
@@ -367,8 +399,8 @@ void detail::ReadValue(const Json& j, F& value, ReadContext& ctx) {
         if (ctx.failed()) return;
         value.Reset();
         if (!isSet || !ctx.refs) return;
-        ctx.refs->push_back(PendingRef{std::move(text), &value, &BindRef<T>, &RefNeeds<T>, ctx.file, ctx.pointer,
-                                       ctx.context});
+        ctx.refs->push_back(
+            PendingRef{std::move(text), &value, &BindRef<T>, &RefNeeds<T>, ctx.file, ctx.pointer, ctx.context});
     } else if constexpr (std::is_same_v<F, std::vector<bool>>) {
         if (!j.is_array()) return ctx.Fail(fmt::format("expected an array, got {}", Describe(j)));
         value.assign(j.size(), false);
@@ -415,15 +447,21 @@ public:
         if (!out_->is_object()) *out_ = Json::object();
     }
 
-    template <class R> void WriteFields(const R& record) {
+    template <class R>
+    void WriteFields(const R& record) {
         if constexpr (detail::HasFields<R>) const_cast<R&>(record).Fields(*this);
     }
 
-    template <class F> void Field(std::string_view name, F& value) { (*out_)[std::string(name)] = Value(value); }
-    template <class T> void Action(std::string_view, void (T::*)()) {}
+    template <class F>
+    void Field(std::string_view name, F& value) {
+        (*out_)[std::string(name)] = Value(value);
+    }
+    template <class T>
+    void Action(std::string_view, void (T::*)()) {}
 
     // One value in file form.
-    template <class F> Json Value(const F& value) const;
+    template <class F>
+    Json Value(const F& value) const;
 
     std::string NameOf(const GameObject& object) const;
 
@@ -465,8 +503,10 @@ Json FieldWriter::Value(const F& value) const {
         T* target = value.Get();
         if (!target) return Json(nullptr);
         const GameObject* object = nullptr;
-        if constexpr (std::is_same_v<T, GameObject>) object = target;
-        else object = target->gameObject();
+        if constexpr (std::is_same_v<T, GameObject>)
+            object = target;
+        else
+            object = target->gameObject();
         if (!object) return Json(nullptr);
         std::string name = NameOf(*object);
         return name.empty() ? Json(nullptr) : Json(std::move(name));
@@ -508,14 +548,16 @@ public:
     void Reserve(size_t count);
     size_t size() const { return count_; }
 
-    template <class T> Ref<T> Remap(const Ref<T>& ref) const {
+    template <class T>
+    Ref<T> Remap(const Ref<T>& ref) const {
         if (ref.IsUnset()) return ref;
         if (Object* copy = Find(ref.handle())) return Ref<T>(static_cast<T*>(copy));
         return ref;  // outside the cloned subtree, or dead: kept as it is
     }
 
     // Copies every listed field of `from` into `to` (same type).
-    template <class R> void CopyFields(const R& from, R& to) {
+    template <class R>
+    void CopyFields(const R& from, R& to) {
         const char* savedSrc = src_;
         char* savedDst = dst_;
         size_t savedSize = size_;
@@ -529,20 +571,27 @@ public:
     }
 
     // --- the visitor interface Fields(V&) calls (on the source) ---
-    template <class F> void Field(std::string_view name, F& value) {
+    template <class F>
+    void Field(std::string_view name, F& value) {
         uintptr_t at = reinterpret_cast<uintptr_t>(&value), base = reinterpret_cast<uintptr_t>(src_);
         if (at < base || at + sizeof(F) > base + size_) return NotAMember(name);
         CopyValue(value, *reinterpret_cast<F*>(dst_ + (at - base)));
     }
-    template <class T> void Action(std::string_view, void (T::*)()) {}
+    template <class T>
+    void Action(std::string_view, void (T::*)()) {}
 
-    template <class F> void CopyValue(const F& from, F& to);
+    template <class F>
+    void CopyValue(const F& from, F& to);
 
 private:
-    template <class F> static constexpr bool NeedsFieldWalk() {
-        if constexpr (detail::IsRef<F> || detail::HasFields<F>) return true;
-        else if constexpr (detail::IsVector<F>) return NeedsFieldWalk<typename detail::VectorTraits<F>::Element>();
-        else return false;
+    template <class F>
+    static constexpr bool NeedsFieldWalk() {
+        if constexpr (detail::IsRef<F> || detail::HasFields<F>)
+            return true;
+        else if constexpr (detail::IsVector<F>)
+            return NeedsFieldWalk<typename detail::VectorTraits<F>::Element>();
+        else
+            return false;
     }
     void NotAMember(std::string_view name);
 
@@ -585,19 +634,22 @@ struct FieldCheck {
     void (*check)(const Json& value, ReadContext& ctx) = nullptr;  // null: not checkable ahead
 };
 
-template <class F> void CheckValue(const Json& j, ReadContext& ctx) {
+template <class F>
+void CheckValue(const Json& j, ReadContext& ctx) {
     F scratch{};
     ReadValue(j, scratch, ctx);
 }
 
 struct SchemaCollector {
     std::vector<FieldCheck>* out;
-    template <class F> void Field(std::string_view name, F&) {
+    template <class F>
+    void Field(std::string_view name, F&) {
         FieldCheck check{std::string(name), nullptr};
         if constexpr (std::is_default_constructible_v<F>) check.check = &CheckValue<F>;
         out->push_back(std::move(check));
     }
-    template <class T> void Action(std::string_view, void (T::*)()) {}
+    template <class T>
+    void Action(std::string_view, void (T::*)()) {}
 };
 
 // Extra facts about a registered type, kept beside its ComponentType.

@@ -43,8 +43,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, const Compon
     if (activeInHierarchy_) {
         c->awoken_ = true;
         c->Awake();
-        if (activeInHierarchy_ && c->enabled_ && !c->live_ && !c->IsDestroyPending())
-            Engine::Current().Enable(c);
+        if (activeInHierarchy_ && c->enabled_ && !c->live_ && !c->IsDestroyPending()) Engine::Current().Enable(c);
     }
     return c;
 }

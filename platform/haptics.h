@@ -21,7 +21,7 @@ public:
     static constexpr std::size_t kMaxRecorded = 4096;
 
     struct RumblePulse {
-        float lowFrequency = 0.35f;   // 0..1 strength of each motor
+        float lowFrequency = 0.35f;  // 0..1 strength of each motor
         float highFrequency = 0.35f;
         int milliseconds = 40;
     };

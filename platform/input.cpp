@@ -63,7 +63,9 @@ void Input::SampleInput() {
                 keys_[static_cast<int>(e.key)] = true;
                 keysDown_[static_cast<int>(e.key)] = true;
                 break;
-            case InputEvent::Kind::KeyUp: keys_[static_cast<int>(e.key)] = false; break;
+            case InputEvent::Kind::KeyUp:
+                keys_[static_cast<int>(e.key)] = false;
+                break;
         }
         queue_.pop_front();
     }

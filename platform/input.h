@@ -12,12 +12,11 @@
 // - Positions are pixels from the top left of a screen of Input::screenWidth() x screenHeight().
 #pragma once
 
-#include "platform/engine.h"
-
-#include <glm/glm.hpp>
-
 #include <deque>
+#include <glm/glm.hpp>
 #include <vector>
+
+#include "platform/engine.h"
 
 namespace platform {
 

@@ -1,13 +1,13 @@
 #include "platform/instantiate.h"
 
+#include <memory>
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/field_io.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
-
-#include <memory>
-#include <vector>
 
 namespace platform {
 
@@ -97,7 +97,8 @@ GameObject* BuildCopy(const CloneRequest& request, Scene& scene, CloneWork& w, R
             copy = scene.CreateInactiveObject(src.name + "(Clone)", rootParent);
         } else {
             Transform* parent = w.made[static_cast<size_t>(w.nodes[i].parent)]->transform();
-            copy = src.activeSelf() ? scene.CreateObject(src.name, parent) : scene.CreateInactiveObject(src.name, parent);
+            copy =
+                src.activeSelf() ? scene.CreateObject(src.name, parent) : scene.CreateInactiveObject(src.name, parent);
         }
         w.made[i] = copy;
         copy->tag = src.tag;
@@ -134,7 +135,9 @@ GameObject* BuildCopy(const CloneRequest& request, Scene& scene, CloneWork& w, R
     Transform* rt = root->transform();
     const Transform* ot = original.transform();
     switch (request.placement) {
-        case Placement::Given: rt->SetPositionAndRotation(request.position, request.rotation); break;
+        case Placement::Given:
+            rt->SetPositionAndRotation(request.position, request.rotation);
+            break;
         case Placement::World:
             rt->SetPositionAndRotation(ot->position(), ot->rotation());
             if (request.parent) rt->SetParent(request.parent, true);

@@ -18,12 +18,11 @@
 // - Main thread only. Returns null (with a logged error) only when nothing could be made.
 #pragma once
 
-#include "platform/game_object.h"
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
 #include <type_traits>
+
+#include "platform/game_object.h"
 
 namespace platform {
 

@@ -1,8 +1,7 @@
 #include "platform/random.h"
 
-#include <glm/geometric.hpp>
-
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <random>
 #include <utility>
 

@@ -12,11 +12,10 @@
 // - Main thread only: the source is not locked.
 #pragma once
 
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-
 #include <cstdint>
 #include <functional>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 namespace platform {
 

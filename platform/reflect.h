@@ -54,7 +54,8 @@ struct ComponentType {
 class ComponentRegistry {
 public:
     // Registers T under `name` with its field list (defined in platform/register.h).
-    template <class T> static ComponentType& Register(std::string name);
+    template <class T>
+    static ComponentType& Register(std::string name);
 
     static const ComponentType* Find(std::string_view name);
     static const ComponentType* Find(std::type_index type);
@@ -66,13 +67,18 @@ public:
 };
 
 namespace detail {
-template <class T> std::unique_ptr<Component> Create() { return std::make_unique<T>(); }
+template <class T>
+std::unique_ptr<Component> Create() {
+    return std::make_unique<T>();
+}
 
 // Collects the Action entries of a field list; ignores the fields.
 struct ActionCollector {
     std::vector<ComponentAction>* out;
-    template <class F> void Field(std::string_view, F&) {}
-    template <class T> void Action(std::string_view actionName, void (T::*method)()) {
+    template <class F>
+    void Field(std::string_view, F&) {}
+    template <class T>
+    void Action(std::string_view actionName, void (T::*method)()) {
         out->push_back({std::string(actionName), static_cast<void (Component::*)()>(method)});
     }
 };

@@ -1,4 +1,5 @@
 #include "platform/register.h"
+
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 

@@ -11,17 +11,18 @@
 //   temporary T to learn the field list. Scene files may then be checked on a loading thread.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "platform/field_io.h"
 #include "platform/game_object.h"
 #include "platform/reflect.h"
 
-#include <memory>
-#include <string>
-
 namespace platform {
 
 namespace detail {
-template <class T> concept HasValidate = requires(const T& t, std::string& e) {
+template <class T>
+concept HasValidate = requires(const T& t, std::string& e) {
     { t.Validate(e) } -> std::convertible_to<bool>;
 };
 }  // namespace detail

@@ -1,8 +1,8 @@
 #include "platform/scene.h"
 
-#include "platform/engine.h"
-
 #include <algorithm>
+
+#include "platform/engine.h"
 
 namespace platform {
 

@@ -9,12 +9,12 @@
 //   so that no Awake runs before every reference of the file has been resolved.
 #pragma once
 
-#include "platform/game_object.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/game_object.h"
 
 namespace platform {
 
@@ -41,8 +41,10 @@ public:
     // at any depth when the path has no slash. Inactive objects are found too.
     GameObject* Find(std::string_view path) const;
 
-    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
-    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
 
     // Destroys every object now (OnDisable, then OnDestroy), roots last to first.
     void Clear();

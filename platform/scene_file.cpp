@@ -1,13 +1,13 @@
 #include "platform/scene_file.h"
 
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <set>
 #include <system_error>
+
+#include "platform/log.h"
+#include "platform/reflect.h"
+#include "platform/scene.h"
 
 namespace platform {
 
@@ -78,14 +78,14 @@ int AppendTree(Tree& dst, const Tree& src, int parent) {
 }
 
 const std::set<std::string_view>& ObjectKeys() {
-    static const std::set<std::string_view> keys = {"name",     "id",    "tag",        "layer",   "active",
+    static const std::set<std::string_view> keys = {"name",     "id",       "tag",   "layer",      "active",
                                                     "position", "rotation", "scale", "components", "children"};
     return keys;
 }
 const std::set<std::string_view>& InstanceKeys() {
-    static const std::set<std::string_view> keys = {
-        "prefab", "name",  "id",         "tag",      "layer",     "active", "position",
-        "rotation", "scale", "components", "children", "overrides", "repeat"};
+    static const std::set<std::string_view> keys = {"prefab",   "name",      "id",       "tag",   "layer",
+                                                    "active",   "position",  "rotation", "scale", "components",
+                                                    "children", "overrides", "repeat"};
     return keys;
 }
 
@@ -129,7 +129,8 @@ public:
     // Parses a whole file into `tree`: scopes[0] is the file's own. A prefab file has exactly one root.
     bool ParseFile(const Doc& doc, Tree& tree, bool prefab) {
         const Json& top = doc.json;
-        if (!top.is_object()) return Fail(doc, "", fmt::format("expected an object with \"objects\", got {}", detail::Describe(top)));
+        if (!top.is_object())
+            return Fail(doc, "", fmt::format("expected an object with \"objects\", got {}", detail::Describe(top)));
         for (auto it = top.begin(); it != top.end(); ++it)
             if (it.key() != "objects" && !IsComment(it.key()))
                 return Fail(doc, Ptr("", it.key()), "unknown key (a file has \"objects\" only)");
@@ -137,7 +138,8 @@ public:
         if (objects == top.end()) return Fail(doc, "", "missing \"objects\"");
         if (!objects->is_array()) return Fail(doc, "/objects", Expected("an array", *objects));
         if (prefab && objects->size() != 1)
-            return Fail(doc, "/objects", fmt::format("a prefab has exactly one root object, this one has {}", objects->size()));
+            return Fail(doc, "/objects",
+                        fmt::format("a prefab has exactly one root object, this one has {}", objects->size()));
         tree.scopes.emplace_back();
         // A prefab's "./" paths start at its root, which is the first object made.
         if (prefab) tree.scopes[0].base = 0;
@@ -146,8 +148,7 @@ public:
         for (size_t i = 0; i < objects->size(); ++i) {
             std::vector<int> tops;
             if (!ParseObject(doc, (*objects)[i], Ptr("/objects", i), tree, -1, scope, tops)) return false;
-            if (prefab && tops.size() != 1)
-                return Fail(doc, Ptr("/objects", i), "a prefab's root cannot repeat");
+            if (prefab && tops.size() != 1) return Fail(doc, Ptr("/objects", i), "a prefab's root cannot repeat");
             for (int t : tops) tree.scopes[0].roots.emplace_back(tree.objects[static_cast<size_t>(t)].name, t);
         }
         ids_.pop_back();
@@ -168,8 +169,10 @@ public:
         std::string path = source_.PrefabPath(name);
         std::string text, readError;
         if (!source_.ReadText(path, text, readError)) {
-            if (from) Fail(*from, pointer, fmt::format("no prefab \"{}\" ({}: {})", name, path, readError));
-            else error = fmt::format("{}: {}", path, readError);
+            if (from)
+                Fail(*from, pointer, fmt::format("no prefab \"{}\" ({}: {})", name, path, readError));
+            else
+                error = fmt::format("{}: {}", path, readError);
             return nullptr;
         }
         const Doc* doc = ParseText(path, text);
@@ -192,7 +195,8 @@ public:
 private:
     bool Fail(const Doc& doc, std::string_view pointer, std::string_view what) {
         if (error.empty())
-            error = pointer.empty() ? fmt::format("{}: {}", doc.path, what) : fmt::format("{}: {}: {}", doc.path, pointer, what);
+            error = pointer.empty() ? fmt::format("{}: {}", doc.path, what)
+                                    : fmt::format("{}: {}: {}", doc.path, pointer, what);
         return false;
     }
     static std::string Ptr(std::string_view base, std::string_view key) {
@@ -311,8 +315,10 @@ private:
         const ComponentType* type = ComponentRegistry::Find(typeName);
         if (!type) return Fail(doc, Ptr(pointer, "type"), fmt::format("unknown component type \"{}\"", typeName));
         if (type->cppType == typeid(Transform))
-            return Fail(doc, Ptr(pointer, "type"), "every object has its Transform; set \"position\", \"rotation\" and \"scale\" instead");
-        if (!type->create) return Fail(doc, Ptr(pointer, "type"), fmt::format("component type \"{}\" cannot be created", typeName));
+            return Fail(doc, Ptr(pointer, "type"),
+                        "every object has its Transform; set \"position\", \"rotation\" and \"scale\" instead");
+        if (!type->create)
+            return Fail(doc, Ptr(pointer, "type"), fmt::format("component type \"{}\" cannot be created", typeName));
         if (!CheckFieldValues(doc, j, pointer, *type, "type")) return false;
         out.type = type;
         out.doc = &doc;
@@ -400,14 +406,17 @@ private:
 
     bool FindOverrideTargets(const Doc& doc, const Json& overrides, const std::string& pointer, const Tree& prefab,
                              const std::string& prefabName, std::vector<OverrideTarget>& out) {
-        if (!overrides.is_object()) return Fail(doc, pointer, Expected("an object of \"Type\" or \"child/path:Type\" keys", overrides));
+        if (!overrides.is_object())
+            return Fail(doc, pointer, Expected("an object of \"Type\" or \"child/path:Type\" keys", overrides));
         for (auto it = overrides.begin(); it != overrides.end(); ++it) {
             const std::string& key = it.key();
             if (IsComment(key)) continue;
             std::string keyPointer = Ptr(pointer, key);
             size_t colon = key.rfind(':');
-            std::string_view path = colon == std::string::npos ? std::string_view{} : std::string_view(key).substr(0, colon);
-            std::string_view typeName = colon == std::string::npos ? std::string_view(key) : std::string_view(key).substr(colon + 1);
+            std::string_view path =
+                colon == std::string::npos ? std::string_view{} : std::string_view(key).substr(0, colon);
+            std::string_view typeName =
+                colon == std::string::npos ? std::string_view(key) : std::string_view(key).substr(colon + 1);
             const ComponentType* type = ComponentRegistry::Find(typeName);
             if (!type) return Fail(doc, keyPointer, fmt::format("unknown component type \"{}\"", typeName));
             int at = 0;
@@ -518,13 +527,15 @@ private:
                     r.scale = settings.scale;
                     tops.push_back(root);
                     for (const OverrideTarget& o : overrides) {
-                        auto& comp = tree.objects[static_cast<size_t>(root + o.object)].components[static_cast<size_t>(o.component)];
+                        auto& comp = tree.objects[static_cast<size_t>(root + o.object)]
+                                         .components[static_cast<size_t>(o.component)];
                         comp.layers.push_back(Layer{o.value, &doc, o.pointer, scope, root});
                     }
                     if (auto it = j.find("id"); it != j.end())
                         if (!AddId(doc, *it, Ptr(pointer, "id"), tree, scope, root)) return false;
                     if (auto it = j.find("components"); it != j.end())
-                        if (!ParseComponents(doc, *it, Ptr(pointer, "components"), tree, root, scope, root)) return false;
+                        if (!ParseComponents(doc, *it, Ptr(pointer, "components"), tree, root, scope, root))
+                            return false;
                     if (auto it = j.find("children"); it != j.end())
                         if (!ParseChildren(doc, *it, Ptr(pointer, "children"), tree, root, scope)) return false;
                 }
@@ -574,7 +585,8 @@ bool Resolve(const SceneData& data, const std::vector<GameObject*>& made, const 
                                               text));
             return false;
         }
-        target = FindBelow(made[static_cast<size_t>(layer.base)], text.size() > 2 ? text.substr(2) : std::string_view{});
+        target =
+            FindBelow(made[static_cast<size_t>(layer.base)], text.size() > 2 ? text.substr(2) : std::string_view{});
     } else {
         size_t slash = text.find('/');
         std::string_view first = text.substr(0, slash);
@@ -625,7 +637,8 @@ bool BuildObjects(const SceneData& data, Scene& scene, Transform* parent, bool h
         for (const ComponentDesc& c : o.components) {
             Component* component = go->AddComponent(*c.type);
             if (!component) {
-                error = fmt::format("{}: {}: component type \"{}\" could not be created", c.doc->path, c.pointer, c.type->name);
+                error = fmt::format("{}: {}: component type \"{}\" could not be created", c.doc->path, c.pointer,
+                                    c.type->name);
                 return false;
             }
             layers.clear();
@@ -644,7 +657,8 @@ bool BuildObjects(const SceneData& data, Scene& scene, Transform* parent, bool h
         if (!extras || !extras->validate) continue;
         std::string why;
         if (!extras->validate(*component, why)) {
-            error = fmt::format("{}: {}: {}", desc->doc->path, desc->pointer, why.empty() ? "rejected by " + desc->type->name : why);
+            error = fmt::format("{}: {}: {}", desc->doc->path, desc->pointer,
+                                why.empty() ? "rejected by " + desc->type->name : why);
             return false;
         }
     }
@@ -664,8 +678,12 @@ FileSceneSource::FileSceneSource(std::string root) : root_(std::move(root)) {
     while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
 }
 
-std::string FileSceneSource::ScenePath(std::string_view name) const { return fmt::format("{}/scenes/{}.json", root_, name); }
-std::string FileSceneSource::PrefabPath(std::string_view name) const { return fmt::format("{}/prefabs/{}.json", root_, name); }
+std::string FileSceneSource::ScenePath(std::string_view name) const {
+    return fmt::format("{}/scenes/{}.json", root_, name);
+}
+std::string FileSceneSource::PrefabPath(std::string_view name) const {
+    return fmt::format("{}/prefabs/{}.json", root_, name);
+}
 
 void FileSceneSource::AddText(std::string_view relativePath, std::string text) {
     memory_[fmt::format("{}/{}", root_, relativePath)] = std::move(text);

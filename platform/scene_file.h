@@ -17,17 +17,16 @@
 //   '.', ' ' and '/' between folders; anything that could step outside the folder is refused.
 #pragma once
 
-#include "platform/engine.h"
-#include "platform/field_io.h"
-
 #include <glm/glm.hpp>
-
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/engine.h"
+#include "platform/field_io.h"
 
 #ifndef FLIPCROWD_CONTENT_DIR
 #define FLIPCROWD_CONTENT_DIR "content"

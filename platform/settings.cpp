@@ -1,10 +1,10 @@
 #include "platform/settings.h"
 
-#include "platform/log.h"
-
+#include <fcntl.h>
 #include <fmt/chrono.h>
 #include <fmt/std.h>
-#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -12,11 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/log.h"
 
 namespace platform {
 
@@ -64,7 +63,8 @@ ParseResult ParseSettings(const std::string& text) {
     if (doc.is_discarded()) {
         ParseErrorCatcher catcher;
         Json::sax_parse(text, &catcher);
-        result.problem = catcher.message.empty() ? std::string("not valid JSON") : "not valid JSON (" + catcher.message + ")";
+        result.problem =
+            catcher.message.empty() ? std::string("not valid JSON") : "not valid JSON (" + catcher.message + ")";
         return result;
     }
     if (!doc.is_object()) {
@@ -93,9 +93,11 @@ ParseResult ParseSettings(const std::string& text) {
         }
         if (bad++ == 0) firstBad = fmt::format("\"{}\": {}", it.key(), why);
     }
-    if (bad == 1) result.problem = fmt::format("a JSON object with a value that is not a 32-bit integer ({})", firstBad);
+    if (bad == 1)
+        result.problem = fmt::format("a JSON object with a value that is not a 32-bit integer ({})", firstBad);
     else if (bad > 1)
-        result.problem = fmt::format("a JSON object with {} values that are not 32-bit integers (first {})", bad, firstBad);
+        result.problem =
+            fmt::format("a JSON object with {} values that are not 32-bit integers (first {})", bad, firstBad);
     return result;
 }
 
@@ -197,8 +199,10 @@ SettingsStore::SettingsStore(fs::path file_, WriteMode mode_) : file(std::move(f
         }
     }
     if (dirty) {
-        if (mode == WriteMode::Synchronous) WriteIfDirty();
-        else wake.notify_all();
+        if (mode == WriteMode::Synchronous)
+            WriteIfDirty();
+        else
+            wake.notify_all();
     }
 }
 
@@ -300,8 +304,10 @@ void SettingsStore::DeleteAll() {
 
 void SettingsStore::Changed(bool persist, std::string_view key, int value) {
     if (persist && !file.empty()) {
-        if (writer.joinable()) wake.notify_all();
-        else WriteIfDirty();
+        if (writer.joinable())
+            wake.notify_all();
+        else
+            WriteIfDirty();
     }
     std::vector<std::shared_ptr<WriteListener>> current;
     {
@@ -360,8 +366,8 @@ bool SettingsStore::WriteSnapshot(const ValueMap& snapshot, uint64_t snapshotVer
         }
     }
     if (logFailure)
-        Log::ErrorF("Settings: cannot save {} ({}); keeping the values in memory and retrying on the next change",
-                    file, error);
+        Log::ErrorF("Settings: cannot save {} ({}); keeping the values in memory and retrying on the next change", file,
+                    error);
     if (logRecovery) Log::InfoF("Settings: saved {} again", file);
     return ok;
 }

@@ -83,9 +83,9 @@ private:
     const std::filesystem::path file;
     WriteMode mode;
 
-    mutable std::mutex mutex;  // guards everything below except the listener list and writeMutex
-    std::condition_variable wake;      // writer: a change, a flush request or stop
-    std::condition_variable flushed;   // Flush(): the writer finished a round
+    mutable std::mutex mutex;         // guards everything below except the listener list and writeMutex
+    std::condition_variable wake;     // writer: a change, a flush request or stop
+    std::condition_variable flushed;  // Flush(): the writer finished a round
     std::map<std::string, int, std::less<>> values;
     uint64_t version = 0;         // bumped on every change
     uint64_t handledVersion = 0;  // last version the writer attempted

@@ -1,8 +1,8 @@
 #include "platform/trace.h"
 
-#include "platform/engine.h"
-
 #include <cmath>
+
+#include "platform/engine.h"
 
 namespace platform {
 

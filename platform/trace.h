@@ -5,9 +5,8 @@
 // and Enabled() lets callers skip building fields at all. Main thread only.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace platform {

@@ -1,13 +1,12 @@
 #include "platform/transform.h"
 
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/scene.h"
-
-#include <glm/gtc/matrix_transform.hpp>
-
-#include <algorithm>
-#include <cmath>
 
 namespace platform {
 

@@ -11,13 +11,20 @@ platform::Ref<SoundManager> SoundManager::Instance;
 
 const char* HapticName(HapticTypes kind) {
     switch (kind) {
-        case HapticTypes::Selection: return "Selection";
-        case HapticTypes::Success: return "Success";
-        case HapticTypes::Warning: return "Warning";
-        case HapticTypes::Failure: return "Failure";
-        case HapticTypes::LightImpact: return "LightImpact";
-        case HapticTypes::MediumImpact: return "MediumImpact";
-        case HapticTypes::HeavyImpact: return "HeavyImpact";
+        case HapticTypes::Selection:
+            return "Selection";
+        case HapticTypes::Success:
+            return "Success";
+        case HapticTypes::Warning:
+            return "Warning";
+        case HapticTypes::Failure:
+            return "Failure";
+        case HapticTypes::LightImpact:
+            return "LightImpact";
+        case HapticTypes::MediumImpact:
+            return "MediumImpact";
+        case HapticTypes::HeavyImpact:
+            return "HeavyImpact";
     }
     return "Selection";
 }

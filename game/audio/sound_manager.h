@@ -21,7 +21,8 @@ public:
     // Plays the kind only while vibration is switched on.
     void PlayVibration(HapticTypes kind);
 
-    template <class V> void Fields(V&) {}
+    template <class V>
+    void Fields(V&) {}
 };
 
 }  // namespace game

@@ -2,9 +2,9 @@
 // allies along the track and the copies made when the crowd grows. Carries the character's colour.
 #pragma once
 
-#include "platform/component.h"
-
 #include <string>
+
+#include "platform/component.h"
 
 namespace game {
 
@@ -22,7 +22,8 @@ public:
 
     bool frozen() const { return frozen_; }
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("_Color", _Color);
         v.Field("_Speed", _Speed);
         v.Field("useTimeOffset", useTimeOffset);

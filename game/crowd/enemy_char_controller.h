@@ -13,7 +13,8 @@ public:
     void OnLevelFailed() { frozen_ = true; }
     bool frozen() const { return frozen_; }
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("_Speed", _Speed);
         v.Field("_Stacks", _Stacks);
     }

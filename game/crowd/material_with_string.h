@@ -2,12 +2,12 @@
 // is looked up with its white space removed and must then match an entry exactly, letter case counting.
 #pragma once
 
-#include "platform/color.h"
-#include "platform/component.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/color.h"
+#include "platform/component.h"
 
 namespace game {
 
@@ -21,7 +21,8 @@ public:
     // Position of the name's entry, or -1.
     int IndexOf(const std::string& input) const;
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("_ColorNames", _ColorNames);
         v.Field("_Colors", _Colors);
     }

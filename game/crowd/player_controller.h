@@ -3,11 +3,11 @@
 // One per level scene, published through Instance.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
 
 namespace game {
 
@@ -41,7 +41,8 @@ public:
     void OnStartLevel();
     int GetAllyCount() const { return static_cast<int>(_AllyChars.size()); }
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("_CurrentPlatform", _CurrentPlatform);
         v.Field("_Character", _Character);
         v.Field("_ForwardSpeed", _ForwardSpeed);

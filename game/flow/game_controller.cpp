@@ -1,5 +1,7 @@
 #include "game/flow/game_controller.h"
 
+#include <string>
+
 #include "game/audio/sound_manager.h"
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/enemy_char_controller.h"
@@ -13,8 +15,6 @@
 #include "platform/time.h"
 #include "platform/trace.h"
 
-#include <string>
-
 namespace game {
 
 using platform::Ref;
@@ -23,10 +23,14 @@ Ref<GameController> GameController::Instance;
 
 const char* GameStateName(GameState state) {
     switch (state) {
-        case GameState::Idle: return "Idle";
-        case GameState::Gameplay: return "Gameplay";
-        case GameState::Completed: return "Completed";
-        case GameState::Failed: return "Failed";
+        case GameState::Idle:
+            return "Idle";
+        case GameState::Gameplay:
+            return "Gameplay";
+        case GameState::Completed:
+            return "Completed";
+        case GameState::Failed:
+            return "Failed";
     }
     return "Idle";
 }
@@ -65,9 +69,8 @@ void GameController::SetLevel() {
     // World z alone decides here, not the distance from the runner: the runner has not moved yet.
     for (auto& ally : charactersInLevel)
         if (ally->transform()->position().z >= _ActivateDist) ally->gameObject()->SetActive(false);
-    std::erase_if(charactersInLevel, [](const Ref<AllyCharController>& ally) {
-        return !ally || ally->gameObject()->activeSelf();
-    });
+    std::erase_if(charactersInLevel,
+                  [](const Ref<AllyCharController>& ally) { return !ally || ally->gameObject()->activeSelf(); });
 }
 
 void GameController::Update() {
@@ -91,9 +94,8 @@ void GameController::Update() {
         }
     }
     if (anyOn)
-        std::erase_if(charactersInLevel, [](const Ref<AllyCharController>& ally) {
-            return !ally || ally->gameObject()->activeSelf();
-        });
+        std::erase_if(charactersInLevel,
+                      [](const Ref<AllyCharController>& ally) { return !ally || ally->gameObject()->activeSelf(); });
 }
 
 void GameController::StartGame() {

@@ -3,14 +3,14 @@
 // leaving the level. One per level scene, published through Instance.
 #pragma once
 
+#include <vector>
+
 #include "game/flow/game_state.h"
+#include "platform/analytics.h"
 #include "platform/color.h"
 #include "platform/component.h"
 #include "platform/coroutine.h"
-#include "platform/analytics.h"
 #include "platform/game_object.h"
-
-#include <vector>
 
 namespace game {
 
@@ -51,7 +51,8 @@ public:
     // Waiting allies still switched off by set-up (for tests and the trace).
     size_t waitingCount() const { return charactersInLevel.size(); }
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("_State", _State);
         v.Field("_ActivateDist", _ActivateDist);
         v.Field("_UIManager", _UIManager);

@@ -2,10 +2,10 @@
 // On creation it places the end system one unit past the finish line, at the end system's own height.
 #pragma once
 
+#include <string>
+
 #include "platform/component.h"
 #include "platform/game_object.h"
-
-#include <string>
 
 namespace game {
 
@@ -19,7 +19,8 @@ public:
 
     void Awake() override;
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("_Name", _Name);
         v.Field("_Color", _Color);
         v.Field("_EndSystem", _EndSystem);

@@ -1,5 +1,7 @@
 #include "game/flow/level_manager.h"
 
+#include <string>
+
 #include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
@@ -8,8 +10,6 @@
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/trace.h"
-
-#include <string>
 
 namespace game {
 

@@ -3,10 +3,10 @@
 // counting. One per level scene, published through Instance.
 #pragma once
 
+#include <vector>
+
 #include "platform/component.h"
 #include "platform/game_object.h"
-
-#include <vector>
 
 namespace game {
 
@@ -44,7 +44,8 @@ public:
 
     platform::GameObject* activeLevel() const { return _ActiveLevel.Get(); }
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("_Rename", _Rename);
         v.Field("_OverrideLevel", _OverrideLevel);
         v.Field("levelToOverride", levelToOverride);

@@ -1,5 +1,7 @@
 #include "game/ui/ui_manager.h"
 
+#include <string>
+
 #include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
@@ -7,8 +9,6 @@
 #include "platform/settings.h"
 #include "platform/time.h"
 #include "platform/trace.h"
-
-#include <string>
 
 namespace game {
 

@@ -37,7 +37,8 @@ public:
 
     float lastMultiplier() const { return lastMultiplier_; }
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("_StartScreen", _StartScreen);
         v.Field("_LevelCompletePanel", _LevelCompletePanel);
         v.Field("_LevelFailPanel", _LevelFailPanel);

@@ -1,9 +1,9 @@
 #include "game/util/util.h"
 
+#include <cstdint>
+
 #include "game/audio/haptic_types.h"
 #include "platform/haptics.h"
-
-#include <cstdint>
 
 namespace game {
 

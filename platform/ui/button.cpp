@@ -15,7 +15,8 @@ bool Button::Press() {
     for (const ButtonCall& call : calls) {
         GameObject* target = call.target.Get();
         if (!target) {
-            Log::WarningF("Button '{}': its call to {}.{} has no target", gameObject()->name, call.component, call.method);
+            Log::WarningF("Button '{}': its call to {}.{} has no target", gameObject()->name, call.component,
+                          call.method);
             continue;
         }
         Component* found = nullptr;

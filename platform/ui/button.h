@@ -8,13 +8,12 @@
 //   height); the default covers the whole screen. Taps go to the last (topmost) active button they hit.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-
 #include <glm/glm.hpp>
-
 #include <string>
 #include <vector>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
 
 namespace platform {
 
@@ -23,7 +22,8 @@ struct ButtonCall {
     std::string component;
     std::string method;
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("target", target);
         v.Field("component", component);
         v.Field("method", method);
@@ -40,7 +40,8 @@ public:
     bool Press();
     bool Contains(glm::vec2 normalisedPoint) const;
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("interactable", interactable);
         v.Field("area", area);
         v.Field("onClick", onClick);

@@ -1,10 +1,10 @@
 // Text: a text label. Holds what it shows; drawing comes from the renderer.
 #pragma once
 
+#include <string>
+
 #include "platform/color.h"
 #include "platform/component.h"
-
-#include <string>
 
 namespace platform {
 
@@ -14,7 +14,8 @@ public:
     Color color = Color::White();
     float fontSize = 32.0f;
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("text", text);
         v.Field("color", color);
         v.Field("fontSize", fontSize);

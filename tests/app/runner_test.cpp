@@ -1,11 +1,6 @@
 // The headless runner as other tools see it: flags, input script, trace, exit codes and the files in
 // the data folder. Each test runs the real binary.
-#include "app/input_script.h"
-#include "app/headless.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +8,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "app/headless.h"
+#include "app/input_script.h"
 
 namespace {
 
@@ -65,8 +64,9 @@ protected:
     }
     std::vector<std::string> Headless(const std::string& script, double seconds = 5) {
         fs::path input = Write("input.txt", script);
-        return {"--headless", "--data-dir", (dir / "data").string(), "--input", input.string(),
-                "--trace", (dir / "trace.jsonl").string(), "--seconds", std::to_string(seconds)};
+        return {"--headless",           "--data-dir", (dir / "data").string(),        "--input",
+                input.string(),         "--trace",    (dir / "trace.jsonl").string(), "--seconds",
+                std::to_string(seconds)};
     }
 
     fs::path dir;
@@ -77,7 +77,8 @@ const json* FindEvent(const std::vector<json>& trace, const std::string& ev, con
     for (auto& line : trace) {
         if (line.value("ev", "") != ev) continue;
         bool ok = true;
-        for (auto it = match.begin(); it != match.end(); ++it) ok = ok && line.contains(it.key()) && line[it.key()] == *it;
+        for (auto it = match.begin(); it != match.end(); ++it)
+            ok = ok && line.contains(it.key()) && line[it.key()] == *it;
         if (ok) return &line;
     }
     return nullptr;
@@ -158,7 +159,8 @@ TEST_F(RunnerTest, BadInputExitsWithStatusTwoAndAClearMessage) {
 }
 
 TEST_F(RunnerTest, BrokenSceneFileNamesTheFileAndThePath) {
-    Write("content/scenes/Game.json", R"({"objects": [{"name": "A", "components": [{"type": "GameController", "_ActivateDist": "far"}]}]})");
+    Write("content/scenes/Game.json",
+          R"({"objects": [{"name": "A", "components": [{"type": "GameController", "_ActivateDist": "far"}]}]})");
     EXPECT_EQ(Run({"--headless", "--data-dir", (dir / "data").string(), "--content", (dir / "content").string()}), 2);
     EXPECT_NE(err.find("Game.json"), std::string::npos) << err;
     EXPECT_NE(err.find("/objects/0/components/0/_ActivateDist"), std::string::npos) << err;
@@ -178,7 +180,8 @@ TEST_F(RunnerTest, CorruptSettingsAreSetAsideAndTheGameStartsFresh) {
             EXPECT_EQ(Read(entry.path()), "{\"Level\": 4, \"Mon");
         }
     EXPECT_TRUE(keptAside);
-    EXPECT_EQ(json::parse(Read(dir / "data/settings.json")).value("SlideTutorialCount", 0), 1) << Read(dir / "data/settings.json");
+    EXPECT_EQ(json::parse(Read(dir / "data/settings.json")).value("SlideTutorialCount", 0), 1)
+        << Read(dir / "data/settings.json");
 }
 
 TEST_F(RunnerTest, NarrationTellsTheRunInWords) {
@@ -228,8 +231,8 @@ TEST_F(RunnerTest, KillDuringSavesNeverLeavesAnUnreadableSettingsFile) {
 
 TEST(InputScript, ParsesEveryCommandInTimeOrder) {
     std::string error;
-    auto commands = app::ParseInputScript("# demo\n2 quit\n0.5 tap\n\n1 swipe up\n1.5 key left\n1.7 button Retry Button\n",
-                                          "s.txt", error);
+    auto commands = app::ParseInputScript(
+        "# demo\n2 quit\n0.5 tap\n\n1 swipe up\n1.5 key left\n1.7 button Retry Button\n", "s.txt", error);
     ASSERT_TRUE(commands) << error;
     ASSERT_EQ(commands->size(), 5u);
     EXPECT_EQ((*commands)[0].kind, app::ScriptCommand::Kind::Tap);

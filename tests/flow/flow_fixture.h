@@ -2,11 +2,20 @@
 // game's components registered, and scenes written as JSON into a temporary content folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "game/audio/haptic_types.h"
 #include "game/audio/sound_manager.h"
-#include "game/flow/data_strings.h"
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
+#include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
@@ -19,15 +28,6 @@
 #include "platform/log.h"
 #include "platform/scene_file.h"
 #include "platform/settings.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace flowtest {
 
@@ -64,36 +64,35 @@ inline json SessionScene(const json& templates, const json& levelManagerExtra = 
     for (auto& t : templates) levels.push_back("LevelManager/" + t["name"].get<std::string>());
     json manager = {{"type", "LevelManager"}, {"_Levels", levels}};
     manager.update(levelManagerExtra);
-    return {{"objects",
-             {{{"name", "GameController"},
-               {"components",
-                {{{"type", "GameController"}, {"_UIManager", "UI"}, {"_FinisParticles", "FinishParticles"}}}}},
-              {{"name", "FinishParticles"}, {"active", false}},
-              {{"name", "SoundManager"}, {"components", {{{"type", "SoundManager"}}}}},
-              {{"name", "Player"},
-               {"components",
-                {{{"type", "PlayerController"},
-                  {"_MainChar", "Player/Crowd/MainChar"},
-                  {"_AllyParent", "Player/Crowd"}}}},
-               {"children",
-                {{{"name", "Crowd"},
-                  {"children", {{{"name", "MainChar"}, {"components", {{{"type", "AllyCharController"}}}}}}}}}}},
-              {{"name", "UI"},
-               {"components",
-                {{{"type", "UIManager"},
-                  {"_StartScreen", "UI/StartScreen"},
-                  {"_LevelCompletePanel", "UI/LevelComplete"},
-                  {"_LevelFailPanel", "UI/LevelFail"},
-                  {"_CurrentLevelInProgress", "UI/LevelNumber"}}}},
-               {"children",
-                {{{"name", "StartScreen"},
-                  {"components",
-                   {{{"type", "Button"},
-                     {"onClick", {{{"target", "UI"}, {"component", "UIManager"}, {"method", "StartLevel"}}}}}}}},
-                 {{"name", "LevelComplete"}, {"active", false}},
-                 {{"name", "LevelFail"}, {"active", false}},
-                 {{"name", "LevelNumber"}, {"components", {{{"type", "Text"}}}}}}}},
-              {{"name", "LevelManager"}, {"components", {manager}}, {"children", templates}}}}};
+    return {
+        {"objects",
+         {{{"name", "GameController"},
+           {"components",
+            {{{"type", "GameController"}, {"_UIManager", "UI"}, {"_FinisParticles", "FinishParticles"}}}}},
+          {{"name", "FinishParticles"}, {"active", false}},
+          {{"name", "SoundManager"}, {"components", {{{"type", "SoundManager"}}}}},
+          {{"name", "Player"},
+           {"components",
+            {{{"type", "PlayerController"}, {"_MainChar", "Player/Crowd/MainChar"}, {"_AllyParent", "Player/Crowd"}}}},
+           {"children",
+            {{{"name", "Crowd"},
+              {"children", {{{"name", "MainChar"}, {"components", {{{"type", "AllyCharController"}}}}}}}}}}},
+          {{"name", "UI"},
+           {"components",
+            {{{"type", "UIManager"},
+              {"_StartScreen", "UI/StartScreen"},
+              {"_LevelCompletePanel", "UI/LevelComplete"},
+              {"_LevelFailPanel", "UI/LevelFail"},
+              {"_CurrentLevelInProgress", "UI/LevelNumber"}}}},
+           {"children",
+            {{{"name", "StartScreen"},
+              {"components",
+               {{{"type", "Button"},
+                 {"onClick", {{{"target", "UI"}, {"component", "UIManager"}, {"method", "StartLevel"}}}}}}}},
+             {{"name", "LevelComplete"}, {"active", false}},
+             {{"name", "LevelFail"}, {"active", false}},
+             {{"name", "LevelNumber"}, {"components", {{{"type", "Text"}}}}}}}},
+          {{"name", "LevelManager"}, {"components", {manager}}, {"children", templates}}}}};
 }
 
 inline json ThreeLevels() {
@@ -112,10 +111,10 @@ protected:
         std::filesystem::create_directories(dir / "scenes");
         std::filesystem::create_directories(dir / "prefabs");
         platform::Settings::Install(&settings);
-        settingsListener = settings.AddWriteListener([this](std::string_view key, int value) {
-            writes.emplace_back(std::string(key), value);
-        });
-        analyticsListener = platform::Analytics::AddListener([this](const nlohmann::json& e) { analytics.push_back(e); });
+        settingsListener = settings.AddWriteListener(
+            [this](std::string_view key, int value) { writes.emplace_back(std::string(key), value); });
+        analyticsListener =
+            platform::Analytics::AddListener([this](const nlohmann::json& e) { analytics.push_back(e); });
         platform::Haptics::SetBackendEnabled(false);
         platform::Haptics::ClearPlayed();
         platform::Application::SetPlatformOverride(std::nullopt);
@@ -167,7 +166,8 @@ protected:
     std::vector<std::string> Progressions() const {
         std::vector<std::string> out;
         for (auto& e : analytics)
-            if (e.value("event", "") == "progression") out.push_back(e.value("status", "") + ":" + e.value("level", ""));
+            if (e.value("event", "") == "progression")
+                out.push_back(e.value("status", "") + ":" + e.value("level", ""));
         return out;
     }
     int HapticsOf(game::HapticTypes kind) const {

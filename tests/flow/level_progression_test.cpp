@@ -9,8 +9,8 @@ TEST(LevelNumbering, TemplateIndexCyclesThroughTheList) {
     struct Case {
         int level, count, index;
     };
-    const Case cases[] = {{1, 5, 0},  {5, 5, 4}, {6, 5, 0}, {10, 5, 4}, {11, 5, 0},
-                          {0, 5, 4},  {7, 3, 0}, {2, 1, 0}, {4, 3, 0},  {3, 3, 2}};
+    const Case cases[] = {{1, 5, 0}, {5, 5, 4}, {6, 5, 0}, {10, 5, 4}, {11, 5, 0},
+                          {0, 5, 4}, {7, 3, 0}, {2, 1, 0}, {4, 3, 0},  {3, 3, 2}};
     for (const Case& c : cases)
         EXPECT_EQ(LevelManager::TemplateIndex(c.level, c.count), c.index) << "level " << c.level << " of " << c.count;
 }

@@ -1,5 +1,4 @@
 #include "flow_fixture.h"
-
 #include "game/crowd/enemy_char_controller.h"
 #include "platform/input.h"
 #include "platform/time.h"
@@ -28,8 +27,10 @@ TEST_F(FlowTest, SetUpSwitchesOffAlliesAtOrBeyondTheActivationDistance) {
 TEST_F(FlowTest, WaitingAlliesWakeOnlyDuringGameplayOnceCloserThanTheDistance) {
     json templates = ThreeLevels();
     // A fifth ally that the scene itself has switched off: never collected, never woken.
-    templates[0]["children"][1]["children"].push_back(
-        {{"name", "Sleeper"}, {"active", false}, {"position", {0, 0, 10}}, {"components", {{{"type", "AllyCharController"}}}}});
+    templates[0]["children"][1]["children"].push_back({{"name", "Sleeper"},
+                                                       {"active", false},
+                                                       {"position", {0, 0, 10}},
+                                                       {"components", {{{"type", "AllyCharController"}}}}});
     Load(SessionScene(templates));
     platform::GameObject* at200 = AllyInLevel(2);
     platform::GameObject* at350 = AllyInLevel(3);

@@ -1,14 +1,14 @@
 #include "platform/analytics.h"
-#include "platform/log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
+#include "platform/log.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -62,11 +62,11 @@ TEST_F(AnalyticsTest, EventsAreAppendedOneLineEach) {
     Analytics::ProgressionEvent(ProgressionStatus::Complete, "5");
     Analytics::ProgressionEvent(ProgressionStatus::Fail, "0012 \"odd\" \xc3\xa9");  // text kept exactly
     // Lines are flushed as they are written, before any Close.
-    EXPECT_THAT(Events(), ::testing::ElementsAre(
-                              json{{"event", "initialize"}},
-                              json{{"event", "progression"}, {"status", "start"}, {"level", "5"}},
-                              json{{"event", "progression"}, {"status", "complete"}, {"level", "5"}},
-                              json{{"event", "progression"}, {"status", "fail"}, {"level", "0012 \"odd\" \xc3\xa9"}}));
+    EXPECT_THAT(Events(),
+                ::testing::ElementsAre(
+                    json{{"event", "initialize"}}, json{{"event", "progression"}, {"status", "start"}, {"level", "5"}},
+                    json{{"event", "progression"}, {"status", "complete"}, {"level", "5"}},
+                    json{{"event", "progression"}, {"status", "fail"}, {"level", "0012 \"odd\" \xc3\xa9"}}));
     EXPECT_EQ(Lines().size(), 4u);
 }
 

@@ -1,12 +1,13 @@
 #include "platform/app.h"
-#include "platform/haptics.h"
-#include "platform/log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/haptics.h"
+#include "platform/log.h"
 
 using platform::Application;
 using platform::Haptics;
@@ -90,21 +91,27 @@ TEST(ApplicationTest, PlatformOverrideAndNames) {
     Application::SetPlatformOverride(std::nullopt);
     EXPECT_EQ(Application::Platform(), Application::BuiltPlatform());
 
-    for (auto p : {RuntimePlatform::LinuxPlayer, RuntimePlatform::WindowsPlayer, RuntimePlatform::OSXPlayer,
-                   RuntimePlatform::Android, RuntimePlatform::IPhonePlayer, RuntimePlatform::WebGL,
-                   RuntimePlatform::Editor})
+    for (auto p :
+         {RuntimePlatform::LinuxPlayer, RuntimePlatform::WindowsPlayer, RuntimePlatform::OSXPlayer,
+          RuntimePlatform::Android, RuntimePlatform::IPhonePlayer, RuntimePlatform::WebGL, RuntimePlatform::Editor})
         EXPECT_EQ(Application::ParsePlatform(Application::PlatformName(p)), p) << Application::PlatformName(p);
 
     struct {
         const char* name;
         std::optional<RuntimePlatform> platform;
     } cases[] = {
-        {"ios", RuntimePlatform::IPhonePlayer},  {"IOS", RuntimePlatform::IPhonePlayer},
-        {"iPhone", RuntimePlatform::IPhonePlayer}, {"Android", RuntimePlatform::Android},
-        {"linux", RuntimePlatform::LinuxPlayer}, {"web", RuntimePlatform::WebGL},
-        {"WebGL", RuntimePlatform::WebGL},       {"Editor", RuntimePlatform::Editor},
-        {"", std::nullopt},                      {"ios ", std::nullopt},
-        {"playstation", std::nullopt},           {"androidx", std::nullopt},
+        {"ios", RuntimePlatform::IPhonePlayer},
+        {"IOS", RuntimePlatform::IPhonePlayer},
+        {"iPhone", RuntimePlatform::IPhonePlayer},
+        {"Android", RuntimePlatform::Android},
+        {"linux", RuntimePlatform::LinuxPlayer},
+        {"web", RuntimePlatform::WebGL},
+        {"WebGL", RuntimePlatform::WebGL},
+        {"Editor", RuntimePlatform::Editor},
+        {"", std::nullopt},
+        {"ios ", std::nullopt},
+        {"playstation", std::nullopt},
+        {"androidx", std::nullopt},
     };
     for (auto& c : cases) EXPECT_EQ(Application::ParsePlatform(c.name), c.platform) << '"' << c.name << '"';
 }

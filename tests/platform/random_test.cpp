@@ -1,10 +1,10 @@
 #include "platform/random.h"
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <deque>
+#include <glm/geometric.hpp>
 #include <limits>
 #include <set>
 #include <vector>

@@ -1,6 +1,4 @@
 // Scene and prefab files: fields and references, prefab instances, errors, saving, and the wake-up order.
-#include "platform/engine.h"
-#include "platform/register.h"
 #include "platform/scene_file.h"
 
 #include <gmock/gmock.h>
@@ -9,6 +7,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/engine.h"
+#include "platform/register.h"
 
 namespace platform {
 namespace sftest {
@@ -32,14 +33,18 @@ using ::testing::StartsWith;
 
 struct SfMark : Component {
     int value = 0;
-    template <class V> void Fields(V& v) { v.Field("value", value); }
+    template <class V>
+    void Fields(V& v) {
+        v.Field("value", value);
+    }
 };
 
 struct Record {
     float a = 0.0f;
     Ref<GameObject> who;
     std::vector<int> nums{9};
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("a", a);
         v.Field("who", who);
         v.Field("nums", nums);
@@ -71,7 +76,8 @@ struct SfProbe : Component {
     std::vector<bool> bits;
     int runTimeOnly = 0;  // not listed
 
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("flag", flag);
         v.Field("count", count);
         v.Field("small", small);
@@ -98,7 +104,10 @@ struct SfProbe : Component {
 
 struct SfChecked : Component {
     int count = 1;
-    template <class V> void Fields(V& v) { v.Field("count", count); }
+    template <class V>
+    void Fields(V& v) {
+        v.Field("count", count);
+    }
     bool Validate(std::string& error) const {
         if (count > 0) return true;
         error = "count must be positive";
@@ -110,7 +119,10 @@ struct SfChecked : Component {
 std::vector<std::string> events;
 struct SfRecorder : Component {
     Ref<GameObject> peer;
-    template <class V> void Fields(V& v) { v.Field("peer", peer); }
+    template <class V>
+    void Fields(V& v) {
+        v.Field("peer", peer);
+    }
     void Awake() override { events.push_back("Awake " + name() + " peer=" + (peer ? peer->name : "null")); }
     void OnEnable() override { events.push_back("OnEnable " + name()); }
     void Start() override { events.push_back("Start " + name()); }
@@ -252,7 +264,7 @@ TEST_F(SceneFileTest, PrefabInstancesTakeOverridesAndRepeatOnAGrid) {
         EXPECT_EQ(p->mark.Get(), mesh->GetComponent<SfMark>());
         EXPECT_EQ(p->anchor.Get(), mesh->transform());  // a prefab's ids are its own
         ASSERT_EQ(p->list.size(), 1u);
-        EXPECT_EQ(p->list[0].Get(), body);  // "Unit/Body" names the prefab root, whatever the instance is called
+        EXPECT_EQ(p->list[0].Get(), body);     // "Unit/Body" names the prefab root, whatever the instance is called
         EXPECT_EQ(p->record.who.Get(), flag);  // an override's paths are the scene's
         EXPECT_EQ(mesh->GetComponent<SfMark>()->value, 7);
         EXPECT_EQ(body->transform()->localPosition(), glm::vec3(0, 1, 0));
@@ -271,7 +283,8 @@ TEST_F(SceneFileTest, PrefabInstancesTakeOverridesAndRepeatOnAGrid) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->GetComponent<SfProbe>()->target.Get(), a->transform()->Find("Body")->gameObject());
     EXPECT_EQ(b->GetComponent<SfProbe>()->target.Get(), a);
-    EXPECT_EQ(b->GetComponent<SfProbe>()->mark.Get(), b->transform()->Find("Body/Mesh")->gameObject()->GetComponent<SfMark>());
+    EXPECT_EQ(b->GetComponent<SfProbe>()->mark.Get(),
+              b->transform()->Find("Body/Mesh")->gameObject()->GetComponent<SfMark>());
 }
 
 TEST_F(SceneFileTest, EveryAwakeAndOnEnableRunsAfterReferencesAndBeforeAnyStart) {
@@ -282,7 +295,8 @@ TEST_F(SceneFileTest, EveryAwakeAndOnEnableRunsAfterReferencesAndBeforeAnyStart)
     ]})");
     EXPECT_THAT(events, ElementsAre("Awake A peer=C", "OnEnable A", "Awake C peer=A", "OnEnable C"));
     engine.Frame(1.0 / 60);
-    EXPECT_THAT(events, ElementsAre("Awake A peer=C", "OnEnable A", "Awake C peer=A", "OnEnable C", "Start A", "Start C"));
+    EXPECT_THAT(events,
+                ElementsAre("Awake A peer=C", "OnEnable A", "Awake C peer=A", "OnEnable C", "Start A", "Start C"));
 }
 
 struct BadCase {
@@ -339,14 +353,16 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
         {R"({"objects": [{"tag": "Player"}]})", R"(F: /objects/0: missing "name")"},
         {R"({"objects": [{"name": "A", "colour": "red"}]})",
          R"(F: /objects/0/colour: unknown key (an object has active, children, components, id, layer, name, position, rotation, scale, tag))"},
-        {R"({"objects": [{"name": "A", "layer": 40}]})", R"(F: /objects/0/layer: expected a layer number 0..31, got 40)"},
+        {R"({"objects": [{"name": "A", "layer": 40}]})",
+         R"(F: /objects/0/layer: expected a layer number 0..31, got 40)"},
         {R"({"objects": [{"prefab": "Ghost"}]})",
          R"(F: /objects/0/prefab: no prefab "Ghost" (R/prefabs/Ghost.json: No such file or directory))"},
         {R"({"objects": [{"prefab": "../secret"}]})",
          R"(F: /objects/0/prefab: "../secret" is not a valid prefab name (letters, digits, '_', '-', '.', ' ', and '/' between folders))"},
         {R"({"objects": [{"prefab": "Loop"}]})",
          R"(R/prefabs/Loop2.json: /objects/0/children/0/prefab: prefab "Loop" includes itself (Loop -> Loop2 -> Loop) (used at R/prefabs/Loop.json: /objects/0/children/0/prefab))"},
-        {R"({"objects": [{"prefab": "Pair"}]})", R"(R/prefabs/Pair.json: /objects: a prefab has exactly one root object, this one has 2 (used at F: /objects/0/prefab))"},
+        {R"({"objects": [{"prefab": "Pair"}]})",
+         R"(R/prefabs/Pair.json: /objects: a prefab has exactly one root object, this one has 2 (used at F: /objects/0/prefab))"},
         {R"({"objects": [{"prefab": "Unit", "overrides": {"Body/Nope:SfMark": {"value": 2}}}]})",
          R"(F: /objects/0/overrides/Body~1Nope:SfMark: prefab "Unit" has no object "Body/Nope")"},
         {R"({"objects": [{"prefab": "Unit", "overrides": {"Body:SfMark": {"value": 2}}}]})",
@@ -359,7 +375,8 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
          R"(F: /objects/0/id: a repeated instance cannot have an id (refer to one by its path))"},
         {R"({"objects": [{"prefab": "Unit", "repeat": {"count": [0, 1, 1]}}]})",
          R"(F: /objects/0/repeat/count/0: expected a whole number 1..10000, got 0)"},
-        {R"({"objects": [{"prefab": "Broken"}]})", R"(R/prefabs/Broken.json: /objects/0/components/0/target: no object at "./Nope")"},
+        {R"({"objects": [{"prefab": "Broken"}]})",
+         R"(R/prefabs/Broken.json: /objects/0/components/0/target: no object at "./Nope")"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Transform"}]}]})",
          R"(F: /objects/0/components/0/type: every object has its Transform; set "position", "rotation" and "scale" instead)"},
         {R"({"objects": {}})", R"(F: /objects: expected an array, got an object)"},
@@ -426,7 +443,8 @@ struct Shapes {
     Color rgb, hex;
     int whole = 0;
     float fromInt = 0.0f;
-    template <class V> void Fields(V& v) {
+    template <class V>
+    void Fields(V& v) {
         v.Field("mood", mood);
         v.Field("rgb", rgb);
         v.Field("hex", hex);

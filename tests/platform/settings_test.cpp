@@ -1,23 +1,23 @@
-#include "platform/log.h"
 #include "platform/settings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/log.h"
 
 namespace fs = std::filesystem;
 using platform::LogCapture;
@@ -29,7 +29,9 @@ using platform::WriteMode;
 namespace platform {
 // Found by argument lookup, so the test listing names the mode instead of dumping its bytes.
 void PrintTo(WriteMode mode, std::ostream* os);
-void PrintTo(WriteMode mode, std::ostream* os) { *os << (mode == WriteMode::Background ? "Background" : "Synchronous"); }
+void PrintTo(WriteMode mode, std::ostream* os) {
+    *os << (mode == WriteMode::Background ? "Background" : "Synchronous");
+}
 }  // namespace platform
 
 namespace {
@@ -156,9 +158,9 @@ TEST_F(SettingsTest, ListenersHearEveryWriteOnTheCallingThread) {
     store.DeleteAll();
     store.RemoveWriteListener(id);
     store.SetInt("Music", 0);
-    EXPECT_THAT(heard, ::testing::ElementsAre(std::pair<std::string, int>{"Music", 1},
-                                              std::pair<std::string, int>{"Music", 1},
-                                              std::pair<std::string, int>{"", 0}));
+    EXPECT_THAT(heard,
+                ::testing::ElementsAre(std::pair<std::string, int>{"Music", 1}, std::pair<std::string, int>{"Music", 1},
+                                       std::pair<std::string, int>{"", 0}));
 }
 
 TEST_F(SettingsTest, BackgroundWriterSavesWithoutAFlush) {
@@ -219,13 +221,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CorruptCase{"Garbage", "\x01\x02 not json at all", {}, "line 1"},
                       CorruptCase{"Empty", "", {}, "JSON"},
                       CorruptCase{"Truncated", "{\"Level\": 4, \"Money\": 1", {}, "JSON"},
-                      CorruptCase{"Array", "[1, 2, 3]", {}, "array"},
-                      CorruptCase{"Number", "42", {}, "number"},
+                      CorruptCase{"Array", "[1, 2, 3]", {}, "array"}, CorruptCase{"Number", "42", {}, "number"},
                       CorruptCase{"StringValue", R"({"Money": 5, "Level": "12"})", {{"Money", 5}}, "Level"},
                       CorruptCase{"FloatValue", R"({"Level": 2.5, "Money": 7})", {{"Money", 7}}, "Level"},
                       CorruptCase{"HugeValue", R"({"Level": 3000000000})", {}, "32-bit"},
-                      CorruptCase{"BelowRange", R"({"Level": -2147483649, "Money": -2147483648})",
-                                  {{"Money", std::numeric_limits<int>::min()}}, "32-bit"},
+                      CorruptCase{"BelowRange",
+                                  R"({"Level": -2147483649, "Money": -2147483648})",
+                                  {{"Money", std::numeric_limits<int>::min()}},
+                                  "32-bit"},
                       CorruptCase{"ManyBadValues", R"({"a": true, "b": null, "c": [1], "d": 1})", {{"d", 1}}, "3"}),
     [](auto& info) { return std::string(info.param.name); });
 

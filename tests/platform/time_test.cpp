@@ -51,7 +51,8 @@ TEST_F(TimeTest, SixtyFramesAreOneSecondAndFiftyFixedSteps) {
     EXPECT_NEAR(engine.unscaledTime(), 1.0, 1e-9);
     EXPECT_NEAR(engine.fixedTime(), 1.0, 1e-9);
     // Five steps in every six frames, the same way every time.
-    for (size_t i = 0; i < stepsPerFrame.size(); ++i) EXPECT_EQ(stepsPerFrame[i], i % 6 == 0 ? 0 : 1) << "frame " << i + 1;
+    for (size_t i = 0; i < stepsPerFrame.size(); ++i)
+        EXPECT_EQ(stepsPerFrame[i], i % 6 == 0 ? 0 : 1) << "frame " << i + 1;
 
     ASSERT_EQ(probe->fixed.size(), 50u);
     for (size_t i = 0; i < probe->fixed.size(); ++i) {
@@ -80,9 +81,8 @@ TEST_F(TimeTest, TimeScaleStretchesGameTimeOnly) {
         double gameTime;
     };
     const Case table[] = {
-        {1.0f, 60, 50, 1.0},    {0.0f, 120, 0, 0.0},  {0.01f, 119, 0, 0.0198333},
-        {0.01f, 120, 1, 0.02},  {0.5f, 60, 25, 0.5},  {2.0f, 30, 50, 1.0},
-        {0.25f, 24, 5, 0.1},    {3.0f, 1, 2, 0.05},
+        {1.0f, 60, 50, 1.0}, {0.0f, 120, 0, 0.0}, {0.01f, 119, 0, 0.0198333}, {0.01f, 120, 1, 0.02},
+        {0.5f, 60, 25, 0.5}, {2.0f, 30, 50, 1.0}, {0.25f, 24, 5, 0.1},        {3.0f, 1, 2, 0.05},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(::testing::Message() << "scale " << c.scale << ", " << c.frames << " frames");
