@@ -1,5 +1,7 @@
 #include "platform/engine.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -526,7 +528,14 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* errorOut) {
 void Engine::LoadScene(const std::string& name) { pendingScene_ = name; }
 
 std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(const std::string& name) {
-    if (async_) async_->task.Wait();
+    if (async_) {
+        // Only one background load at a time: the earlier one ends here, so whoever polls it is not left
+        // waiting for a scene that will never come.
+        async_->task.Wait();
+        async_->load->isDone = true;
+        async_->load->error = fmt::format("replaced by a later load of scene '{}'", name);
+        async_.reset();
+    }
     async_ = std::make_unique<AsyncState>();
     async_->load = std::make_shared<AsyncLoad>();
     async_->load->sceneName = name;

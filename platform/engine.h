@@ -102,7 +102,8 @@ public:
     void LoadScene(const std::string& name);
     void ReloadActiveScene() { LoadScene(scene_->name()); }
     // Reads the scene in the background; it replaces the active scene at the end of the first frame
-    // after reading finished in which allowSceneActivation is set.
+    // after reading finished in which allowSceneActivation is set. A new background load ends the one
+    // in flight (isDone, with an error saying it was replaced).
     std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
     bool sceneChangePending() const { return !pendingScene_.empty() || async_ != nullptr; }
     int AddSceneLoadedListener(std::function<void(Scene&)> listener);

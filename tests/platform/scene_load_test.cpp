@@ -171,5 +171,16 @@ TEST_F(SceneLoadTest, BackgroundLoadOfABadFileEndsWithItsError) {
     EXPECT_FALSE(engine.sceneChangePending());
 }
 
+TEST_F(SceneLoadTest, ASecondBackgroundLoadEndsTheFirst) {
+    ASSERT_TRUE(engine.LoadSceneNow("Second"));
+    auto first = engine.LoadSceneAsync("First");
+    auto second = engine.LoadSceneAsync("Third");
+    EXPECT_TRUE(first->isDone);
+    EXPECT_THAT(first->error, HasSubstr("Third"));
+    ASSERT_TRUE(FramesUntil(engine, [&] { return second->isDone; }));
+    EXPECT_TRUE(second->error.empty());
+    EXPECT_EQ(engine.activeScene().name(), "Third");
+}
+
 }  // namespace
 }  // namespace platform
