@@ -131,6 +131,10 @@ std::optional<int> RunDesktop(const Options& options) {
                 }
             }
         }
+        if (status == 0 && !session.traceWritten()) {
+            std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
+            status = 1;
+        }
     }
     if (renderer) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

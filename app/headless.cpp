@@ -121,6 +121,10 @@ int RunHeadless(const Options& options) {
     }
     platform::Trace::Emit("end");
     if (options.narrate) std::cout << Narrate(session.traceLines());
+    if (!session.traceWritten()) {
+        std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -37,6 +38,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         return kUsageError;
     }
     if (*seedOption) o.seed = seed;
+    // A range check lets NaN through (every comparison with it is false), and a run of "nan" seconds
+    // would end at once as a success.
+    if (!std::isfinite(o.seconds) || !std::isfinite(o.screenshotAt)) {
+        std::cerr << "flipcrowd: --seconds and --at take a finite number of seconds\n";
+        return kUsageError;
+    }
+    if (!o.screenshotPath.empty()) {
+        std::cerr << "flipcrowd: --screenshot needs the renderer, which this build does not have yet\n";
+        return kUsageError;
+    }
     if (!platformName.empty()) {
         o.platform = platform::Application::ParsePlatform(platformName);
         if (!o.platform) {

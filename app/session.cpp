@@ -45,7 +45,9 @@ std::optional<int> GameSession::Start() {
     }
 
     platform::Trace::SetSink([this](const platform::Trace::Line& line) {
-        std::string text = line.dump();
+        // Messages carry outside text (file names, script words) that may not be UTF-8: replace bad bytes
+        // rather than let the dump throw and take the run, and its unsaved settings, down with it.
+        std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (trace_.is_open()) trace_ << text << '\n' << std::flush;
         lines_.push_back(std::move(text));
         for (auto& l : traceListeners_) l(line);

@@ -28,6 +28,10 @@ public:
     platform::Engine& engine() { return engine_; }
     // Every trace line of the run, also when no --trace file was asked for (the narrator reads them).
     const std::vector<std::string>& traceLines() const { return lines_; }
+    // False once a line could not be written to the --trace file (a full disk, say): a run whose record
+    // is incomplete must not end as a success.
+    bool traceWritten() const { return !trace_.is_open() || trace_.good(); }
+    const std::string& tracePath() const { return options_.tracePath; }
     void OnTrace(std::function<void(const nlohmann::ordered_json&)> listener) {
         traceListeners_.push_back(std::move(listener));
     }

@@ -264,7 +264,14 @@ void ReadEnum(const Json& j, E& value, ReadContext& ctx) {
     }
     U raw{};
     ReadInteger(j, raw, ctx);
-    if (!ctx.failed()) value = static_cast<E>(raw);
+    if (ctx.failed()) return;
+    if constexpr (HasEnumNames<E>) {
+        // A number is another way to write a listed value, not a way past the list.
+        bool listed = false;
+        for (const auto& [v, n] : EnumNames<E>::values) listed = listed || static_cast<U>(v) == raw;
+        if (!listed) return ctx.Fail(fmt::format("{} is not one of the values of this field", Describe(j)));
+    }
+    value = static_cast<E>(raw);
 }
 
 }  // namespace detail

@@ -19,6 +19,11 @@ using ComponentDesc = SceneData::ComponentDesc;
 using ObjectDesc = SceneData::ObjectDesc;
 using Scope = SceneData::Scope;
 
+// Deepest nesting of objects a file (with its prefabs expanded) may have. Parsing and activation walk the
+// hierarchy recursively, so an absurdly deep file would otherwise overflow the stack; real scenes stay
+// within a dozen levels.
+constexpr int kMaxDepth = 256;
+
 // Keys starting with "//" are comments, wherever a file has an object of keys.
 bool IsComment(std::string_view key) { return key.starts_with("//"); }
 
@@ -375,6 +380,12 @@ private:
     bool ParseObject(const Doc& doc, const Json& j, const std::string& pointer, Tree& tree, int parent, int scope,
                      std::vector<int>& tops) {
         if (!j.is_object()) return Fail(doc, pointer, Expected("an object", j));
+        if (depth_ >= kMaxDepth) return Fail(doc, pointer, fmt::format("objects nested deeper than {}", kMaxDepth));
+        ++depth_;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
         if (j.contains("prefab")) return ParseInstance(doc, j, pointer, tree, parent, scope, tops);
         if (!CheckKeys(doc, j, pointer, ObjectKeys(), "an object")) return false;
         auto nameIt = j.find("name");
@@ -546,6 +557,7 @@ private:
     SceneData& out_;
     std::map<std::string, std::unique_ptr<Tree>> prefabs_;
     std::vector<std::string> expanding_;
+    int depth_ = 0;  // objects being parsed, one inside the other, across prefab files
     std::vector<std::map<std::string, std::string>> ids_;  // per file being read: id -> where it was first seen
 };
 
@@ -712,6 +724,21 @@ bool FileSceneSource::ReadText(const std::string& path, std::string& text, std::
     return true;
 }
 
+// A prefab is parsed once and may then be placed deep inside another tree, so the expanded result is
+// checked again. Objects come parents first, so one pass gives every depth.
+static bool CheckDepth(const std::vector<ObjectDesc>& objects, const std::string& path, std::string& error) {
+    std::vector<int> depth(objects.size(), 1);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i].parent >= 0) depth[i] = depth[static_cast<size_t>(objects[i].parent)] + 1;
+        if (depth[i] > kMaxDepth) {
+            error = fmt::format("{}: object \"{}\" is nested deeper than {} once prefabs are expanded", path,
+                                objects[i].name, kMaxDepth);
+            return false;
+        }
+    }
+    return true;
+}
+
 std::shared_ptr<const SceneData> FileSceneSource::Parse(const std::string& name, std::string& error) {
     if (!ValidName(name)) {
         error = BadNameMessage("scene", name);
@@ -729,6 +756,7 @@ std::shared_ptr<const SceneData> FileSceneSource::Parse(const std::string& name,
             error = parser.error;
             return nullptr;
         }
+        if (!CheckDepth(tree.objects, path, error)) return nullptr;
         data->objects = std::move(tree.objects);
         data->scopes = std::move(tree.scopes);
         return data;
@@ -758,6 +786,7 @@ std::shared_ptr<const SceneData> FileSceneSource::ParsePrefab(const std::string&
         tree.scopes.emplace_back();
         int root = AppendTree(tree, *prefab, -1);
         tree.scopes[0].roots.emplace_back(tree.objects[static_cast<size_t>(root)].name, root);
+        if (!CheckDepth(tree.objects, path, error)) return nullptr;
         data->objects = std::move(tree.objects);
         data->scopes = std::move(tree.scopes);
         return data;

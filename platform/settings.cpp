@@ -228,8 +228,16 @@ bool SettingsStore::Load() {
     ValueMap kept;
     std::ifstream in(file, std::ios::binary);
     std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad() || fs::is_directory(status)) {
+    // Reading a directory through a stream throws, so a folder in the file's place is told apart first.
+    bool readable = in.is_open() && !fs::is_directory(status);
+    if (readable) {
+        try {
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            readable = false;
+        }
+    }
+    if (!readable || in.bad()) {
         problem = "unreadable";
     } else {
         ParseResult parsed = ParseSettings(text);

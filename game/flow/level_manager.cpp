@@ -97,6 +97,12 @@ bool LevelManager::Validate(std::string& error) const {
         error = "_Levels: the level manager needs at least one level template";
         return false;
     }
+    for (size_t i = 0; i < _Levels.size(); ++i) {
+        if (!_Levels[i]) {
+            error = fmt::format("_Levels/{}: a level template must be an object with a LevelDetailScript", i);
+            return false;
+        }
+    }
     return true;
 }
 

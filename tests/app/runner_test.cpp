@@ -151,11 +151,33 @@ TEST_F(RunnerTest, BadInputExitsWithStatusTwoAndAClearMessage) {
         {{"--headless", "--no-such-flag"}, "no-such-flag"},
         {{"--headless", "--fps", "0"}, "fps"},
         {{"--headless", "--platform", "toaster"}, "toaster"},
+        {{"--headless", "--data-dir", data, "--seconds", "nan"}, "finite"},
+        {{"--headless", "--data-dir", data, "--screenshot", (dir / "shot.png").string()}, "renderer"},
+        // Bytes that are not UTF-8 reach the log and the trace; they must not bring the run down.
+        {{"--headless", "--data-dir", data, "--scene", "\xff"}, "not a valid scene name"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 2) << c.message;
         EXPECT_NE(err.find(c.message), std::string::npos) << "stderr was: " << err;
     }
+}
+
+TEST_F(RunnerTest, TroubleWithTheFilesAroundItIsReportedNotACrash) {
+    // A folder where the settings file should be is set aside like a corrupt file.
+    fs::create_directories(dir / "data/settings.json");
+    ASSERT_EQ(Run(Headless("0.5 tap\n", 1)), 0) << err;
+    bool keptAside = false;
+    for (auto& entry : fs::directory_iterator(dir / "data"))
+        keptAside = keptAside || (entry.path().filename().string().starts_with("settings.json.corrupt-") &&
+                                  fs::is_directory(entry.path()));
+    EXPECT_TRUE(keptAside);
+    EXPECT_TRUE(fs::is_regular_file(dir / "data/settings.json"));
+
+    // A trace that cannot be written is a failed run, not a silent pass.
+    auto args = Headless("0.5 tap\n", 1);
+    args[6] = "/dev/full";
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_NE(err.find("could not write the whole trace to /dev/full"), std::string::npos) << err;
 }
 
 TEST_F(RunnerTest, BrokenSceneFileNamesTheFileAndThePath) {

@@ -144,6 +144,15 @@ TEST_F(FlowTest, ContentErrorsAreReportedAtLoad) {
     EXPECT_FALSE(engine->LoadSceneNow("NoDetail", &error));
     EXPECT_NE(error.find("NoDetail.json"), std::string::npos) << error;
     EXPECT_NE(error.find("_Levels/1"), std::string::npos) << error;
+
+    json scene = SessionScene(ThreeLevels());
+    for (auto& object : scene["objects"])
+        if (object.value("name", "") == "LevelManager")
+            object["components"][0]["_Levels"][2] = nullptr;  // an empty slot
+    WriteScene("EmptySlot", scene);
+    EXPECT_FALSE(engine->LoadSceneNow("EmptySlot", &error));
+    EXPECT_NE(error.find("EmptySlot.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("_Levels/2"), std::string::npos) << error;
 }
 
 }  // namespace

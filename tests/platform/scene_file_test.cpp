@@ -334,6 +334,8 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
          R"(F: /objects/0/components/0/count: expected a whole number, got 1.5)"},
         {R"({"objects": [{"name": "A", "components": [{"type": "SfProbe", "mood": "Sad"}]}]})",
          R"(F: /objects/0/components/0/mood: unknown name "Sad" (expected one of "Calm", "Angry", or a number))"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "SfProbe", "mood": 1}]}]})",
+         R"(F: /objects/0/components/0/mood: 1 is not one of the values of this field)"},
         {R"({"objects": [{"name": "A", "components": [{"type": "SfProbe", "records": [{}, {"nums": [1, "x"]}]}]}]})",
          R"(F: /objects/0/components/0/records/1/nums/1: expected a whole number, got "x")"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "SfProbe", "v3": [1, 2]}]}]}]})",
@@ -395,6 +397,34 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
         EXPECT_EQ(ObjectTable::LiveCount(), live);  // the half-built scene is gone
     }
     EXPECT_TRUE(events.empty()) << "nothing of a failed file may wake";
+}
+
+// Objects nested absurdly deep, straight or through a prefab reused deep down, are refused with a message
+// instead of running the loader (or later the activation walk) off the end of the stack.
+TEST_F(SceneFileTest, AbsurdNestingIsRefusedNotACrash) {
+    // `depth` objects one inside the other around `innermost`.
+    auto nest = [](int depth, std::string innermost) {
+        for (int i = 0; i < depth; ++i) innermost = R"({"name": "N", "children": [)" + innermost + "]}";
+        return innermost;
+    };
+    auto file = [](const std::string& objects) { return R"({"objects": [)" + objects + "]}"; };
+    Load("Good", R"({"objects": [{"name": "Keep"}]})");
+    std::string error;
+    source->AddText("scenes/Deep.json", file(nest(10000, R"({"name": "Leaf"})")));
+    EXPECT_FALSE(engine.LoadSceneNow("Deep", &error));
+    EXPECT_THAT(error, HasSubstr("Deep.json: /objects/0/children/0/children/0/"));
+    EXPECT_THAT(error, HasSubstr("objects nested deeper than 256"));
+
+    // A 200-deep prefab is fine near the top; reused 150 levels further down it is not, although the
+    // loader, having read it once, does not walk into it again.
+    source->AddText("prefabs/Tower.json", file(nest(199, R"({"name": "Top"})")));
+    source->AddText("scenes/Tall.json", file(R"({"name": "Root", "children": [{"prefab": "Tower"}, )" +
+                                             nest(150, R"({"prefab": "Tower"})") + "]}"));
+    source->AddText("scenes/Fine.json", file(R"({"name": "Root", "children": [{"prefab": "Tower"}]})"));
+    EXPECT_TRUE(engine.LoadSceneNow("Fine", &error)) << error;
+    EXPECT_FALSE(engine.LoadSceneNow("Tall", &error));
+    EXPECT_THAT(error, HasSubstr("Tall.json: object \"N\" is nested deeper than 256 once prefabs are expanded"));
+    EXPECT_EQ(engine.activeScene().name(), "Fine");
 }
 
 TEST_F(SceneFileTest, BrokenJsonNamesLineAndColumn) {
