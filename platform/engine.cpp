@@ -497,8 +497,16 @@ void Engine::RemoveListener(int id) {
 
 void Engine::NotifyFailed(const std::string& name, const std::string& error) {
     Log::ErrorF("Scene '{}' could not be loaded: {}", name, error);
-    for (size_t i = 0; i < listeners_.size(); ++i)
-        if (listeners_[i].failed) listeners_[i].failed(name, error);
+    for (const Listener& l : ListenerSnapshot())
+        if (l.failed && ListenerLive(l.id)) l.failed(name, error);
+}
+
+// Listeners may add or remove listeners (themselves included) while they are called: the walk runs over
+// a copy, so the function running stays alive, and skips any that an earlier one removed.
+std::vector<Engine::Listener> Engine::ListenerSnapshot() const { return listeners_; }
+
+bool Engine::ListenerLive(int id) const {
+    return std::any_of(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
 }
 
 bool Engine::SwapScene(const std::string& name, const SceneData& data, std::string& error) {
@@ -508,8 +516,8 @@ bool Engine::SwapScene(const std::string& name, const SceneData& data, std::stri
     scene_->Clear();
     scene_ = std::move(fresh);
     scene_->ReleaseHeld();
-    for (size_t i = 0; i < listeners_.size(); ++i)
-        if (listeners_[i].loaded) listeners_[i].loaded(*scene_);
+    for (const Listener& l : ListenerSnapshot())
+        if (l.loaded && ListenerLive(l.id)) l.loaded(*scene_);
     return true;
 }
 
@@ -556,21 +564,22 @@ void Engine::ProcessSceneChange() {
             load.progress = std::max(load.progress, 0.1f);
         } else {
             load.progress = 0.9f;
-            if (!async_->data) {
-                load.error = async_->error;
-                load.isDone = true;
-                NotifyFailed(load.sceneName, load.error);
-                async_.reset();
-            } else if (load.allowSceneActivation) {
-                std::string error;
-                if (SwapScene(load.sceneName, *async_->data, error)) {
-                    load.progress = 1.0f;
+            if (!async_->data || load.allowSceneActivation) {
+                // Taken out first: the failed listeners, and the new scene's Awake and loaded listeners,
+                // may start the next background load, which must not be mistaken for this one.
+                std::unique_ptr<AsyncState> done = std::move(async_);
+                if (!done->data) {
+                    load.error = done->error;
+                    load.isDone = true;
+                    NotifyFailed(load.sceneName, load.error);
                 } else {
-                    load.error = error;
-                    NotifyFailed(load.sceneName, error);
+                    std::string error;
+                    bool swapped = SwapScene(load.sceneName, *done->data, error);
+                    if (swapped) load.progress = 1.0f;
+                    if (!swapped) load.error = error;
+                    load.isDone = true;
+                    if (!swapped) NotifyFailed(load.sceneName, error);
                 }
-                load.isDone = true;
-                async_.reset();
             }
         }
     }

@@ -202,6 +202,8 @@ private:
     void ProcessSceneChange();
     bool SwapScene(const std::string& name, const SceneData& data, std::string& error);
     void NotifyFailed(const std::string& name, const std::string& error);
+    std::vector<Listener> ListenerSnapshot() const;
+    bool ListenerLive(int id) const;
 
     Engine* previous_ = nullptr;
     std::unique_ptr<Scene> scene_;

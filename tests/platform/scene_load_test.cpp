@@ -182,5 +182,34 @@ TEST_F(SceneLoadTest, ASecondBackgroundLoadEndsTheFirst) {
     EXPECT_EQ(engine.activeScene().name(), "Third");
 }
 
+TEST_F(SceneLoadTest, ListenersMayStartTheNextLoadOrRemoveThemselves) {
+    ASSERT_TRUE(engine.LoadSceneNow("Second"));
+    // A failed background load falls back to another one, from inside the failure listener.
+    std::shared_ptr<AsyncLoad> fallback;
+    int fallbackId = engine.AddSceneFailedListener([&](const std::string&, const std::string&) {
+        if (!fallback) fallback = engine.LoadSceneAsync("Third");
+    });
+    auto broken = engine.LoadSceneAsync("Broken");
+    ASSERT_TRUE(FramesUntil(engine, [&] { return fallback && fallback->isDone; }));
+    EXPECT_THAT(broken->error, HasSubstr("unknown component type"));  // its own reason, kept
+    EXPECT_TRUE(fallback->error.empty()) << fallback->error;
+    EXPECT_EQ(engine.activeScene().name(), "Third");
+    engine.RemoveListener(fallbackId);
+
+    // A one-shot listener removes itself; the listener after it is still told.
+    int once = 0, after = 0, onceId = 0;
+    onceId = engine.AddSceneLoadedListener([&](Scene&) {
+        ++once;
+        engine.RemoveListener(onceId);
+    });
+    engine.AddSceneLoadedListener([&](Scene&) { ++after; });
+    engine.LoadScene("Second");
+    Frame();
+    engine.LoadScene("Third");
+    Frame();
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(after, 2);
+}
+
 }  // namespace
 }  // namespace platform
