@@ -435,12 +435,15 @@ void Engine::DestroyNow(GameObject* go) {
         go->activeSelf_ = false;
         go->RefreshActive();  // OnDisable down the subtree
     }
-    // OnDestroy, parents before children.
+    // OnDestroy, parents before children, over the subtree as it stands now.
     std::vector<GameObject*> subtree{go};
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Transform* child : subtree[i]->transform_->children()) subtree.push_back(child->gameObject());
     for (GameObject* o : subtree) {
         o->destroyPending_ = true;
+        o->tearingDown_ = true;
+    }
+    for (GameObject* o : subtree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             if (c->awoken_) {

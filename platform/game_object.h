@@ -71,6 +71,9 @@ private:
     Transform* transform_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
+    // Set on a whole subtree while its OnDestroy calls run: the subtree is fixed by then, so nothing may
+    // be moved into or out of it, nor created under it.
+    bool tearingDown_ = false;
     int sceneIndex_ = -1;
     std::vector<std::unique_ptr<Component>> components_;
 };

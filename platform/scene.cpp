@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/log.h"
 
 namespace platform {
 
@@ -16,6 +17,12 @@ GameObject* Scene::Create(std::string name, Transform* parent, bool active) {
     go->activeSelf_ = active;
     go->sceneIndex_ = static_cast<int>(objects_.size());
     objects_.push_back(std::move(object));
+    if (parent && parent->gameObject()->tearingDown_) {
+        // Its parent is past saving; a child made now would be freed unseen or left pointing at it.
+        Log::ErrorF("'{}' was created under '{}', which is being destroyed; it is placed at the root instead", go->name,
+                    parent->gameObject()->name);
+        parent = nullptr;
+    }
     if (parent && parent->gameObject()->scene() == this) {
         go->transform_->parent_ = parent;
         parent->children_.push_back(go->transform_);

@@ -151,6 +151,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                     newParent->gameObject()->name);
         return;
     }
+    if (gameObject()->tearingDown_ || (newParent && newParent->gameObject()->tearingDown_)) {
+        Log::ErrorF("SetParent: '{}' cannot move into or out of an object that is being destroyed", gameObject()->name);
+        return;
+    }
     if (newParent && newParent->gameObject()->scene() != gameObject()->scene()) {
         Log::ErrorF("SetParent: '{}' and '{}' belong to different scenes", gameObject()->name,
                     newParent->gameObject()->name);

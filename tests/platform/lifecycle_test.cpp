@@ -507,6 +507,26 @@ TEST_F(LifecycleTest, DestroyedFromOnDestroyGoInTheSameFrame) {
     EXPECT_LT(FirstEndingWith(e, "A.OnDestroy"), FirstEndingWith(e, "B.OnDestroy"));
 }
 
+// OnDestroy sees a subtree that is already fixed: a child cannot be rescued from it, nor a new one born
+// into it; either would leave an object freed under a live pointer or alive under a freed parent.
+TEST_F(LifecycleTest, OnDestroyCannotReshapeTheDyingSubtree) {
+    Recorder* parent = Make("Parent");
+    Recorder* child = Make("Child", parent->gameObject());
+    Ref<GameObject> childRef = child->gameObject();
+    parent->on[kOnDestroy] = [&] {
+        child->transform()->SetParent(nullptr);             // a rescue attempt
+        scene.CreateObject("Debris", parent->transform());  // a birth into the dying subtree
+    };
+    LogCapture log;
+    engine.Destroy(parent->gameObject());
+    engine.Frame(kFrame);
+    EXPECT_FALSE(childRef);
+    ASSERT_EQ(scene.roots().size(), 1u);  // the debris, placed at the root; nothing dangling
+    EXPECT_EQ(scene.roots()[0]->name, "Debris");
+    EXPECT_EQ(scene.objectCount(), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error, "being destroyed"), 2);
+}
+
 TEST_F(LifecycleTest, DestroyImmediateRunsTheCallbacksAtOnce) {
     Recorder* a = Make("A");
     Make("Child", a->gameObject());
