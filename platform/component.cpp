@@ -10,11 +10,11 @@ Component::~Component() {
     if (Engine* engine = Engine::CurrentOrNull()) engine->Forget(this);
 }
 
-// The base versions run only for types that do not override them: the engine learns that from the
-// first call and stops calling them for the whole type.
-void Component::FixedUpdate() { Engine::Current().MarkUnused(this, 0); }
-void Component::Update() { Engine::Current().MarkUnused(this, 1); }
-void Component::LateUpdate() { Engine::Current().MarkUnused(this, 2); }
+// Types that do not override these never join the callback lists (see ComponentType::unusedCallbacks),
+// so the base versions run only when an override calls them, and then do nothing.
+void Component::FixedUpdate() {}
+void Component::Update() {}
+void Component::LateUpdate() {}
 
 Transform* Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }

@@ -7,7 +7,8 @@
 // - Start once, before the component's first FixedUpdate or Update. For a loaded scene or a cloned
 //   subtree, every Awake and OnEnable of it runs before any Start.
 // - FixedUpdate every fixed step, Update and LateUpdate every frame, only while enabled and active.
-//   A component that does not override one of them costs nothing for it after its first call.
+//   A component whose type does not override one of them never joins that list and costs nothing for it
+//   (decided when the type is compiled, so calling a base version from an override is harmless).
 // - OnDestroy once, at the end of the frame in which it (or its object) was destroyed, after OnDisable.
 // - Coroutines and delayed calls belong to the component that started them: coroutines end when the
 //   component is disabled, deactivated or destroyed; delayed calls end when it is destroyed.

@@ -146,11 +146,6 @@ void Engine::Forget(Component* c) {
     if (c->coroutines_ > 0) StopRoutines(c);
 }
 
-void Engine::MarkUnused(Component* c, int list) {
-    if (c->type_) const_cast<ComponentType*>(c->type_)->unusedCallbacks |= 1u << list;
-    RemoveFromList(list, c);
-}
-
 void Engine::AddToList(int list, Component* c) {
     if (c->listSlot_[list] >= 0) return;
     if (c->type_ && (c->type_->unusedCallbacks & (1u << list))) return;

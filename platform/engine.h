@@ -177,7 +177,6 @@ private:
     void Enable(Component* c);
     void Disable(Component* c);
     void Forget(Component* c);
-    void MarkUnused(Component* c, int list);
     void AddToList(int list, Component* c);
     void RemoveFromList(int list, Component* c);
     void FlushStarts();

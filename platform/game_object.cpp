@@ -10,11 +10,9 @@ GameObject::GameObject(Scene* scene, std::string objectName) : name(std::move(ob
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     transform_->gameObject_ = this;
-    // The Transform has no per-frame work; tell the engine up front rather than on its first frame.
     static const ComponentType* transformType = [] {
         auto& t = const_cast<ComponentType&>(ComponentTypeOf<Transform>());
         ComponentRegistry::Rename(t, "Transform");
-        t.unusedCallbacks = 7;
         return &t;
     }();
     transform_->type_ = transformType;

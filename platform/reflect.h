@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -44,8 +45,8 @@ struct ComponentType {
     void (*write)(const Component&, FieldWriter&) = nullptr;
     void (*copy)(const Component& from, Component& to, FieldCopier&) = nullptr;
     std::vector<ComponentAction> actions;
-    // Callbacks the type turned out not to override (learned on their first call), so the engine
-    // stops calling them. Bits: 1 FixedUpdate, 2 Update, 4 LateUpdate.
+    // Callbacks the type does not override, known when the type is compiled, so the engine never lists
+    // them. Bits: 1 FixedUpdate, 2 Update, 4 LateUpdate.
     unsigned unusedCallbacks = 0;
 
     const ComponentAction* FindAction(std::string_view actionName) const;
@@ -67,6 +68,15 @@ public:
 };
 
 namespace detail {
+// &T::Update names Component::Update exactly when neither T nor a base between overrides it.
+template <class T>
+constexpr unsigned UnusedCallbacksOf() {
+    using Base = void (Component::*)();
+    return (std::is_same_v<decltype(&T::FixedUpdate), Base> ? 1u : 0u) |
+           (std::is_same_v<decltype(&T::Update), Base> ? 2u : 0u) |
+           (std::is_same_v<decltype(&T::LateUpdate), Base> ? 4u : 0u);
+}
+
 template <class T>
 std::unique_ptr<Component> Create() {
     return std::make_unique<T>();
@@ -88,6 +98,7 @@ template <class T>
 const ComponentType& ComponentTypeOf() {
     static ComponentType* type = [] {
         ComponentType& t = ComponentRegistry::Entry(typeid(T), typeid(T).name());
+        t.unusedCallbacks = detail::UnusedCallbacksOf<T>();
         if constexpr (std::is_default_constructible_v<T>) {
             if (!t.create) t.create = &detail::Create<T>;
         }

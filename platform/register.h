@@ -33,6 +33,7 @@ ComponentType& ComponentRegistry::Register(std::string name) {
     static_assert(!std::is_same_v<T, Transform>, "Transform is part of every object; files set it directly");
     ComponentType& type = Entry(typeid(T), name);
     Rename(type, name);  // also what makes the name findable
+    type.unusedCallbacks = detail::UnusedCallbacksOf<T>();
     if constexpr (std::is_default_constructible_v<T>) type.create = &detail::Create<T>;
 
     detail::TypeExtras extras;

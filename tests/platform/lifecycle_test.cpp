@@ -319,23 +319,33 @@ TEST_F(LifecycleTest, HeldRootsAreReleasedWithTheStateTheyAskedFor) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// What a frame costs: callbacks a type does not override are dropped for good after their first call.
+// What a frame costs: callbacks a type does not override are never listed at all.
 
 struct Silent : Component {};
 struct UpdateOnly : Component {
     int updates = 0;
     void Update() override { ++updates; }
 };
+// An override that calls its base out of habit, where the base has no Update of its own.
+struct PlainBase : Component {};
+struct CallsItsBase : PlainBase {
+    int updates = 0;
+    void Update() override {
+        PlainBase::Update();
+        ++updates;
+    }
+};
 
-TEST_F(LifecycleTest, CallbacksATypeDoesNotOverrideAreDroppedAfterTheirFirstCall) {
-    scene.CreateObject("S")->AddComponent<Silent>();
-    engine.Frame(kFrame);
-    engine.Frame(kFrame);  // the first fixed step
-    EXPECT_EQ(engine.liveCallbackCount(), 0u);
-
-    // Now the type is known: new ones never join the lists.
+TEST_F(LifecycleTest, CallbacksATypeDoesNotOverrideAreNeverListed) {
     for (int i = 0; i < 100; ++i) scene.CreateObject("S")->AddComponent<Silent>();
     EXPECT_EQ(engine.liveCallbackCount(), 0u);
+    engine.Frame(kFrame);
+    EXPECT_EQ(engine.liveCallbackCount(), 0u);
+
+    auto* habit = scene.CreateObject("H")->AddComponent<CallsItsBase>();
+    for (int i = 0; i < 5; ++i) engine.Frame(kFrame);
+    EXPECT_EQ(habit->updates, 5);
+    habit->gameObject()->SetActive(false);
 
     std::vector<UpdateOnly*> busy;
     for (int i = 0; i < 10; ++i) busy.push_back(scene.CreateObject("U")->AddComponent<UpdateOnly>());
