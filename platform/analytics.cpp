@@ -75,6 +75,9 @@ void Send(Fields fields) {
             line["time"] = UtcNow();
             std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             text += '\n';
+            // After a failed write the file may end in a torn piece of a line; start afresh so this
+            // event is not glued onto it and lost as well.
+            if (s.failing) text.insert(text.begin(), '\n');
             bool ok = std::fwrite(text.data(), 1, text.size(), s.file) == text.size();
             ok = std::fflush(s.file) == 0 && ok;
             if (!ok) {

@@ -411,7 +411,9 @@ void Engine::DestroyImmediate(GameObject* object) {
 void Engine::ProcessDestroyQueue() {
     // OnDestroy may destroy more; those go in the same frame, a bounded number of rounds deep.
     for (int round = 0; round < 16 && !destroyQueue_.empty(); ++round) {
-        std::vector<ObjectHandle> queue;
+        // Swapped with a kept buffer, so a frame that destroys something allocates nothing once warm.
+        std::vector<ObjectHandle>& queue = destroyRound_;
+        queue.clear();
         queue.swap(destroyQueue_);
         for (ObjectHandle h : queue) {
             Object* target = ObjectTable::Resolve(h);

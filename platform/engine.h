@@ -226,6 +226,7 @@ private:
     std::vector<DelayedCall> delayed_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<ObjectHandle> destroyQueue_;
+    std::vector<ObjectHandle> destroyRound_;  // the round being destroyed; kept for its capacity
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> owned_;
     std::vector<Listener> listeners_;

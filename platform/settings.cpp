@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "platform/log.h"
+#include "platform/task.h"
 
 namespace platform {
 
@@ -184,9 +185,7 @@ bool WriteAtomically(const fs::path& target, const std::string& data, std::strin
 }  // namespace
 
 SettingsStore::SettingsStore(fs::path file_, WriteMode mode_) : file(std::move(file_)), mode(mode_) {
-#ifdef __EMSCRIPTEN__
-    mode = WriteMode::Synchronous;  // the web build runs without threads
-#endif
+    if constexpr (!kHasThreads) mode = WriteMode::Synchronous;  // the web build runs without threads
     bool dirty = Load();
     if (dirty) version = 1;
     if (file.empty()) return;

@@ -1,12 +1,13 @@
 // BackgroundTask: run one job off the main thread, where threads exist.
 //
 // Contract: Start runs `job` on a new thread and returns at once; where threads are unavailable (the
-// web build) it runs the job to completion inside Start. Done() is safe to poll from the owner's thread;
-// Wait() blocks until the job has finished. The destructor waits, so a job never outlives its task.
+// web build) or none can be started, it runs the job to completion inside Start. Done() is safe to poll from the
+// owner's thread; Wait() blocks until the job has finished. The destructor waits, so a job never outlives its task.
 #pragma once
 
 #include <atomic>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 namespace platform {
@@ -28,10 +29,17 @@ public:
         Wait();
         done_ = false;
         if constexpr (kHasThreads) {
-            thread_ = std::thread([this, job = std::move(job)] {
-                job();
-                done_ = true;
-            });
+            try {
+                thread_ = std::thread([this, job] {
+                    job();
+                    done_ = true;
+                });
+                return;
+            } catch (const std::system_error&) {
+                // No thread to be had (resource limits): do the job here rather than never.
+            }
+            job();
+            done_ = true;
         } else {
             job();
             done_ = true;
