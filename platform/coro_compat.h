@@ -11,6 +11,14 @@ using std::suspend_never;
 }  // namespace platform::coro
 #else
 #include <experimental/coroutine>
+// That libc++ has nothing newer to move to, so clang's notice that this header is going away would only
+// bury real warnings (and fail -Werror builds) in every file with a routine. The notice is raised at each
+// co_await/co_return, not here, so it is switched off for the rest of the translation unit, without a pop.
+#if defined(__clang__) && defined(__has_warning)
+#if __has_warning("-Wdeprecated-experimental-coroutine")
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
+#endif
+#endif
 namespace platform::coro {
 using std::experimental::coroutine_handle;
 using std::experimental::suspend_always;
