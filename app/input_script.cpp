@@ -3,15 +3,26 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <cmath>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 namespace app {
 
 namespace {
 bool IsDirection(const std::string& s) { return s == "up" || s == "down" || s == "left" || s == "right"; }
+
+// A plain decimal number of seconds, read the same whatever the user's locale. (std::from_chars would
+// do, but the web build's standard library has it for integers only.)
+bool ParseSeconds(const std::string& text, double& seconds) {
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> seconds;
+    return !in.fail() && in.eof() && std::isfinite(seconds) && seconds >= 0;
+}
 }  // namespace
 
 std::optional<std::vector<ScriptCommand>> ParseInputScript(const std::string& text, const std::string& fileName,
@@ -32,9 +43,7 @@ std::optional<std::vector<ScriptCommand>> ParseInputScript(const std::string& te
         if (!(words >> timeText) || timeText[0] == '#') continue;
         ScriptCommand c;
         c.line = number;
-        auto [end, ec] = std::from_chars(timeText.data(), timeText.data() + timeText.size(), c.time);
-        if (ec != std::errc() || end != timeText.data() + timeText.size() || !std::isfinite(c.time) || c.time < 0)
-            return fail(fmt::format("'{}' is not a time in seconds", timeText));
+        if (!ParseSeconds(timeText, c.time)) return fail(fmt::format("'{}' is not a time in seconds", timeText));
         if (!(words >> verb)) return fail("a command is missing after the time");
         words >> argument;
         if (verb == "button") {

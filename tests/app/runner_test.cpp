@@ -262,7 +262,8 @@ TEST(InputScript, ParsesEveryCommandInTimeOrder) {
     EXPECT_EQ((*commands)[2].kind, app::ScriptCommand::Kind::Key);
     EXPECT_EQ((*commands)[3].argument, "Retry Button");
     EXPECT_EQ((*commands)[4].kind, app::ScriptCommand::Kind::Quit);
-    for (const char* bad : {"1 swipe sideways\n", "-1 tap\n", "1 tap now\n", "1\n", "1 button\n", "nan tap\n"})
+    for (const char* bad : {"1 swipe sideways\n", "-1 tap\n", "1 tap now\n", "1\n", "1 button\n", "nan tap\n",
+                            "inf tap\n", "0x1p1 tap\n", "1,5 tap\n", "+1 tap\n"})
         EXPECT_FALSE(app::ParseInputScript(bad, "s.txt", error)) << bad;
 }
 
