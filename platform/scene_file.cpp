@@ -739,24 +739,21 @@ static bool CheckDepth(const std::vector<ObjectDesc>& objects, const std::string
     return true;
 }
 
-std::shared_ptr<const SceneData> FileSceneSource::Parse(const std::string& name, std::string& error) {
+// What scene and prefab parsing share: the name check, the depth check on the expanded tree, and turning
+// an unexpected exception into the usual one-line message. `fill` parses into the tree.
+template <class Fill>
+static std::shared_ptr<const SceneData> ParseWith(std::string_view kind, const std::string& name,
+                                                  const std::string& path, std::string& error, Fill fill) {
     if (!ValidName(name)) {
-        error = BadNameMessage("scene", name);
+        error = BadNameMessage(kind, name);
         return nullptr;
     }
-    std::string path = ScenePath(name);
     try {
         auto data = std::make_shared<SceneData>();
         data->name = name;
         data->path = path;
-        Parser parser(*this, *data);
-        const Doc* doc = parser.Load(path);
         Tree tree;
-        if (!doc || !parser.ParseFile(*doc, tree, false)) {
-            error = parser.error;
-            return nullptr;
-        }
-        if (!CheckDepth(tree.objects, path, error)) return nullptr;
+        if (!fill(*data, tree) || !CheckDepth(tree.objects, path, error)) return nullptr;
         data->objects = std::move(tree.objects);
         data->scopes = std::move(tree.scopes);
         return data;
@@ -766,34 +763,31 @@ std::shared_ptr<const SceneData> FileSceneSource::Parse(const std::string& name,
     }
 }
 
+std::shared_ptr<const SceneData> FileSceneSource::Parse(const std::string& name, std::string& error) {
+    std::string path = ScenePath(name);
+    return ParseWith("scene", name, path, error, [&](SceneData& data, Tree& tree) {
+        Parser parser(*this, data);
+        const Doc* doc = parser.Load(path);
+        if (doc && parser.ParseFile(*doc, tree, false)) return true;
+        error = parser.error;
+        return false;
+    });
+}
+
 std::shared_ptr<const SceneData> FileSceneSource::ParsePrefab(const std::string& name, std::string& error) {
-    if (!ValidName(name)) {
-        error = BadNameMessage("prefab", name);
-        return nullptr;
-    }
     std::string path = PrefabPath(name);
-    try {
-        auto data = std::make_shared<SceneData>();
-        data->name = name;
-        data->path = path;
-        Parser parser(*this, *data);
+    return ParseWith("prefab", name, path, error, [&](SceneData& data, Tree& tree) {
+        Parser parser(*this, data);
         const Tree* prefab = parser.Prefab(name, nullptr, "");
         if (!prefab) {
             error = parser.error;
-            return nullptr;
+            return false;
         }
-        Tree tree;
         tree.scopes.emplace_back();
         int root = AppendTree(tree, *prefab, -1);
         tree.scopes[0].roots.emplace_back(tree.objects[static_cast<size_t>(root)].name, root);
-        if (!CheckDepth(tree.objects, path, error)) return nullptr;
-        data->objects = std::move(tree.objects);
-        data->scopes = std::move(tree.scopes);
-        return data;
-    } catch (const std::exception& e) {
-        error = fmt::format("{}: could not be read: {}", path, e.what());
-        return nullptr;
-    }
+        return true;
+    });
 }
 
 bool FileSceneSource::Build(const SceneData& data, Scene& scene, std::string& error) {
