@@ -6,9 +6,9 @@
 #include <iostream>
 
 #include "app/session.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/trace.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/services/trace.h"
 
 namespace app {
 

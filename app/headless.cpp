@@ -9,11 +9,11 @@
 
 #include "app/input_script.h"
 #include "app/session.h"
-#include "platform/app.h"
-#include "platform/haptics.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/trace.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/services/app.h"
+#include "platform/services/haptics.h"
+#include "platform/services/trace.h"
 #include "platform/ui/button.h"
 
 namespace app {

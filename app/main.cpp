@@ -4,10 +4,12 @@
 #include "app/desktop.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "platform/backend/sdl/sdl_devices.h"
 
 int main(int argc, char** argv) {
     app::Options options;
     if (auto exit = app::ParseOptions(argc, argv, options)) return *exit;
+    platform::backend::InstallSdlDevices();
     if (!options.headless) {
         if (auto status = app::RunDesktop(options)) return *status;
         std::cerr << "flipcrowd: playing headless instead (see --headless)\n";

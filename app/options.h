@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/app.h"
+#include "platform/services/app.h"
 
 namespace app {
 

@@ -4,12 +4,12 @@
 #include <iostream>
 
 #include "game/register_components.h"
-#include "platform/analytics.h"
-#include "platform/haptics.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/scene_file.h"
-#include "platform/trace.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/scenefile/scene_file.h"
+#include "platform/services/analytics.h"
+#include "platform/services/haptics.h"
+#include "platform/services/trace.h"
 
 namespace app {
 

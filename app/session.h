@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/engine.h"
-#include "platform/settings.h"
-#include "platform/trace.h"
+#include "platform/runtime/engine.h"
+#include "platform/services/settings.h"
+#include "platform/services/trace.h"
 
 namespace app {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/engine.h"
-#include "platform/instantiate.h"
-#include "platform/register.h"
+#include "platform/core/color.h"
+#include "platform/reflect/instantiate.h"
+#include "platform/reflect/register.h"
+#include "platform/runtime/engine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // engine should never look at them, so the two rows of BM_Frame ought to read the same.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
+#include "platform/runtime/engine.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "game/register_components.h"
-#include "platform/engine.h"
-#include "platform/haptics.h"
-#include "platform/scene_file.h"
+#include "platform/runtime/engine.h"
+#include "platform/scenefile/scene_file.h"
+#include "platform/services/haptics.h"
 
 namespace {
 

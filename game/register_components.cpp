@@ -9,7 +9,8 @@
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/ui_manager.h"
-#include "platform/register.h"
+#include "platform/engine_components.h"
+#include "platform/reflect/register.h"
 
 namespace game {
 

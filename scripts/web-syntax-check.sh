@@ -38,20 +38,21 @@ fi
 # The web build has no SDL2 (its port needs a download), and em++ would quietly find its own SDL 1 headers.
 # These stand-ins turn any unguarded SDL include in engine or game code into a clear error.
 for h in "$work/nosdl/SDL.h" "$work/nosdl/SDL2/SDL.h"; do
-    echo '#error "SDL is not part of the web build: keep this include inside #ifndef __EMSCRIPTEN__"' >"$h"
+    echo '#error "SDL is not part of the web build: keep SDL code in platform/backend/sdl/"' >"$h"
 done
 
 # The web build runs single-threaded; make sure the thread-free paths are the ones compiled.
 cat >"$work/no_threads.cpp" <<'EOF'
-#include "platform/task.h"
+#include "platform/core/task.h"
 static_assert(!platform::kHasThreads, "the web build must take the thread-free paths");
 EOF
 
-flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -DFMT_HEADER_ONLY
+flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -DFMT_HEADER_ONLY -DFLIPCROWD_WEB -DFLIPCROWD_NO_THREADS
        -I"$root" -I"$work/nosdl" -isystem "$work/libs")
 
-mapfile -t sources < <(find platform game -name '*.cpp' | sort)
-mapfile -t headers < <(find platform game -name '*.h' | sort)
+# The desktop backend is SDL's by definition; everything else must build for the web.
+mapfile -t sources < <(find platform game -name '*.cpp' -not -path 'platform/backend/sdl/*' | sort)
+mapfile -t headers < <(find platform game -name '*.h' -not -path 'platform/backend/sdl/*' | sort)
 for h in "${headers[@]}"; do
     printf '#include "%s"\n' "$h" >"$work/$(echo "$h" | tr / _).cpp"
 done

@@ -2,8 +2,8 @@
 
 #include "game/flow/data_strings.h"
 #include "game/util/util.h"
-#include "platform/settings.h"
-#include "platform/trace.h"
+#include "platform/services/settings.h"
+#include "platform/services/trace.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/audio/haptic_types.h"
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // EnemyCharController: a character that costs the crowd a member on contact and freezes when the level fails.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/scene/component.h"
 
 namespace game {
 

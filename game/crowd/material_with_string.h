@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/component.h"
+#include "platform/core/color.h"
+#include "platform/scene/component.h"
 
 namespace game {
 

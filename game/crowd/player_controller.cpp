@@ -3,7 +3,7 @@
 #include "game/crowd/ally_char_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
-#include "platform/time.h"
+#include "platform/runtime/time.h"
 
 namespace game {
 

@@ -9,11 +9,11 @@
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/ui_manager.h"
-#include "platform/analytics.h"
-#include "platform/app.h"
-#include "platform/engine.h"
-#include "platform/time.h"
-#include "platform/trace.h"
+#include "platform/runtime/engine.h"
+#include "platform/runtime/time.h"
+#include "platform/services/analytics.h"
+#include "platform/services/app.h"
+#include "platform/services/trace.h"
 
 namespace game {
 

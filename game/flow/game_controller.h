@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "game/flow/game_state.h"
-#include "platform/analytics.h"
-#include "platform/color.h"
-#include "platform/component.h"
-#include "platform/coroutine.h"
-#include "platform/game_object.h"
+#include "platform/core/color.h"
+#include "platform/core/coroutine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
+#include "platform/services/analytics.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/field_io.h"
+#include "platform/reflect/field_io.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/flow/level_detail_script.h"
 
-#include "platform/app.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
+#include "platform/services/app.h"
 
 namespace game {
 

@@ -5,11 +5,11 @@
 #include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
-#include "platform/app.h"
-#include "platform/instantiate.h"
-#include "platform/log.h"
-#include "platform/settings.h"
-#include "platform/trace.h"
+#include "platform/core/log.h"
+#include "platform/reflect/instantiate.h"
+#include "platform/services/app.h"
+#include "platform/services/settings.h"
+#include "platform/services/trace.h"
 
 namespace game {
 

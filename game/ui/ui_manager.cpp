@@ -6,9 +6,9 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
-#include "platform/settings.h"
-#include "platform/time.h"
-#include "platform/trace.h"
+#include "platform/runtime/time.h"
+#include "platform/services/settings.h"
+#include "platform/services/trace.h"
 
 namespace game {
 

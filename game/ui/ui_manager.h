@@ -3,8 +3,8 @@
 // session. One per level scene, reached as GameController::Instance->_UIManager.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/game_object.h"
+#include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "game/audio/haptic_types.h"
-#include "platform/haptics.h"
+#include "platform/services/haptics.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "platform/ui/button.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
-#include "platform/trace.h"
+#include "platform/core/log.h"
+#include "platform/runtime/engine.h"
+#include "platform/scene/component_type.h"
+#include "platform/services/trace.h"
 
 namespace platform {
 

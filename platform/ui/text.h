@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/color.h"
-#include "platform/component.h"
+#include "platform/core/color.h"
+#include "platform/scene/component.h"
 
 namespace platform {
 

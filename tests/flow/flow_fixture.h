@@ -21,13 +21,13 @@
 #include "game/flow/level_manager.h"
 #include "game/register_components.h"
 #include "game/ui/ui_manager.h"
-#include "platform/analytics.h"
-#include "platform/app.h"
-#include "platform/engine.h"
-#include "platform/haptics.h"
-#include "platform/log.h"
-#include "platform/scene_file.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/runtime/engine.h"
+#include "platform/scenefile/scene_file.h"
+#include "platform/services/analytics.h"
+#include "platform/services/app.h"
+#include "platform/services/haptics.h"
+#include "platform/services/settings.h"
 
 namespace flowtest {
 

@@ -1,7 +1,7 @@
 #include "flow_fixture.h"
 #include "game/crowd/enemy_char_controller.h"
-#include "platform/input.h"
-#include "platform/time.h"
+#include "platform/input/input.h"
+#include "platform/runtime/time.h"
 #include "platform/ui/button.h"
 
 namespace flowtest {

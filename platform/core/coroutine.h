@@ -1,0 +1,87 @@
+// Timed routines written as C++ coroutines.
+//
+//     platform::Coroutine GameController::OnLevelComplete(float multiplier) {
+//         ...                                        // runs at once, inside StartCoroutine
+//         co_await platform::WaitForSeconds(0.5f);    // game time; resumes at the first frame at or after
+//         ...
+//     }
+//     StartCoroutine(OnLevelComplete(2.0f));
+//
+// Contract:
+// - A Coroutine does nothing until StartCoroutine hands it to the engine; the first step then runs at
+//   once, before StartCoroutine returns. A Coroutine never started is simply freed.
+// - Awaits: NextFrame() resumes in the next frame's coroutine step (after Update); WaitForSeconds(s)
+//   in the first frame whose game time is at least the time of the await plus s (so it stretches with
+//   the time scale and never ends at time scale 0); WaitForFixedUpdate() after the physics of the next
+//   fixed step; WaitForEndOfFrame() after drawing, in the same frame when awaited before that point.
+// - The routine belongs to the component that started it: it ends (its frame and locals are freed)
+//   when that component is disabled, deactivated or destroyed, or by StopCoroutine.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "platform/core/coro_compat.h"
+
+namespace platform {
+
+enum class WaitKind : uint8_t { None, NextFrame, Seconds, FixedUpdate, EndOfFrame };
+
+class Coroutine {
+public:
+    struct promise_type {
+        WaitKind wait = WaitKind::None;
+        double until = 0.0;
+
+        Coroutine get_return_object() { return Coroutine(Handle::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept;
+    };
+    using Handle = coro::coroutine_handle<promise_type>;
+
+    Coroutine() = default;
+    Coroutine(Coroutine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Coroutine& operator=(Coroutine&& other) noexcept {
+        if (this != &other) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    Coroutine(const Coroutine&) = delete;
+    Coroutine& operator=(const Coroutine&) = delete;
+    ~Coroutine() {
+        if (handle_) handle_.destroy();
+    }
+
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+    Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    explicit Coroutine(Handle h) : handle_(h) {}
+    Handle handle_;
+};
+
+namespace detail {
+// Game time at which a wait of `seconds` that starts now is over (see engine.cpp for the rounding).
+double WaitEnd(double seconds);
+struct WaitAwaiter {
+    WaitKind kind;
+    double seconds = 0.0;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Coroutine::Handle h) const noexcept {
+        h.promise().wait = kind;
+        if (kind == WaitKind::Seconds) h.promise().until = WaitEnd(seconds);
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame}; }
+inline detail::WaitAwaiter WaitForSeconds(double seconds) { return {WaitKind::Seconds, seconds}; }
+inline detail::WaitAwaiter WaitForFixedUpdate() { return {WaitKind::FixedUpdate}; }
+inline detail::WaitAwaiter WaitForEndOfFrame() { return {WaitKind::EndOfFrame}; }
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#include "platform/core/object.h"
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+struct Table {
+    std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: the null handle
+    std::vector<uint32_t> freeSlots;
+    uint32_t live = 0;
+};
+Table& TheTable() {
+    static Table table;
+    return table;
+}
+}  // namespace
+
+ObjectHandle ObjectTable::Register(Object* object) {
+    auto& t = TheTable();
+    uint32_t index;
+    if (!t.freeSlots.empty()) {
+        index = t.freeSlots.back();
+        t.freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(t.slots.size());
+        t.slots.push_back(Slot{});
+    }
+    t.slots[index].object = object;
+    ++t.live;
+    return ObjectHandle{index, t.slots[index].generation};
+}
+
+void ObjectTable::Unregister(ObjectHandle handle) {
+    auto& t = TheTable();
+    if (handle.index == 0 || handle.index >= t.slots.size()) return;
+    Slot& slot = t.slots[handle.index];
+    if (slot.generation != handle.generation || !slot.object) return;
+    slot.object = nullptr;
+    ++slot.generation;
+    if (slot.generation == 0) slot.generation = 1;
+    t.freeSlots.push_back(handle.index);
+    --t.live;
+}
+
+Object* ObjectTable::Resolve(ObjectHandle handle) {
+    auto& t = TheTable();
+    if (handle.index == 0 || handle.index >= t.slots.size()) return nullptr;
+    const Slot& slot = t.slots[handle.index];
+    return slot.generation == handle.generation ? slot.object : nullptr;
+}
+
+uint32_t ObjectTable::LiveCount() { return TheTable().live; }
+
+Object::Object() : handle_(ObjectTable::Register(this)) {}
+
+Object::~Object() { ObjectTable::Unregister(handle_); }
+
+}  // namespace platform

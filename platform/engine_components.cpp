@@ -1,0 +1,18 @@
+#include "platform/engine_components.h"
+
+#include "platform/reflect/register.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+
+namespace platform {
+
+void RegisterEngineComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // The engine's own components that scene files may name.
+    ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<Text>("Text");
+}
+
+}  // namespace platform

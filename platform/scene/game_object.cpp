@@ -1,0 +1,82 @@
+#include "platform/scene/game_object.h"
+
+#include "platform/core/log.h"
+#include "platform/scene/lifecycle.h"
+#include "platform/scene/scene.h"
+
+namespace platform {
+
+GameObject::GameObject(Scene* scene, std::string objectName) : name(std::move(objectName)), scene_(scene) {
+    auto t = std::make_unique<Transform>();
+    transform_ = t.get();
+    transform_->gameObject_ = this;
+    static const ComponentType* transformType = [] {
+        auto& t = const_cast<ComponentType&>(ComponentTypeOf<Transform>());
+        ComponentRegistry::Rename(t, "Transform");
+        return &t;
+    }();
+    transform_->type_ = transformType;
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+Component* GameObject::AddComponent(const ComponentType& type) {
+    if (!type.create) {
+        Log::ErrorF("AddComponent: component type '{}' cannot be created", type.name);
+        return nullptr;
+    }
+    if (type.cppType == typeid(Transform)) {
+        Log::Error("AddComponent: every object already has its one Transform");
+        return nullptr;
+    }
+    return Attach(type.create(), &type);
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> component, const ComponentType* type) {
+    Component* c = component.get();
+    c->gameObject_ = this;
+    c->type_ = type;
+    components_.push_back(std::move(component));
+    if (activeInHierarchy_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (activeInHierarchy_ && c->enabled_ && !c->live_ && !c->IsDestroyPending()) Lifecycle::Required().Enable(c);
+    }
+    return c;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshActive();
+}
+
+void GameObject::RefreshActive() {
+    Transform* parent = transform_->parent();
+    bool now = activeSelf_ && (parent ? parent->gameObject()->activeInHierarchy_ : true);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    Lifecycle& engine = Lifecycle::Required();
+    // Index loops: callbacks may add components or children while we walk.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (activeInHierarchy_ != now) return;  // a callback flipped us back; that call did the rest
+        Component* c = components_[i].get();
+        if (now) {
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+                if (activeInHierarchy_ != now) return;
+            }
+            if (c->enabled_ && !c->live_) engine.Enable(c);
+        } else if (c->live_) {
+            engine.Disable(c);
+        }
+    }
+    for (size_t i = 0; i < transform_->children().size(); ++i) {
+        if (activeInHierarchy_ != now) return;
+        transform_->children()[i]->gameObject()->RefreshActive();
+    }
+}
+
+}  // namespace platform

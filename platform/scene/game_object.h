@@ -1,0 +1,156 @@
+// GameObject: a named, tagged node of a scene that carries a Transform and components.
+//
+// Contract:
+// - Its Transform is always its first component. Components keep the order they were added in.
+// - activeSelf is the object's own flag; activeInHierarchy also needs every ancestor active. Changing
+//   either runs Awake (first time) and OnEnable, or OnDisable, on the components whose state changes,
+//   parents before children, components in order.
+// - Objects are created, owned and destroyed by their Scene (Scene::CreateObject, Engine::Destroy,
+//   platform::Instantiate); never delete one yourself.
+// - Look-ups: GetComponent on the object; InChildren searches the object, then its descendants depth
+//   first (active ones only unless includeInactive); InParent the object, then its ancestors.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/component.h"
+#include "platform/scene/transform.h"
+
+namespace platform {
+
+class Scene;
+struct ComponentType;
+
+class GameObject final : public Object {
+public:
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;  // 0..31
+
+    Transform* transform() const { return transform_; }
+    Scene* scene() const { return scene_; }
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    template <class T>
+    T* AddComponent();
+    Component* AddComponent(const ComponentType& type);
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class Engine;
+    friend class Transform;
+    GameObject(Scene* scene, std::string name);
+    Component* Attach(std::unique_ptr<Component> component, const ComponentType* type);
+    // Recomputes activeInHierarchy for this subtree and runs the callbacks of what changed.
+    void RefreshActive();
+
+    Scene* scene_ = nullptr;
+    Transform* transform_ = nullptr;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    // Set on a whole subtree while its OnDestroy calls run: the subtree is fixed by then, so nothing may
+    // be moved into or out of it, nor created under it.
+    bool tearingDown_ = false;
+    int sceneIndex_ = -1;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Looks a component type up in the registry by its C++ type, registering a plain entry if the type was
+// never registered (test components, engine-internal ones).
+template <class T>
+const ComponentType& ComponentTypeOf();
+
+template <class T>
+T* GameObject::AddComponent() {
+    static_assert(std::is_base_of_v<Component, T> && !std::is_same_v<T, Transform>);
+    return static_cast<T*>(Attach(std::make_unique<T>(), &ComponentTypeOf<T>()));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponents(std::vector<T*>& out) const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (Transform* child : transform_->children())
+        if (auto* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    GetComponents<T>(out);
+    for (Transform* child : transform_->children())
+        child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    GetComponentsInChildren<T>(out, includeInactive);
+    return out;
+}
+
+// Component's forwarding look-ups, defined here where GameObject is complete.
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return gameObject_->GetComponentInParent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentsInChildren<T>(includeInactive);
+}
+
+}  // namespace platform
+
+#include "platform/scene/component_type.h"

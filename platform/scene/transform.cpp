@@ -1,0 +1,192 @@
+#include "platform/scene/transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/log.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+
+namespace platform {
+
+namespace {
+float Wrap360(float degrees) {
+    float d = std::fmod(degrees, 360.0f);
+    if (d < 0) d += 360.0f;
+    // Tiny negatives round to 360 after the add; keep the read-back inside [0, 360).
+    if (d >= 360.0f) d -= 360.0f;
+    return d;
+}
+}  // namespace
+
+glm::quat EulerToQuat(const glm::vec3& degrees) {
+    glm::vec3 r = glm::radians(degrees);
+    glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    // z first, then x, then y.
+    return glm::normalize(qy * qx * qz);
+}
+
+glm::vec3 QuatToEuler(const glm::quat& rotation) {
+    glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+    // glm is column-major: m[col][row]. With R = Ry * Rx * Rz, R(1,2) = -sin(x).
+    float r12 = m[2][1];
+    // |cos x| from the two entries it scales; atan2 keeps x exact near +-90 where asin loses digits.
+    float cosX = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+    float x = std::atan2(-r12, cosX);
+    float y, z;
+    // Leave the general case only when y and z truly cannot be told apart: a wider cut-off lumps z into
+    // y for pitches still far enough from vertical to turn the read-back by most of a degree.
+    if (cosX > 1e-3f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // Looking straight up or down: z and y turn about the same axis, so put it all in y.
+        z = 0.0f;
+        y = std::atan2(-m[0][2], m[0][0]);
+    }
+    return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+glm::vec3 Transform::position() const {
+    return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+}
+
+glm::quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void Transform::SetPosition(const glm::vec3& world) {
+    localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
+    SetPosition(p);
+    SetRotation(r);
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+    if (parent_) {
+        const auto& list = parent_->children_;
+        return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+    }
+    const auto& roots = gameObject()->scene()->roots();
+    auto it = std::find(roots.begin(), roots.end(), gameObject());
+    return static_cast<int>(it - roots.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::find(list.begin(), list.end(), this));
+        index = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + index, this);
+    } else {
+        Scene* scene = gameObject()->scene();
+        scene->RemoveRoot(gameObject());
+        scene->AddRoot(gameObject(), index);
+    }
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* child : at->children_)
+            if (child->gameObject()->name == part) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        at = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Transform*>(at);
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->IsChildOf(this)) {
+        Log::ErrorF("SetParent: '{}' cannot be put under its own descendant '{}'", gameObject()->name,
+                    newParent->gameObject()->name);
+        return;
+    }
+    if (gameObject()->tearingDown_ || (newParent && newParent->gameObject()->tearingDown_)) {
+        Log::ErrorF("SetParent: '{}' cannot move into or out of an object that is being destroyed", gameObject()->name);
+        return;
+    }
+    if (newParent && newParent->gameObject()->scene() != gameObject()->scene()) {
+        Log::ErrorF("SetParent: '{}' and '{}' belong to different scenes", gameObject()->name,
+                    newParent->gameObject()->name);
+        return;
+    }
+    glm::vec3 worldPos{}, worldScale{};
+    glm::quat worldRot{};
+    if (worldPositionStays) {
+        worldPos = position();
+        worldRot = rotation();
+        worldScale = lossyScale();
+    }
+    Scene* scene = gameObject()->scene();
+    if (parent_) {
+        auto& list = parent_->children_;
+        list.erase(std::find(list.begin(), list.end(), this));
+    } else {
+        scene->RemoveRoot(gameObject());
+    }
+    parent_ = newParent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+    } else {
+        scene->AddRoot(gameObject());
+    }
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
+        for (int i = 0; i < 3; ++i) localScale_[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : 0.0f;
+    }
+    gameObject()->RefreshActive();
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// Scene and prefab files: reading them (FileSceneSource), building their objects, and saving objects back.
+// The format is described in docs/scene-files.md.
+//
+// Contract:
+// - Parse(name) reads <root>/scenes/<name>.json and every prefab it uses (<root>/prefabs/<name>.json),
+//   expands prefab instances, and checks all that can be checked without objects: JSON syntax, the shape
+//   of every object, component type names, field names and value types, prefab files, override targets,
+//   ids. It makes no Object, so it is safe on a loading thread (once start-up registration is over).
+// - Build(data, scene) makes the objects: each root with Scene::CreateInactiveObject and
+//   Scene::HoldActivation(root, its "active" flag), so nothing wakes during the build; it reads the
+//   fields, then resolves every reference once the whole file exists, then runs the types' Validate.
+//   The engine releases the held roots after a successful build; after a failed one it throws the
+//   half-built scene away, so Build only reports.
+// - Every fault is one message "<file>: <JSON pointer>: <what is wrong>" (line and column instead of a
+//   pointer for broken JSON). Parse and Build never throw on content.
+// - Names given to Parse/ParsePrefab are file names inside the content folder: letters, digits, '_', '-',
+//   '.', ' ' and '/' between folders; anything that could step outside the folder is refused.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/reflect/field_io.h"
+#include "platform/runtime/engine.h"
+
+#ifndef FLIPCROWD_CONTENT_DIR
+#define FLIPCROWD_CONTENT_DIR "content"
+#endif
+
+namespace platform {
+
+// A parsed scene (or prefab) with every prefab instance expanded. Immutable once made; shared between
+// the loading thread that made it and the main thread that builds it.
+struct SceneData {
+    struct Doc {
+        std::string path;
+        Json json;
+    };
+    // The field values one place in one file gives a component: its own entry, or an override.
+    struct Layer {
+        const Json* object = nullptr;
+        const Doc* doc = nullptr;
+        std::string pointer;
+        int scope = 0;  // whose names its references use (index into scopes)
+        int base = -1;  // the object "./" paths start from; -1 outside prefabs
+    };
+    struct ComponentDesc {
+        const ComponentType* type = nullptr;
+        const Doc* doc = nullptr;  // where the component entry is
+        std::string pointer;
+        std::vector<Layer> layers;  // later ones win
+    };
+    struct ObjectDesc {
+        std::string name;
+        std::string tag = "Untagged";
+        int layer = 0;
+        bool active = true;
+        glm::vec3 position{0.0f}, euler{0.0f}, scale{1.0f};
+        int parent = -1;
+        std::vector<int> children;
+        std::vector<ComponentDesc> components;
+    };
+    // The names one file instance can reach: the scene file itself, or one prefab instance.
+    struct Scope {
+        std::vector<std::pair<std::string, int>> roots;  // first path segment -> object
+        std::vector<std::pair<std::string, int>> ids;    // "#id" -> object
+        int base = -1;                                   // the instance root, for "./"
+    };
+
+    std::string name;
+    std::string path;
+    std::vector<std::shared_ptr<const Doc>> docs;  // every file read; layers point into them
+    std::vector<ObjectDesc> objects;               // creation order: parents first, siblings in order
+    std::vector<Scope> scopes;                     // scopes[0] is the file's own
+};
+
+class FileSceneSource : public SceneSource {
+public:
+    explicit FileSceneSource(std::string root = FLIPCROWD_CONTENT_DIR);
+
+    const std::string& root() const { return root_; }
+    std::string ScenePath(std::string_view name) const;
+    std::string PrefabPath(std::string_view name) const;
+
+    // Serves <root>/<relativePath> ("scenes/Test.json") from memory instead of the disk: tests and tools.
+    // Call before any Parse; not to be mixed with loads in flight.
+    void AddText(std::string_view relativePath, std::string text);
+
+    std::shared_ptr<const SceneData> Parse(const std::string& name, std::string& error) override;
+    bool Build(const SceneData& data, Scene& scene, std::string& error) override;
+
+    // A prefab on its own, as one instance at the root: for BuildPrefab.
+    std::shared_ptr<const SceneData> ParsePrefab(const std::string& name, std::string& error);
+
+    // Reads a file (memory first, then disk). Thread-safe.
+    bool ReadText(const std::string& path, std::string& text, std::string& error) const;
+
+private:
+    std::string root_;
+    std::map<std::string, std::string, std::less<>> memory_;
+};
+
+// Builds parsed data into `scene` under `parent` (null: at the root) and switches its roots on as the
+// file says once every reference is resolved, so Awake and OnEnable run before this returns. Returns the
+// first root, or null with `error` set, having destroyed whatever it made. Main thread.
+GameObject* BuildPrefab(const SceneData& data, Scene& scene, Transform* parent, std::string& error);
+
+// Saving and dumps, in the file format. References become paths from the scene's roots unless a namer
+// says otherwise. Components of a type without a field list are written with their type only.
+Json WriteObject(const GameObject& object, const FieldWriter::Namer& namer = {});
+Json WriteScene(const Scene& scene);
+
+}  // namespace platform
