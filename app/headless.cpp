@@ -21,14 +21,6 @@ namespace app {
 namespace {
 
 using platform::InputEvent;
-using platform::Key;
-
-Key KeyFor(const std::string& direction) {
-    if (direction == "up") return Key::Up;
-    if (direction == "down") return Key::Down;
-    if (direction == "left") return Key::Left;
-    return Key::Right;
-}
 
 // A scripted command becomes timed input events, the same ones a finger or a keyboard would give.
 struct TimedEvent {
@@ -36,38 +28,11 @@ struct TimedEvent {
     InputEvent event;
 };
 
-void Expand(const ScriptCommand& c, std::vector<TimedEvent>& out) {
-    glm::vec2 centre(platform::Input::screenWidth() * 0.5f, platform::Input::screenHeight() * 0.5f);
-    switch (c.kind) {
-        case ScriptCommand::Kind::Tap:
-            out.push_back({c.time, {InputEvent::Kind::TouchDown, centre}});
-            out.push_back({c.time + 0.05, {InputEvent::Kind::TouchUp, centre}});
-            break;
-        case ScriptCommand::Kind::Swipe: {
-            glm::vec2 dir(0.0f);
-            if (c.argument == "up") dir = {0, -1};
-            if (c.argument == "down") dir = {0, 1};
-            if (c.argument == "left") dir = {-1, 0};
-            if (c.argument == "right") dir = {1, 0};
-            float length = platform::Input::screenHeight() * 0.25f;
-            out.push_back({c.time, {InputEvent::Kind::TouchDown, centre}});
-            for (int i = 1; i <= 5; ++i)
-                out.push_back({c.time + 0.02 * i, {InputEvent::Kind::TouchMove, centre + dir * (length * i / 5.0f)}});
-            out.push_back({c.time + 0.12, {InputEvent::Kind::TouchUp, centre + dir * length}});
-            break;
-        }
-        case ScriptCommand::Kind::Key: {
-            InputEvent down{InputEvent::Kind::KeyDown};
-            down.key = KeyFor(c.argument);
-            InputEvent up{InputEvent::Kind::KeyUp};
-            up.key = down.key;
-            out.push_back({c.time, down});
-            out.push_back({c.time + 0.05, up});
-            break;
-        }
-        default:
-            break;
-    }
+// Gestures are laid out in whole frames from the command's time, so each of their events lands in its
+// own frame, one frame after the one before, whatever the frame rate.
+void Expand(const ScriptCommand& c, double frameLength, std::vector<TimedEvent>& out) {
+    for (const ScriptInput& input : InputEventsFor(c, platform::Input::screenWidth(), platform::Input::screenHeight()))
+        out.push_back({c.time + input.frame * frameLength, input.event});
 }
 
 }  // namespace
@@ -93,7 +58,7 @@ int RunHeadless(const Options& options) {
     platform::Input::Instance();
 
     std::vector<TimedEvent> events;
-    for (const ScriptCommand& c : script) Expand(c, events);
+    for (const ScriptCommand& c : script) Expand(c, 1.0 / options.fps, events);
     std::stable_sort(events.begin(), events.end(),
                      [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
 

@@ -75,6 +75,56 @@ std::optional<std::vector<ScriptCommand>> ParseInputScript(const std::string& te
     return commands;
 }
 
+std::vector<ScriptInput> InputEventsFor(const ScriptCommand& c, int screenWidth, int screenHeight) {
+    using platform::InputEvent;
+    using platform::Key;
+    // A finger or key stays down this many frames, long enough for every phase to be seen on its own.
+    constexpr int kHoldFrames = 3;
+    // The flick: 0.15 screen widths, well past the 0.1 a swipe needs, over two moves.
+    constexpr float kFlickWidths = 0.15f;
+    const glm::vec2 centre(screenWidth * 0.5f, screenHeight * 0.5f);
+    std::vector<ScriptInput> out;
+    auto touch = [&](int frame, InputEvent::Kind kind, glm::vec2 at) {
+        InputEvent e{kind, at};
+        out.push_back({frame, e});
+    };
+    switch (c.kind) {
+        case ScriptCommand::Kind::Tap:
+            touch(0, InputEvent::Kind::TouchDown, centre);
+            touch(kHoldFrames, InputEvent::Kind::TouchUp, centre);
+            break;
+        case ScriptCommand::Kind::Swipe: {
+            glm::vec2 dir(0.0f);
+            if (c.argument == "up") dir = {0.0f, -1.0f};
+            if (c.argument == "down") dir = {0.0f, 1.0f};
+            if (c.argument == "left") dir = {-1.0f, 0.0f};
+            if (c.argument == "right") dir = {1.0f, 0.0f};
+            const glm::vec2 flick = dir * (kFlickWidths * static_cast<float>(screenWidth));
+            touch(0, InputEvent::Kind::TouchDown, centre);
+            touch(1, InputEvent::Kind::TouchMove, centre + flick * 0.5f);
+            touch(2, InputEvent::Kind::TouchMove, centre + flick);
+            touch(3, InputEvent::Kind::TouchUp, centre + flick);
+            break;
+        }
+        case ScriptCommand::Kind::Key: {
+            Key key = Key::Right;
+            if (c.argument == "up") key = Key::Up;
+            if (c.argument == "down") key = Key::Down;
+            if (c.argument == "left") key = Key::Left;
+            InputEvent down{InputEvent::Kind::KeyDown};
+            down.key = key;
+            InputEvent up{InputEvent::Kind::KeyUp};
+            up.key = key;
+            out.push_back({0, down});
+            out.push_back({kHoldFrames, up});
+            break;
+        }
+        default:
+            break;
+    }
+    return out;
+}
+
 std::optional<std::vector<ScriptCommand>> LoadInputScript(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {

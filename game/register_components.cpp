@@ -8,6 +8,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
+#include "game/input/swipe_input.h"
 #include "game/ui/ui_manager.h"
 #include "platform/engine_components.h"
 #include "platform/reflect/register.h"
@@ -26,6 +27,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<MaterialWithString>("MaterialWithString");
     ComponentRegistry::Register<UIManager>("UIManager");
     ComponentRegistry::Register<SoundManager>("SoundManager");
+    ComponentRegistry::Register<SwipeInput>("SwipeInput");
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/util/util.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "game/audio/haptic_types.h"
@@ -33,6 +34,11 @@ std::string Util::RemoveWhitespace(std::string_view input) {
         i += len;
     }
     return out;
+}
+
+glm::vec3 Util::Rotate(glm::vec3 v, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {v.x * c - v.z * s, v.x * s + v.z * c, 0.0f};
 }
 
 void Util::Vibrate(HapticTypes kind) { platform::Haptics::Play(static_cast<int>(kind)); }

@@ -38,19 +38,22 @@ void Input::SampleInput() {
                 // One touch phase change per frame: a new touch waits until the last one is over.
                 if (touching_ && (touchBusy || pendingEnd_)) return;
                 touching_ = true;
-                touch_ = Touch{0, TouchPhase::Began, e.position, {0.0f, 0.0f}};
+                touch_ = Touch{0, TouchPhase::Began, ToTouchPixels(e.position), {0.0f, 0.0f}};
                 pressedButton_ = Button::HitTest(e.position / screen);
                 break;
-            case InputEvent::Kind::TouchMove:
+            case InputEvent::Kind::TouchMove: {
                 if (!touching_ || touch_.phase == TouchPhase::Ended || pendingEnd_) break;
-                touch_.deltaPosition += e.position - touch_.position;
-                touch_.position = e.position;
+                const glm::vec2 at = ToTouchPixels(e.position);
+                touch_.deltaPosition += at - touch_.position;
+                touch_.position = at;
                 if (touch_.phase != TouchPhase::Began) touch_.phase = TouchPhase::Moved;
                 break;
-            case InputEvent::Kind::TouchUp:
+            }
+            case InputEvent::Kind::TouchUp: {
                 if (!touching_ || touch_.phase == TouchPhase::Ended || pendingEnd_) break;
-                touch_.deltaPosition += e.position - touch_.position;
-                touch_.position = e.position;
+                const glm::vec2 at = ToTouchPixels(e.position);
+                touch_.deltaPosition += at - touch_.position;
+                touch_.position = at;
                 if (touch_.phase == TouchPhase::Began)
                     pendingEnd_ = true;
                 else
@@ -59,6 +62,7 @@ void Input::SampleInput() {
                     if (Button::HitTest(e.position / screen) == down) down->Press();
                 pressedButton_.Reset();
                 break;
+            }
             case InputEvent::Kind::KeyDown:
                 keys_[static_cast<int>(e.key)] = true;
                 keysDown_[static_cast<int>(e.key)] = true;
@@ -85,6 +89,10 @@ bool Input::GetKeyDown(Key key) { return Instance().keysDown_[static_cast<int>(k
 bool Input::GetKey(Key key) { return Instance().keys_[static_cast<int>(key)]; }
 int Input::screenWidth() { return Instance().width_; }
 int Input::screenHeight() { return Instance().height_; }
+glm::vec2 Input::ToTouchPixels(glm::vec2 windowPixels) {
+    return {windowPixels.x, static_cast<float>(Instance().height_) - windowPixels.y};
+}
+
 void Input::SetScreenSize(int width, int height) {
     Input& in = Instance();
     in.width_ = width > 0 ? width : 1;

@@ -2,14 +2,19 @@
 //
 // Contract:
 // - Anything (the SDL window, a headless script, a test) pushes InputEvents with Input::Push at any time
-//   on the main thread; the engine's input step (frame step 2) takes everything pushed so far, so an event
-//   is seen in exactly one frame.
-// - Touch 0 is the first finger (the mouse on desktop). Its phase reads Began in the frame its down event
-//   arrived, Moved/Stationary while held, Ended in the frame of its up event, then it is gone. A down and
+//   on the main thread; the engine's input step (frame step 2, before Update) takes everything pushed so
+//   far, so an event is seen in exactly one frame, and Update code reacts to it in that same frame.
+// - Two pixel spaces, both Input::screenWidth() x screenHeight() pixels:
+//   window pixels (InputEvent::position, Button areas): from the top left, y growing downward, as devices
+//   report them; touch pixels (Touch::position, deltaPosition): from the bottom left, y growing upward,
+//   so a finger moving toward the top of the screen has a positive y delta. ToTouchPixels is the one
+//   place that turns one into the other; nothing else flips y.
+// - Touch 0 is the first finger (the mouse's left button on desktop); further fingers are not followed.
+//   Its phase reads Began in the frame its down event arrived, Moved in a frame that moved it,
+//   Stationary in a frame that did not, Ended in the frame of its up event, then it is gone. A down and
 //   an up in the same frame give Began now and Ended in the next frame, so no tap is lost.
 // - Keys: GetKeyDown is true in the frame the key went down, GetKey while it is held.
 // - Taps (down and up on the same button) press the topmost interactable Button under the finger.
-// - Positions are pixels from the top left of a screen of Input::screenWidth() x screenHeight().
 #pragma once
 
 #include <deque>
@@ -26,15 +31,15 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 struct InputEvent {
     enum class Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp };
     Kind kind = Kind::TouchDown;
-    glm::vec2 position{0.0f};
+    glm::vec2 position{0.0f};  // window pixels (y down)
     Key key = Key::Up;
 };
 
 struct Touch {
     int fingerId = 0;
     TouchPhase phase = TouchPhase::Began;
-    glm::vec2 position{0.0f};
-    glm::vec2 deltaPosition{0.0f};
+    glm::vec2 position{0.0f};       // touch pixels (y up)
+    glm::vec2 deltaPosition{0.0f};  // since the last frame, touch pixels
 };
 
 class Input : public EngineSystem {
@@ -50,6 +55,8 @@ public:
     static int screenWidth();
     static int screenHeight();
     static void SetScreenSize(int width, int height);
+    // Window pixels (y down) to touch pixels (y up) on the current screen.
+    static glm::vec2 ToTouchPixels(glm::vec2 windowPixels);
 
     void SampleInput() override;
     ~Input() override;
