@@ -100,7 +100,7 @@ TEST_F(SwipeTest, EachScriptedFlickRaisesExactlyOneSwipeOfItsDirection) {
     }
 }
 
-TEST_F(SwipeTest, TheFlickIsRecognisedWhileMovingAndTheLiftAddsNothing) {
+TEST_F(SwipeTest, AFlickIsRaisedInTheFrameOfTheMoveThatCompletesItAndTheLiftAddsNothing) {
     const glm::vec2 centre(270, 480);
     Step(InputEvent::Kind::TouchDown, centre);
     Step(InputEvent::Kind::TouchMove, centre - glm::vec2(0, 40));  // 0.074 screen widths: not yet
