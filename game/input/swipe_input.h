@@ -4,10 +4,11 @@
 // completed it.
 //
 // Distances are in screen widths on both axes (touch pixels divided by the screen width), y growing
-// toward the top of the screen. The gesture's start is kept in pixels and the movement divided once,
-// so the threshold is the same number of pixels wherever the finger starts (dividing both ends first
-// would round 108 pixels on a 1080-wide screen to just under 0.1 for some starts). A gesture restarts when it runs out
-// of time while moving and after every swipe raised while moving, so one long drag can raise several swipes.
+// toward the top of the screen. The gesture's start is kept in pixels and the movement divided once, so
+// the threshold is the same number of pixels wherever the finger starts (dividing both ends first would
+// round 108 pixels on a 1080-wide screen to just under 0.1 for some starts). A gesture restarts when it
+// runs out of time while moving and after every swipe raised while moving, so one long drag can raise
+// several swipes.
 #pragma once
 
 #include <glm/vec2.hpp>
