@@ -18,6 +18,10 @@ namespace {
 constexpr double kTimeEpsilon = 1e-9;
 constexpr double kFloatShort = 1.0 - std::numeric_limits<float>::epsilon();
 bool Reached(double time, double mark) { return time + kTimeEpsilon >= mark * kFloatShort; }
+// Inside a sequence a part's time is the sequence's time less the part's start, a float too: `slack` is
+// that start's own rounding, so a part ends on the frame the whole sequence's clock names.
+bool Reached(double time, double mark, double slack) { return Reached(time + slack, mark); }
+double SlackOf(double start) { return start * std::numeric_limits<float>::epsilon(); }
 
 // A step longer than a thousand loops of a sequence skips the loops in between instead of playing them.
 constexpr int kMaxLoopsPerStep = 1000;
@@ -133,7 +137,7 @@ struct TweenSystem::Impl {
             freeSlots.pop_back();
             return i;
         }
-        if (count == chunks.size() * kChunk) chunks.push_back(std::make_unique<TweenRecord[]>(kChunk));
+        if (count >= chunks.size() * kChunk) chunks.push_back(std::make_unique<TweenRecord[]>(kChunk));
         return count++;
     }
     void Release(uint32_t index) {
@@ -211,7 +215,7 @@ struct TweenSystem::Impl {
         return n < 0 ? std::numeric_limits<double>::infinity() : r.delay + n * r.length;
     }
     // Where `in` seconds after the delay fall: loop number, time within it, and whether that is the end.
-    static void Locate(const TweenRecord& r, double in, long& loop, double& inLoop, bool& atEnd) {
+    static void Locate(const TweenRecord& r, double in, long& loop, double& inLoop, bool& atEnd, double slack = 0.0) {
         int n = LoopCount(r);
         if (r.length <= 0.0) {
             loop = 0;
@@ -221,7 +225,7 @@ struct TweenSystem::Impl {
         }
         double k = std::floor(in / r.length);
         double rest = in - k * r.length;
-        if (Reached(rest, r.length)) {
+        if (Reached(rest, r.length, slack)) {
             k += 1.0;
             rest = 0.0;
         }
@@ -393,12 +397,12 @@ struct TweenSystem::Impl {
 
     // --- playing ---
     // Brings r (the root of g, or a part of it) to `local` seconds after its own start, delay included.
-    bool Goto(const Guard& g, TweenRecord& r, double local, bool fire) {
+    bool Goto(const Guard& g, TweenRecord& r, double local, bool fire, double slack = 0.0) {
         double previous = r.last;
         r.last = local;
-        if (!Reached(local, r.delay)) {
+        if (!Reached(local, r.delay, slack)) {
             // Before its start: a part a sequence has gone back over returns to its start values.
-            if (r.started) return Apply(g, r, 0, 0.0);
+            if (r.started) return Apply(g, r, 0, 0.0, slack);
             return true;
         }
         if (!r.started) {
@@ -408,37 +412,38 @@ struct TweenSystem::Impl {
         long loop;
         double inLoop;
         bool atEnd;
-        Locate(r, local - r.delay, loop, inLoop, atEnd);
-        if (!Apply(g, r, loop, inLoop)) return false;
+        const double inner = slack + SlackOf(r.delay);
+        Locate(r, std::max(0.0, local - r.delay), loop, inLoop, atEnd, inner);
+        if (!Apply(g, r, loop, inLoop, inner)) return false;
         if (fire && r.onUpdate) {
             r.onUpdate();
             if (!Alive(g)) return false;
         }
         // A part's completion; a root's is run by Finish once it is off the books.
-        if (fire && r.nested && atEnd && !Reached(previous, EndOf(r)) && r.onComplete) {
+        if (fire && r.nested && atEnd && !Reached(previous, EndOf(r), slack) && r.onComplete) {
             r.onComplete();
             if (!Alive(g)) return false;
         }
         return true;
     }
 
-    bool Apply(const Guard& g, TweenRecord& r, long loop, double inLoop) {
-        if (r.kind == Kind::Sequence) return SequenceTo(g, r, loop, inLoop);
+    bool Apply(const Guard& g, TweenRecord& r, long loop, double inLoop, double slack) {
+        if (r.kind == Kind::Sequence) return SequenceTo(g, r, loop, inLoop, slack);
         double fraction = r.length > 0.0 ? std::clamp(inLoop / r.length, 0.0, 1.0) : 1.0;
         if (r.loopType == LoopType::Yoyo && (loop & 1)) fraction = 1.0 - fraction;
         return Write(g, r, Evaluate(r.ease, static_cast<float>(fraction)));
     }
 
-    bool SequenceTo(const Guard& g, TweenRecord& r, long loop, double inLoop) {
+    bool SequenceTo(const Guard& g, TweenRecord& r, long loop, double inLoop, double slack) {
         const bool yoyo = r.loopType == LoopType::Yoyo;
         int crossed = 0;
         while (r.loop < loop) {
             // Finish the loop it is in, then start the next from the start values.
             bool backward = yoyo && (r.loop & 1);
-            if (!Move(g, r, backward ? -1.0 : r.length, true)) return false;
+            if (!Move(g, r, backward ? -1.0 : r.length, true, slack)) return false;
             ++r.loop;
             if (!yoyo) {
-                if (!Move(g, r, -1.0, false)) return false;
+                if (!Move(g, r, -1.0, false, slack)) return false;
                 ForgetPlayed(r);
             }
             if (++crossed >= kMaxLoopsPerStep) {
@@ -448,7 +453,7 @@ struct TweenSystem::Impl {
         }
         if (r.loop > loop) r.loop = loop;  // a parent playing backward
         double target = yoyo && (loop & 1) ? r.length - inLoop : inLoop;
-        return Move(g, r, target, true);
+        return Move(g, r, target, true, slack);
     }
 
     // After a restart every part plays (and calls back) afresh; its start values stay.
@@ -467,27 +472,27 @@ struct TweenSystem::Impl {
 
     // Moves a sequence's playhead. Forward: parts in start order, up to the ones not begun yet. Backward:
     // the reverse, so the earliest part writes last and its start values are what remain.
-    bool Move(const Guard& g, TweenRecord& r, double to, bool fire) {
+    bool Move(const Guard& g, TweenRecord& r, double to, bool fire, double slack) {
         double from = r.position;
         r.position = to;
         if (to >= from) {
             for (size_t i = 0; i < r.parts.size(); ++i) {
                 TweenPart p = r.parts[i];
-                if (!Reached(to, p.start)) break;
+                if (!Reached(to, p.start, slack)) break;
                 TweenRecord& c = At(p.index);
-                double end = EndOf(c), local = to - p.start;
-                if (Reached(c.last, end) && Reached(local, end)) continue;  // done with already
-                if (!Goto(g, c, local, fire)) return false;
+                double s = slack + SlackOf(p.start), end = EndOf(c), local = to - p.start;
+                if (Reached(c.last, end, s) && Reached(local, end, s)) continue;  // done with already
+                if (!Goto(g, c, local, fire, s)) return false;
             }
         } else {
             for (size_t i = r.parts.size(); i-- > 0;) {
                 TweenPart p = r.parts[i];
                 TweenRecord& c = At(p.index);
                 if (!c.started) continue;
-                double end = EndOf(c), local = to - p.start;
-                if (!Reached(c.last, c.delay) && !Reached(local, c.delay)) continue;  // at its start already
-                if (Reached(c.last, end) && Reached(local, end)) continue;
-                if (!Goto(g, c, local, false)) return false;
+                double s = slack + SlackOf(p.start), end = EndOf(c), local = to - p.start;
+                if (!Reached(c.last, c.delay, s) && !Reached(local, c.delay, s)) continue;  // at its start already
+                if (Reached(c.last, end, s) && Reached(local, end, s)) continue;
+                if (!Goto(g, c, local, false, s)) return false;
             }
         }
         return true;

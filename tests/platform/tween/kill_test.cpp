@@ -1,0 +1,179 @@
+// Ending animations: kill with and without completing, by handle, by object and from inside callbacks;
+// destroyed targets; scene changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tween_fixture.h"
+
+namespace platform {
+namespace {
+
+TEST_F(TweenTest, KillLeavesTheValueAndCompleteJumpsToTheEnd) {
+    Transform* a = MakeTransform("A");
+    Transform* b = MakeTransform("B");
+    int updatesA = 0, completesA = 0, updatesB = 0, completesB = 0;
+    Tween ta = Tweens::MoveX(a, 1.0f, 1.0f).OnUpdate([&] { ++updatesA; }).OnComplete([&] { ++completesA; });
+    Tween tb = Tweens::MoveX(b, 1.0f, 1.0f).OnUpdate([&] { ++updatesB; }).OnComplete([&] { ++completesB; });
+    Run(30);
+    float x = a->position().x;
+    ta.Kill();
+    tb.Kill(true);
+    EXPECT_FALSE(ta.IsActive());
+    EXPECT_FALSE(tb.IsActive());
+    EXPECT_EQ(b->position().x, 1.0f);
+    EXPECT_EQ(completesB, 1);
+    EXPECT_EQ(updatesB, 31);  // 30 frames and the jump
+    Run(40);
+    EXPECT_EQ(a->position().x, x);
+    EXPECT_EQ(updatesA, 30);
+    EXPECT_EQ(completesA, 0);
+    EXPECT_EQ(completesB, 1);
+    ta.Kill(true);  // a dead handle does nothing
+    EXPECT_EQ(completesA, 0);
+
+    // Completing an endless loop finishes the loop it is in.
+    Transform* c = MakeTransform("C");
+    Sequence s = Tweens::NewSequence();
+    s.Append(Tweens::MoveX(c, 1.0f, 0.5f)).Append(Tweens::MoveX(c, 3.0f, 0.5f));
+    s.SetLoops(-1);
+    int completesC = 0;
+    s.OnComplete([&] { ++completesC; });
+    Run(70);
+    s.Complete();
+    EXPECT_EQ(c->position().x, 3.0f);
+    EXPECT_EQ(completesC, 1);
+}
+
+TEST_F(TweenTest, KillByObjectEndsItsAnimationsAndTheSequencesHoldingThem) {
+    Transform* member = MakeTransform("Member");
+    Transform* other = MakeTransform("Other");
+    auto* image = member->gameObject()->AddComponent<FakeImage>();
+    Sequence pulse = Tweens::NewSequence();
+    pulse.AppendInterval(0.1f).Append(Tweens::Scale(member, 1.2f, 0.2f)).Append(Tweens::Scale(member, 1.0f, 0.2f));
+    Tween glide = Tweens::Move(member, {0, 0, 5}, 0.5f);
+    Tween fade = Tweens::Fade(image, 0.0f, 0.5f);
+    Tween elsewhere = Tweens::Move(other, {0, 0, 5}, 0.5f);
+    int counted = 0;
+    Tween counter = Tweens::Count(
+        0, 10, 0.5f, [&](int) { ++counted; }, image);
+    Run(10);
+
+    EXPECT_TRUE(Tweens::IsTweening(member));
+    EXPECT_EQ(Tweens::Kill(member), 2);  // the transform's own: the glide and the pulse
+    EXPECT_FALSE(pulse.IsActive());
+    EXPECT_FALSE(glide.IsActive());
+    EXPECT_TRUE(fade.IsActive());
+    EXPECT_FALSE(Tweens::IsTweening(member));
+    EXPECT_EQ(Tweens::Kill(image), 2);  // the fade, and the counter linked to it
+    EXPECT_FALSE(counter.IsActive());
+    EXPECT_TRUE(elsewhere.IsActive());
+
+    // By GameObject: everything aimed at any of its components.
+    Tweens::Scale(other, 2.0f, 0.5f);
+    Tweens::Fade(other->gameObject()->AddComponent<FakeImage>(), 0.0f, 0.5f);
+    EXPECT_EQ(Tweens::Kill(other->gameObject(), true), 3);
+    EXPECT_EQ(other->position().z, 5.0f);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, CallbacksMayKillStartAndCompleteAnything) {
+    Transform* t = MakeTransform();
+    std::vector<int> order;
+    Tween self;
+    self = Tweens::MoveX(t, 10.0f, 1.0f).OnUpdate([&] {
+        order.push_back(1);
+        self.Kill();  // itself, from its own callback
+    });
+    Tween victim = Tweens::MoveY(t, 10.0f, 1.0f);
+    Tweens::MoveZ(t, 1.0f, 0.1f).OnComplete([&] {
+        order.push_back(2);
+        victim.Kill(true);
+        // A chain: the next animation starts from the completion, counting from this frame.
+        Tweens::Count(0, 3, 0.05f, [&](int v) { order.push_back(10 + v); }).SetEase(Ease::Linear);
+    });
+    Run(6 + 3);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 10, 11, 12, 13}));
+    EXPECT_EQ(t->position(), glm::vec3(t->position().x, 10, 1));
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, ADestroyedTargetEndsItsAnimationsSilently) {
+    Transform* t = MakeTransform("Doomed");
+    auto* image = Make("DoomedImage")->AddComponent<FakeImage>();
+    Transform* keeper = MakeTransform("Keeper");
+    int calls = 0;
+    Tweens::Move(t, {1, 1, 1}, 0.5f).OnUpdate([&] { ++calls; }).OnComplete([&] { ++calls; });
+    Tweens::Fade(image, 0.0f, 0.5f).OnComplete([&] { ++calls; });
+    // A sequence with one part on the doomed object and one elsewhere ends as a whole.
+    Sequence s = Tweens::NewSequence();
+    s.Append(Tweens::MoveX(keeper, 1.0f, 0.5f)).Join(Tweens::Scale(t, 2.0f, 0.5f));
+    s.AppendCallback([&] { ++calls; });
+    Run(5);
+    calls = 0;
+    float keeperX = keeper->position().x;
+    Destroy(t->gameObject());
+    Destroy(image->gameObject());
+    Run(1);  // removed at the end of this frame
+    calls = 0;
+    keeperX = keeper->position().x;
+    Run(40);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(keeper->position().x, keeperX);
+    EXPECT_FALSE(s.IsActive());
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, AnObjectDestroyedAtOnceInsideACallbackIsNotWrittenAfterwards) {
+    Transform* t = MakeTransform("Doomed");
+    Sequence s = Tweens::NewSequence();
+    s.AppendCallback([&] { engine.DestroyImmediate(t->gameObject()); });
+    s.Join(Tweens::MoveX(t, 1.0f, 0.5f));  // same moment, after the callback: must not touch freed memory
+    s.OnComplete([] { FAIL() << "a sequence whose target died must not complete"; });
+    Tween after = Tweens::Scale(t, 2.0f, 0.5f);
+    Run(5);
+    EXPECT_FALSE(s.IsActive());
+    EXPECT_FALSE(after.IsActive());
+}
+
+TEST_F(TweenTest, ALinkedCounterEndsWithItsObjectAndASceneChangeEndsEverything) {
+    auto* label = Make("Label")->AddComponent<FakeImage>();
+    int* seen = new int(0);
+    Tweens::Count(
+        0, 100, 1.0f, [=](int v) { *seen = v; }, label);
+    Run(10);
+    int before = *seen;
+    Destroy(label->gameObject());
+    Run(30);
+    EXPECT_LE(*seen, before + 20);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    delete seen;
+
+    // Unlinked counters and callbacks belong to the scene that started them.
+    struct Gone {};
+    int calls = 0;
+    Tweens::Count(0, 5, 1.0f, [&](int) { ++calls; }).OnComplete([&] { ++calls; });
+    Tweens::NewSequence().AppendInterval(0.5f).AppendCallback([&] { ++calls; });
+    Run(2);
+    EXPECT_EQ(Tweens::ActiveCount(), 2);
+    TweenSystem::Current().SceneUnloading(engine.activeScene());
+    calls = 0;
+    Run(90);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, RecordsAreReusedOnceTheirAnimationsEnd) {
+    Transform* t = MakeTransform();
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 100; ++i) Tweens::MoveX(t, 1.0f, 0.05f);
+        Sequence s = Tweens::NewSequence();
+        s.Append(Tweens::Scale(t, 2.0f, 0.05f)).AppendCallback([] {});
+        Run(4);
+    }
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    EXPECT_LE(TweenSystem::Current().pooledCount(), 103u);
+}
+
+}  // namespace
+}  // namespace platform
