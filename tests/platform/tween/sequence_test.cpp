@@ -207,7 +207,7 @@ TEST_F(TweenTest, ASequenceInsideASequencePlaysInItsPlace) {
     EXPECT_NEAR(t->position().x, 1.0f, 1e-4f);
     Run(30);
     EXPECT_NEAR(t->position().x, 1.0f, 1e-4f);  // second loop of the inner one
-    Run(30);  // 1.75 s: the inner sequence is over, the rise half way
+    Run(30);                                    // 1.75 s: the inner sequence is over, the rise half way
     ExpectVec(t->position(), {0, 0.5f, 0});
 }
 
