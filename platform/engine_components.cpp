@@ -1,5 +1,6 @@
 #include "platform/engine_components.h"
 
+#include "platform/physics/physics.h"
 #include "platform/reflect/register.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -13,6 +14,10 @@ void RegisterEngineComponents() {
     // The engine's own components that scene files may name.
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<Text>("Text");
+    ComponentRegistry::Register<BoxCollider>("BoxCollider");
+    ComponentRegistry::Register<SphereCollider>("SphereCollider");
+    ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");
+    ComponentRegistry::Register<Rigidbody>("Rigidbody");
 }
 
 }  // namespace platform

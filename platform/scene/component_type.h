@@ -28,6 +28,8 @@
 namespace platform {
 
 class Component;
+class Collider;
+struct Collision;
 class FieldReader;
 class FieldWriter;
 class FieldCopier;
@@ -46,7 +48,8 @@ struct ComponentType {
     void (*copy)(const Component& from, Component& to, FieldCopier&) = nullptr;
     std::vector<ComponentAction> actions;
     // Callbacks the type does not override, known when the type is compiled, so the engine never lists
-    // them. Bits: 1 FixedUpdate, 2 Update, 4 LateUpdate.
+    // them. Bits: 1 FixedUpdate, 2 Update, 4 LateUpdate; 8 OnTriggerEnter, 16 OnTriggerStay, 32 OnTriggerExit,
+    // 64 OnCollisionEnter (the physics module tells only the components that override one).
     unsigned unusedCallbacks = 0;
 
     const ComponentAction* FindAction(std::string_view actionName) const;
@@ -72,9 +75,15 @@ namespace detail {
 template <class T>
 constexpr unsigned UnusedCallbacksOf() {
     using Base = void (Component::*)();
+    using TriggerBase = void (Component::*)(Collider&);
+    using CollisionBase = void (Component::*)(const Collision&);
     return (std::is_same_v<decltype(&T::FixedUpdate), Base> ? 1u : 0u) |
            (std::is_same_v<decltype(&T::Update), Base> ? 2u : 0u) |
-           (std::is_same_v<decltype(&T::LateUpdate), Base> ? 4u : 0u);
+           (std::is_same_v<decltype(&T::LateUpdate), Base> ? 4u : 0u) |
+           (std::is_same_v<decltype(&T::OnTriggerEnter), TriggerBase> ? 8u : 0u) |
+           (std::is_same_v<decltype(&T::OnTriggerStay), TriggerBase> ? 16u : 0u) |
+           (std::is_same_v<decltype(&T::OnTriggerExit), TriggerBase> ? 32u : 0u) |
+           (std::is_same_v<decltype(&T::OnCollisionEnter), CollisionBase> ? 64u : 0u);
 }
 
 template <class T>

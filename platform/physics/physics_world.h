@@ -1,0 +1,137 @@
+// PhysicsWorld: the engine's own physics backend behind physics.h. The components register here; the
+// engine runs Step once per fixed step (see engine_link.h); the Physics queries read it.
+//
+// Inside, per collider a proxy: its world box, its attached body and its layer. Per step:
+//   refresh   every proxy's box from its transforms (pose.h); objects destroyed since are removed
+//   order     proxies kept sorted by the low z of their box (insertion sort: the order barely changes)
+//   bodies    non-kinematic bodies integrate and are pushed out of solids found through the order
+//   sweep     one pass along z with two active lists (bodies, others): only pairs with a body are tested
+//   contacts  the pairs, sorted by key, merged with last step's: enter, stay, exit; collision enters
+//   deliver   the events, as handles, resolved one by one when their turn comes
+// Steady steps allocate nothing: every list keeps its capacity.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
+
+namespace platform {
+
+class Scene;
+
+class PhysicsWorld {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    // One fixed step of `dt` seconds, contacts delivered at its end.
+    void Step(float dt);
+    // Drops the colliders and bodies of `scene` (every one when null) with no callbacks.
+    void Forget(const Scene* scene);
+
+    // --- queries (see Physics in physics.h) ---
+    void BoxCastAll(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
+                    float maxDistance, LayerMask mask, QueryTriggerInteraction triggers,
+                    std::vector<RaycastHit>& hits);
+    void OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, LayerMask mask,
+                    QueryTriggerInteraction triggers, std::vector<Collider*>& found);
+
+    // --- the components' side ---
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Drop(Collider& collider);  // leaves with no callbacks
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+    Rigidbody* AttachedBody(const Collider& collider);
+
+    // --- introspection for tests and benchmarks ---
+    size_t colliderCount() const { return proxies_.size() - freeSlots_.size(); }
+    size_t bodyCount() const { return bodies_.size(); }
+    size_t triggerContactCount() const { return contacts_.size(); }
+
+private:
+    struct Proxy {
+        Collider* collider = nullptr;  // null: a free slot
+        Rigidbody* body = nullptr;
+        glm::vec3 min{0.0f}, max{0.0f};
+        uint64_t chain = 0;  // which transforms the body was looked up through
+        uint32_t id = 0;     // the collider's handle index: half of a pair key
+        uint32_t generation = 0;
+        int layer = 0;
+        int layerSlot = -1;
+        int nextInBody = -1;
+        bool trigger = false;
+        bool bodyDirty = true;
+    };
+    struct Entry {
+        float minZ;
+        int slot;
+        uint32_t generation;
+    };
+    struct BodySlot {
+        Rigidbody* body;
+        int firstCollider;
+    };
+    struct Pair {
+        uint64_t key;
+        int a, b;  // slots; a has the lower id
+    };
+    struct Contact {
+        uint64_t key;
+        ObjectHandle a, b;
+    };
+    enum class EventKind : uint8_t { Enter, Stay, Exit, Collision };
+    struct Event {
+        EventKind kind;
+        ObjectHandle a, b;
+        glm::vec3 point{0.0f}, normal{0.0f}, relativeVelocity{0.0f};  // collisions: as seen by a
+    };
+
+    // refresh
+    void UpdateBounds(int slot);  // also sets gone_
+    Rigidbody* ResolveBody(const Collider& collider) const;
+    void MoveLayer(int slot, int layer);
+    void RemoveSlot(int slot, bool notify);
+    // order and bodies
+    void SortOrder();
+    bool Integrate(BodySlot& body, float dt);  // true when it moved
+    // sweep and contacts
+    void Sweep();
+    void TestPair(int first, int second);
+    void MergeTriggers();
+    void MergeCollisions();
+    // delivery
+    void Deliver();
+    void DeliverOne(const Event& event);
+    void Tell(ObjectHandle self, ObjectHandle other, const Event& event, bool asA);
+
+
+    std::vector<Proxy> proxies_;
+    std::vector<int> freeSlots_;
+    std::vector<int> layers_[32];
+    std::vector<Entry> order_;
+    std::vector<Entry> added_;
+    std::vector<int> doomed_;
+    std::vector<BodySlot> bodies_;
+    std::vector<int> activeBodies_, activeOthers_;
+    std::vector<Pair> triggerPairs_, collisionPairs_;
+    std::vector<Contact> contacts_, nextContacts_;
+    std::vector<Contact> collisionContacts_, nextCollisionContacts_;
+    std::vector<Event> events_;
+    std::vector<Collider*> scratch_;
+    float longestSolidZ_ = 0.0f;
+    bool gone_ = false;  // set by UpdateBounds: the object or an ancestor awaits destruction
+    bool stepping_ = false;
+    bool delivering_ = false;
+};
+
+}  // namespace platform
