@@ -177,8 +177,8 @@ void Physics::BoxCastAll(const glm::vec3& center, const glm::vec3& halfExtents, 
         world->BoxCastAll(center, halfExtents, direction, maxDistance, layerMask, triggers, hits);
 }
 
-std::vector<Collider*> Physics::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents,
-                                           LayerMask layerMask, QueryTriggerInteraction triggers) {
+std::vector<Collider*> Physics::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, LayerMask layerMask,
+                                           QueryTriggerInteraction triggers) {
     std::vector<Collider*> found;
     OverlapBox(center, halfExtents, layerMask, found, triggers);
     return found;

@@ -59,10 +59,10 @@ struct RaycastHit {
 
 // What OnCollisionEnter is told: the other side of the contact.
 struct Collision {
-    Collider* collider = nullptr;    // the other collider
-    Rigidbody* rigidbody = nullptr;  // its attached body, if any
-    glm::vec3 point{0.0f};           // the middle of the two boxes' overlap
-    glm::vec3 normal{0.0f};          // unit axis from the other collider toward this one
+    Collider* collider = nullptr;      // the other collider
+    Rigidbody* rigidbody = nullptr;    // its attached body, if any
+    glm::vec3 point{0.0f};             // the middle of the two boxes' overlap
+    glm::vec3 normal{0.0f};            // unit axis from the other collider toward this one
     glm::vec3 relativeVelocity{0.0f};  // the other's velocity minus this one's, as they met
 
     GameObject* gameObject() const;

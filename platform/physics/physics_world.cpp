@@ -27,7 +27,9 @@ bool Wants(const Component& c, unsigned bit) { return !(c.type() && (c.type()->u
 uint64_t PairKey(uint32_t a, uint32_t b) {
     return a < b ? (static_cast<uint64_t>(a) << 32 | b) : (static_cast<uint64_t>(b) << 32 | a);
 }
-bool Involves(uint64_t key, uint32_t id) { return static_cast<uint32_t>(key >> 32) == id || static_cast<uint32_t>(key) == id; }
+bool Involves(uint64_t key, uint32_t id) {
+    return static_cast<uint32_t>(key >> 32) == id || static_cast<uint32_t>(key) == id;
+}
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -38,9 +40,7 @@ bool Gone(const GameObject& object) {
     return false;
 }
 
-glm::vec3 VelocityOf(const Rigidbody* body) {
-    return body && !body->isKinematic ? body->velocity : glm::vec3(0.0f);
-}
+glm::vec3 VelocityOf(const Rigidbody* body) { return body && !body->isKinematic ? body->velocity : glm::vec3(0.0f); }
 
 // Sweeps the box (c, h) along the unit direction d against the box [lo, hi]. Returns false for a miss.
 bool SweepBox(const glm::vec3& c, const glm::vec3& h, const glm::vec3& d, float maxDistance, const glm::vec3& lo,
@@ -116,6 +116,8 @@ void PhysicsWorld::Add(Collider& c) {
     p = Proxy{};
     p.generation = generation;
     p.collider = &c;
+    p.object = c.gameObject();
+    p.transform = c.transform();
     p.id = c.handle().index;
     p.trigger = c.isTrigger;
     p.layer = -1;
@@ -124,7 +126,7 @@ void PhysicsWorld::Add(Collider& c) {
     UpdateBounds(slot);
     p.body = ResolveBody(c);
     p.bodyDirty = false;
-    added_.push_back({p.min.z, slot, p.generation});
+    added_.push_back({p.min.z, p.max.z, slot, p.generation, false});
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -148,6 +150,8 @@ void PhysicsWorld::RemoveSlot(int slot, bool notify) {
     MoveLayer(slot, -1);
     p.collider->proxy_ = -1;
     p.collider = nullptr;
+    p.object = nullptr;
+    p.transform = nullptr;
     p.body = nullptr;
     p.generation++;
     freeSlots_.push_back(slot);
@@ -220,6 +224,8 @@ void PhysicsWorld::Forget(const Scene* scene) {
         MoveLayer(static_cast<int>(slot), -1);
         p.collider->proxy_ = -1;
         p.collider = nullptr;
+        p.object = nullptr;
+        p.transform = nullptr;
         p.body = nullptr;
         p.generation++;
         freeSlots_.push_back(static_cast<int>(slot));
@@ -258,7 +264,7 @@ void PhysicsWorld::Forget(const Scene* scene) {
 void PhysicsWorld::UpdateBounds(int slot) {
     Proxy& p = proxies_[static_cast<size_t>(slot)];
     physics_detail::WorldFrame frame;
-    physics_detail::ReadWorldFrame(*p.collider->transform(), frame);
+    physics_detail::ReadWorldFrame(*p.transform, frame);
     Bounds b = p.collider->WorldBounds(frame.axes, frame.origin);
     p.min = b.min();
     p.max = b.max();
@@ -282,7 +288,14 @@ void PhysicsWorld::Step(float dt) {
     for (BodySlot& b : bodies_) b.firstCollider = -1;
     longestSolidZ_ = 0.0f;
     doomed_.clear();
+    constexpr size_t kAhead = 8;  // the boxes of 10,000 colliders are 30,000 scattered cache lines
     for (size_t i = 0; i < proxies_.size(); ++i) {
+        if (i + kAhead < proxies_.size()) {
+            const Proxy& next = proxies_[i + kAhead];
+            __builtin_prefetch(next.collider);
+            __builtin_prefetch(next.object);
+            __builtin_prefetch(next.transform);
+        }
         Proxy& p = proxies_[i];
         if (!p.collider) continue;
         Collider& c = *p.collider;
@@ -291,7 +304,7 @@ void PhysicsWorld::Step(float dt) {
             doomed_.push_back(slot);
             continue;
         }
-        if (c.gameObject()->layer != p.layer) MoveLayer(slot, c.gameObject()->layer);
+        if (p.object->layer != p.layer) MoveLayer(slot, p.object->layer);
         p.trigger = c.isTrigger;
         UpdateBounds(slot);
         if (gone_) {
@@ -328,14 +341,14 @@ void PhysicsWorld::SortOrder() {
     for (const Entry& e : order_) {
         const Proxy& p = proxies_[static_cast<size_t>(e.slot)];
         if (!p.collider || p.generation != e.generation) continue;
-        order_[kept++] = {p.min.z, e.slot, e.generation};
+        order_[kept++] = {p.min.z, p.max.z, e.slot, e.generation, p.body != nullptr};
     }
     order_.resize(kept);
     size_t fresh = 0;
     for (const Entry& e : added_) {
         const Proxy& p = proxies_[static_cast<size_t>(e.slot)];
         if (!p.collider || p.generation != e.generation) continue;
-        order_.push_back({p.min.z, e.slot, e.generation});
+        order_.push_back({p.min.z, p.max.z, e.slot, e.generation, p.body != nullptr});
         ++fresh;
     }
     added_.clear();
@@ -447,23 +460,21 @@ void PhysicsWorld::Sweep() {
     activeOthers_.clear();
     // Along z: a box is tested against the boxes still open where it starts. Boxes with no body are
     // tested only against boxes with one, since two of them never make a contact.
-    auto visit = [this](std::vector<int>& open, int slot, float z) {
+    auto visit = [this](std::vector<Open>& open, int slot, float z) {
         for (size_t i = 0; i < open.size();) {
-            int other = open[i];
-            if (proxies_[static_cast<size_t>(other)].max.z < z) {
+            if (open[i].maxZ < z) {
                 open[i] = open.back();
                 open.pop_back();
                 continue;
             }
-            TestPair(other, slot);
+            TestPair(open[i].slot, slot);
             ++i;
         }
     };
     for (const Entry& e : order_) {
-        const Proxy& p = proxies_[static_cast<size_t>(e.slot)];
-        visit(activeBodies_, e.slot, p.min.z);
-        if (p.body) visit(activeOthers_, e.slot, p.min.z);
-        (p.body ? activeBodies_ : activeOthers_).push_back(e.slot);
+        visit(activeBodies_, e.slot, e.minZ);
+        if (e.body) visit(activeOthers_, e.slot, e.minZ);
+        (e.body ? activeBodies_ : activeOthers_).push_back({e.maxZ, e.slot});
     }
 }
 
@@ -577,12 +588,9 @@ void PhysicsWorld::Tell(ObjectHandle selfHandle, ObjectHandle otherHandle, const
                                                : kCollisionEnterBit;
     for (ObjectHandle target : recipients) {
         if (target.index == 0) continue;
-        for (size_t i = 0;; ++i) {
-            // Everything is looked up again before each call: the one before may have switched off,
-            // destroyed or added anything.
-            auto* object = static_cast<GameObject*>(ObjectTable::Resolve(target));
-            if (!object || !object->activeInHierarchy() || Gone(*object)) break;
-            if (i >= object->components().size()) break;
+        auto* object = static_cast<GameObject*>(ObjectTable::Resolve(target));
+        if (!object || !object->activeInHierarchy() || Gone(*object)) continue;
+        for (size_t i = 0; i < object->components().size(); ++i) {
             Component* c = object->components()[i].get();
             if (!Wants(*c, bit) || !c->isActiveAndEnabled() || c->IsDestroyPending()) continue;
             auto* other = static_cast<Collider*>(ObjectTable::Resolve(otherHandle));
@@ -608,6 +616,9 @@ void PhysicsWorld::Tell(ObjectHandle selfHandle, ObjectHandle otherHandle, const
                     break;
                 }
             }
+            // The call may have switched off, destroyed or added anything: look the object up again.
+            object = static_cast<GameObject*>(ObjectTable::Resolve(target));
+            if (!object || !object->activeInHierarchy() || Gone(*object)) break;
         }
     }
 }

@@ -40,8 +40,7 @@ public:
 
     // --- queries (see Physics in physics.h) ---
     void BoxCastAll(const glm::vec3& center, const glm::vec3& halfExtents, const glm::vec3& direction,
-                    float maxDistance, LayerMask mask, QueryTriggerInteraction triggers,
-                    std::vector<RaycastHit>& hits);
+                    float maxDistance, LayerMask mask, QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits);
     void OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, LayerMask mask,
                     QueryTriggerInteraction triggers, std::vector<Collider*>& found);
 
@@ -61,6 +60,8 @@ public:
 private:
     struct Proxy {
         Collider* collider = nullptr;  // null: a free slot
+        GameObject* object = nullptr;  // the collider's, kept here so the refresh can fetch ahead
+        Transform* transform = nullptr;
         Rigidbody* body = nullptr;
         glm::vec3 min{0.0f}, max{0.0f};
         uint64_t chain = 0;  // which transforms the body was looked up through
@@ -73,9 +74,14 @@ private:
         bool bodyDirty = true;
     };
     struct Entry {
-        float minZ;
+        float minZ, maxZ;
         int slot;
         uint32_t generation;
+        bool body;
+    };
+    struct Open {
+        float maxZ;
+        int slot;
     };
     struct BodySlot {
         Rigidbody* body;
@@ -114,7 +120,6 @@ private:
     void DeliverOne(const Event& event);
     void Tell(ObjectHandle self, ObjectHandle other, const Event& event, bool asA);
 
-
     std::vector<Proxy> proxies_;
     std::vector<int> freeSlots_;
     std::vector<int> layers_[32];
@@ -122,7 +127,7 @@ private:
     std::vector<Entry> added_;
     std::vector<int> doomed_;
     std::vector<BodySlot> bodies_;
-    std::vector<int> activeBodies_, activeOthers_;
+    std::vector<Open> activeBodies_, activeOthers_;
     std::vector<Pair> triggerPairs_, collisionPairs_;
     std::vector<Contact> contacts_, nextContacts_;
     std::vector<Contact> collisionContacts_, nextCollisionContacts_;

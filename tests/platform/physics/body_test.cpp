@@ -14,7 +14,6 @@ using BodyTest = PhysicsTest;
 
 constexpr float kTop = 0.5f;  // top face of the platform below
 
-
 // A member that falls away lands on the platform, stops, and stays, with one collision.
 TEST_F(BodyTest, AFallingBodyLandsAndRests) {
     Box("Platform", {0, 0, 10}, {4, 1, 20}, false);

@@ -36,9 +36,7 @@ struct ContactLog : Component {
         Note("collision", *c.collider);
         if (onCollision) onCollision(c);
     }
-    void Note(const char* what, Collider& other) {
-        Log().push_back(name() + ":" + what + ":" + other.name());
-    }
+    void Note(const char* what, Collider& other) { Log().push_back(name() + ":" + what + ":" + other.name()); }
 };
 
 class PhysicsTest : public ::testing::Test {

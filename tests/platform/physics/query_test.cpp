@@ -86,7 +86,8 @@ TEST_F(QueryTest, ShapesOverlappingAtTheStartComeFirstAtDistanceZero) {
     EXPECT_NEAR(hits[0].distance, 0.0f, 1e-6f);
     // No direction: only what overlaps where it stands.
     EXPECT_THAT(Names(Physics::BoxCastAll({0, 2, 5}, half, {0, 0, 0}, 100.0f, kPlatforms)), ElementsAre("Middle"));
-    EXPECT_THAT(Physics::OverlapBox({0, 2, 5}, half, kPlatforms), ElementsAre(scene().Find("Middle")->GetComponent<BoxCollider>()));
+    EXPECT_THAT(Physics::OverlapBox({0, 2, 5}, half, kPlatforms),
+                ElementsAre(scene().Find("Middle")->GetComponent<BoxCollider>()));
     EXPECT_THAT(Physics::OverlapBox({0, 3.5f, 5}, half, kPlatforms), IsEmpty());
 }
 

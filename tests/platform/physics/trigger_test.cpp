@@ -48,11 +48,11 @@ TEST_F(TriggerTest, APairNeedsATriggerAndABody) {
     struct Case {
         bool aTrigger, aBody, bTrigger, bBody, contact;
     } cases[] = {
-        {true, false, true, false, false},  // two triggers, no body
-        {true, true, true, false, true},    // a body on the trigger side
-        {true, false, false, true, true},   // a body on the solid side
-        {false, true, false, false, false}, // two solids: a collision, never a trigger
-        {true, true, false, true, true},    // bodies on both sides
+        {true, false, true, false, false},   // two triggers, no body
+        {true, true, true, false, true},     // a body on the trigger side
+        {true, false, false, true, true},    // a body on the solid side
+        {false, true, false, false, false},  // two solids: a collision, never a trigger
+        {true, true, false, true, true},     // bodies on both sides
     };
     for (const Case& c : cases) {
         Log().clear();
@@ -103,8 +103,7 @@ TEST_F(TriggerTest, CallbacksReachTheColliderAndItsBodysObjectOnce) {
     Body(boulder, true);
     Step();
     EXPECT_THAT(TakeLog(), UnorderedElementsAre("Volume:enter:Ally", "Root:enter:Ally", "Ally:enter:Volume",
-                                                "Volume:enter:Boulder", "Root:enter:Boulder",
-                                                "Boulder:enter:Volume"));
+                                                "Volume:enter:Boulder", "Root:enter:Boulder", "Boulder:enter:Volume"));
 }
 
 // The type's override mask is what lets delivery skip components that would do nothing.
@@ -180,7 +179,7 @@ TEST_F(TriggerTest, SwitchingOffDeactivatingOrDestroyingEndsContactsWithExit) {
 TEST_F(TriggerTest, ABodyDestroyedByACallbackIsNotToldLater) {
     GameObject* bullet = Box("Bullet", {0, 0, 0}, {1, 1, 1}, true);
     Body(bullet, true);
-    Box("Wall", {0, 0, 0.3f}, {1, 1, 1}, true);   // lower handle index: delivered first
+    Box("Wall", {0, 0, 0.3f}, {1, 1, 1}, true);  // lower handle index: delivered first
     Box("Crate", {0, 0, -0.3f}, {1, 1, 1}, true);
     bullet->GetComponent<ContactLog>()->onEnter = [&](Collider&) { platform::Destroy(bullet); };
     engine.Frame(0.04);  // two steps in one frame: the bullet is still there, waiting for the frame's end
@@ -236,7 +235,8 @@ TEST_F(TriggerTest, ABodyDeactivatedInTheDeliveryHearsNoMore) {
     for (const std::string& e : log) EXPECT_NE(e.rfind(std::string(off) + ":", 0), 0u) << e;
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string("Mine:exit:") + off), 1);
     Step();
-    EXPECT_THAT(TakeLog(), ElementsAre(std::string("Mine:stay:") + (aFirst ? "A" : "B"), std::string(aFirst ? "A" : "B") + ":stay:Mine"));
+    EXPECT_THAT(TakeLog(), ElementsAre(std::string("Mine:stay:") + (aFirst ? "A" : "B"),
+                                       std::string(aFirst ? "A" : "B") + ":stay:Mine"));
     (void)mine;
 }
 

@@ -1,0 +1,162 @@
+// One physics step on a long track: 10,000 colliders, of which 1,000 move.
+//
+// The track runs 2,000 units along z: 100 solid platforms on the platform layer and 8,900 small
+// trigger volumes (coins, gates, waiting allies) in groups under a level root, as a level template
+// holds them. 1,000 runners, each a kinematic body on a root with its trigger volume on a child, move
+// 0.1 units along z per step (wrapping at the end) and keep entering, staying in and leaving volumes.
+// Every contact goes to a listener on the runner's root that overrides all three trigger callbacks.
+//
+// BM_PhysicsStep times the moves and one PhysicsWorld::Step (refresh, sort, sweep, contacts, delivery);
+// BM_PhysicsFrame times a whole engine frame holding one fixed step. Both count heap allocations with a
+// replaced global operator new over the timed steps, after a warm-up (goal: 0 a step).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "platform/physics/engine_link.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_world.h"
+#include "platform/runtime/engine.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Counts every allocation of the program; the timed loops read the difference.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// GCC 12 sees the matching malloc through the inlined operator new and calls the free a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace platform;
+
+constexpr int kColliders = 10'000;
+constexpr int kMovers = 1'000;
+constexpr int kPlatforms = 100;
+constexpr float kLength = 2000.0f;
+constexpr int kWarmup = 100;
+
+struct Listener : Component {
+    long enters = 0, stays = 0, exits = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+    void OnTriggerStay(Collider&) override { ++stays; }
+    void OnTriggerExit(Collider&) override { ++exits; }
+};
+
+struct Track {
+    std::vector<Transform*> movers;
+    std::vector<Listener*> listeners;
+
+    explicit Track(Scene& scene) {
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<float> along(0, kLength), across(-2, 2), unit(0, 1);
+        GameObject* level = scene.CreateObject("Level");
+        for (int i = 0; i < kPlatforms; ++i) {
+            GameObject* p = scene.CreateObject("Platform", level->transform());
+            p->layer = 8;
+            p->transform()->SetLocalPosition({0, unit(rng) < 0.5f ? 0.0f : 4.0f, i * kLength / kPlatforms});
+            p->AddComponent<BoxCollider>()->size = {4, 1, 30};
+        }
+        const int volumes = kColliders - kMovers - kPlatforms;
+        std::vector<Transform*> groups;
+        for (int g = 0; g < 50; ++g) groups.push_back(scene.CreateObject("Group", level->transform())->transform());
+        for (int i = 0; i < volumes; ++i) {
+            GameObject* v = scene.CreateObject("Volume", groups[static_cast<size_t>(i % 50)]);
+            v->transform()->SetPosition({across(rng), unit(rng) < 0.5f ? 1.0f : 5.0f, along(rng)});
+            auto* box = v->AddComponent<BoxCollider>();
+            box->isTrigger = true;
+            box->size = {1, 1, 1};
+        }
+        for (int i = 0; i < kMovers; ++i) {
+            GameObject* root = scene.CreateObject("Runner");
+            root->transform()->SetPosition({across(rng), unit(rng) < 0.5f ? 1.0f : 5.0f, along(rng)});
+            root->AddComponent<Rigidbody>()->isKinematic = true;
+            listeners.push_back(root->AddComponent<Listener>());
+            GameObject* volume = scene.CreateObject("Volume", root->transform());
+            auto* box = volume->AddComponent<BoxCollider>();
+            box->isTrigger = true;
+            box->size = {0.8f, 1, 0.8f};
+            movers.push_back(root->transform());
+        }
+    }
+
+    void Move() {
+        for (Transform* t : movers) {
+            glm::vec3 p = t->localPosition();
+            p.z += 0.1f;
+            if (p.z > kLength) p.z -= kLength;
+            t->SetLocalPosition(p);
+        }
+    }
+
+    long Events() const {
+        long n = 0;
+        for (const Listener* l : listeners) n += l->enters + l->stays + l->exits;
+        return n;
+    }
+};
+
+void BM_PhysicsStep(benchmark::State& state) {
+    Engine engine;
+    Track track(engine.activeScene());
+    PhysicsWorld& world = CurrentPhysicsWorld();
+    if (world.colliderCount() != kColliders) state.SkipWithError("wrong collider count");
+    for (int i = 0; i < kWarmup; ++i) {
+        track.Move();
+        world.Step(0.02f);
+    }
+    long events = track.Events(), steps = 0, contacts = 0;
+    long before = allocations.load();
+    for (auto _ : state) {
+        track.Move();
+        world.Step(0.02f);
+        contacts += static_cast<long>(world.triggerContactCount());
+        ++steps;
+    }
+    long allocated = allocations.load() - before;
+    state.counters["allocs_per_step"] = static_cast<double>(allocated) / static_cast<double>(steps);
+    state.counters["contacts"] = static_cast<double>(contacts) / static_cast<double>(steps);
+    state.counters["callbacks_per_step"] = static_cast<double>(track.Events() - events) / static_cast<double>(steps);
+}
+BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+
+// The same through the engine: a frame of exactly one fixed step, the movers moved in it.
+void BM_PhysicsFrame(benchmark::State& state) {
+    Engine engine;
+    Track track(engine.activeScene());
+    for (int i = 0; i < kWarmup; ++i) {
+        track.Move();
+        engine.Frame(0.02);
+    }
+    long steps = 0, before = allocations.load(), firstStep = engine.fixedStepCount();
+    for (auto _ : state) {
+        track.Move();
+        engine.Frame(0.02);
+        ++steps;
+    }
+    if (engine.fixedStepCount() - firstStep != steps) state.SkipWithError("not one step a frame");
+    state.counters["allocs_per_step"] = static_cast<double>(allocations.load() - before) / static_cast<double>(steps);
+}
+BENCHMARK(BM_PhysicsFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
