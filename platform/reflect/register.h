@@ -36,20 +36,20 @@ ComponentType& ComponentRegistry::Register(std::string name) {
     type.unusedCallbacks = detail::UnusedCallbacksOf<T>();
     if constexpr (std::is_default_constructible_v<T>) type.create = &detail::Create<T>;
 
-    detail::TypeExtras extras;
+    type.actions.clear();
+    type.fields.clear();
+    type.hasFieldList = detail::HasFields<T>;
     if constexpr (detail::HasFields<T>) {
         type.read = [](Component& c, FieldReader& r) { r.ReadFields(static_cast<T&>(c)); };
         type.write = [](const Component& c, FieldWriter& w) { w.WriteFields(static_cast<const T&>(c)); };
         type.copy = [](const Component& from, Component& to, FieldCopier& c) {
             c.CopyFields(static_cast<const T&>(from), static_cast<T&>(to));
         };
-        extras.hasFieldList = true;
         if constexpr (std::is_default_constructible_v<T>) {
             auto probe = std::make_unique<T>();
-            type.actions.clear();
             detail::ActionCollector actions{&type.actions};
             probe->Fields(actions);
-            detail::SchemaCollector schema{&extras.fields};
+            detail::SchemaCollector schema{&type.fields};
             probe->Fields(schema);
         }
     } else {
@@ -57,12 +57,12 @@ ComponentType& ComponentRegistry::Register(std::string name) {
         type.write = nullptr;
         type.copy = nullptr;
     }
+    type.validate = nullptr;
     if constexpr (detail::HasValidate<T>) {
-        extras.validate = [](const Component& c, std::string& error) {
+        type.validate = [](const Component& c, std::string& error) {
             return static_cast<bool>(static_cast<const T&>(c).Validate(error));
         };
     }
-    detail::SetTypeExtras(typeid(T), std::move(extras));
     return type;
 }
 
