@@ -6,7 +6,9 @@
 //   A type without a field list gets a factory only: files may name it but give it no fields, and a clone
 //   of it starts from its defaults.
 // - A type may also declare `bool Validate(std::string& error) const`; the scene builder calls it once
-//   the file's references are resolved and turns a false into a load error at that component.
+//   the file's references are resolved and turns a false into a load error at that component. An error
+//   that starts with '/' begins with a JSON pointer inside the component ("/onClick/0/method: ..."), which
+//   the message then points at.
 // - Registration runs once, on the main thread, at start-up, before any scene is read; it makes one
 //   temporary T to learn the field list. Scene files may then be checked on a loading thread.
 #pragma once

@@ -70,6 +70,20 @@ bool Resolve(const SceneData& data, const std::vector<GameObject*>& made, const 
     return true;
 }
 
+// A Validate message at its component; one that starts with a pointer inside the component ("/onClick/0/
+// method: ...") points into the layer that gave that field (an instance's override, say).
+std::string ValidateError(const ComponentDesc& desc, const std::string& why) {
+    if (!why.starts_with('/'))
+        return fmt::format("{}: {}: {}", desc.doc->path, desc.pointer,
+                           why.empty() ? "rejected by " + desc.type->name : why);
+    std::string key(SplitFirst(std::string_view(why).substr(1, why.find(": ") - 1)).first);
+    for (size_t at; (at = key.find("~1")) != std::string::npos;) key.replace(at, 2, "/");
+    for (size_t at; (at = key.find("~0")) != std::string::npos;) key.replace(at, 2, "~");
+    for (auto l = desc.layers.rbegin(); l != desc.layers.rend(); ++l)
+        if (l->object->contains(key)) return fmt::format("{}: {}{}", l->doc->path, l->pointer, why);
+    return fmt::format("{}: {}{}", desc.doc->path, desc.pointer, why);
+}
+
 // Makes every object of `data`; roots go under `parent`, switched off. With `hold`, the roots are handed
 // to Scene::HoldActivation; otherwise the caller switches them on. `roots` gets the roots made.
 bool BuildObjects(const SceneData& data, Scene& scene, Transform* parent, bool hold, std::vector<GameObject*>& roots,
@@ -114,8 +128,7 @@ bool BuildObjects(const SceneData& data, Scene& scene, Transform* parent, bool h
         if (!desc->type->validate) continue;
         std::string why;
         if (!desc->type->validate(*component, why)) {
-            error = fmt::format("{}: {}: {}", desc->doc->path, desc->pointer,
-                                why.empty() ? "rejected by " + desc->type->name : why);
+            error = ValidateError(*desc, why);
             return false;
         }
     }
