@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reflect/enum_names.h"
+#include "platform/core/enum_names.h"
 
 namespace game {
 

@@ -26,7 +26,7 @@
 //
 // The built-in codecs, in file shapes: bool as true/false; integers as whole numbers in the type's range;
 // floats as numbers; strings; enums as their number, or by name when EnumNames<E> lists them
-// (enum_names.h); glm vectors as [x, y, ...]; glm::quat as euler degrees [x, y, z]; Color as
+// (core/enum_names.h); glm vectors as [x, y, ...]; glm::quat as euler degrees [x, y, z]; Color as
 // [r, g, b, a], [r, g, b] or "#rrggbb[aa]"; Ref<T> as a path string, "#id", "./relative/path" or null;
 // records with their own Fields as objects; std::vector as arrays. Asset<T> is in asset.h.
 #pragma once

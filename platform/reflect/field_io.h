@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
-#include "platform/reflect/enum_names.h"
+#include "platform/core/enum_names.h"
 #include "platform/scene/game_object.h"
 
 namespace platform {
