@@ -21,20 +21,6 @@ using platform::Ref;
 
 Ref<GameController> GameController::Instance;
 
-const char* GameStateName(GameState state) {
-    switch (state) {
-        case GameState::Idle:
-            return "Idle";
-        case GameState::Gameplay:
-            return "Gameplay";
-        case GameState::Completed:
-            return "Completed";
-        case GameState::Failed:
-            return "Failed";
-    }
-    return "Idle";
-}
-
 void GameController::Awake() {
     if (!Instance) Instance = this;
     platform::Application::SetTargetFrameRate(60);

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <shared_mutex>
-#include <unordered_map>
 
 #include "platform/core/log.h"
+#include "platform/reflect/asset.h"
+#include "platform/reflect/content_path.h"
 #include "platform/scene/component_type.h"
 
 namespace platform {
@@ -60,14 +59,6 @@ std::string TypeNameOf(std::type_index type) {
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
 }
 
-void ReadContext::Fail(std::string_view what) {
-    if (failed()) return;
-    if (pointer.empty())
-        error = fmt::format("{}: {}", file, what);
-    else
-        error = fmt::format("{}: {}: {}", file, pointer, what);
-}
-
 bool ReadColor(const Json& j, Color& value, ReadContext& ctx) {
     if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
@@ -114,67 +105,77 @@ void ReadRefText(const Json& j, std::string& text, bool& isSet, ReadContext& ctx
             rest = {};
         else if (rest.starts_with("./"))
             rest.remove_prefix(2);
-        size_t start = 0;
-        while (!rest.empty() && start <= rest.size()) {
-            size_t slash = rest.find('/', start);
-            std::string_view part = rest.substr(start, slash == std::string_view::npos ? rest.npos : slash - start);
-            if (part.empty()) return ctx.Fail(fmt::format("empty name in reference path {}", Describe(j)));
-            if (part == "." || part == "..")
-                return ctx.Fail(
-                    fmt::format("reference paths go down from a root or \"./\"; {} has \"{}\"", Describe(j), part));
-            if (slash == std::string_view::npos) break;
-            start = slash + 1;
+        if (!rest.empty()) {
+            ForEachPathPart(rest, [&](std::string_view part) {
+                if (part.empty())
+                    ctx.Fail(fmt::format("empty name in reference path {}", Describe(j)));
+                else if (part == "." || part == "..")
+                    ctx.Fail(
+                        fmt::format("reference paths go down from a root or \"./\"; {} has \"{}\"", Describe(j), part));
+                return !ctx.failed();
+            });
+            if (ctx.failed()) return;
         }
     }
     text = s;
     isSet = true;
 }
 
-namespace {
-struct ExtrasTable {
-    std::shared_mutex mutex;
-    std::unordered_map<std::type_index, std::unique_ptr<TypeExtras>> entries;
-};
-ExtrasTable& Extras() {
-    static ExtrasTable table;
-    return table;
-}
-}  // namespace
-
-void SetTypeExtras(std::type_index type, TypeExtras extras) {
-    auto& table = Extras();
-    std::unique_lock lock(table.mutex);
-    auto& slot = table.entries[type];
-    if (!slot) slot = std::make_unique<TypeExtras>();
-    *slot = std::move(extras);
+Json FloatJson(double value, bool single) {
+    if (!std::isfinite(value)) return Json(nullptr);
+    // The shortest text that reads back as the same float, so 0.1f is saved as 0.1, not 0.100000001.
+    std::string text = single ? fmt::format("{}", static_cast<float>(value)) : fmt::format("{}", value);
+    return Json(std::strtod(text.c_str(), nullptr));
 }
 
-const TypeExtras* FindTypeExtras(std::type_index type) {
-    auto& table = Extras();
-    std::shared_lock lock(table.mutex);
-    auto it = table.entries.find(type);
-    return it == table.entries.end() ? nullptr : it->second.get();
+bool CheckAssetPath(const Json& j, std::string_view kind, std::string& path, ReadContext& ctx) {
+    path.clear();
+    if (j.is_null()) return true;
+    if (!j.is_string()) {
+        ctx.Fail(fmt::format("expected the path of a {} file (or null), got {}", kind, Describe(j)));
+        return false;
+    }
+    const std::string& text = j.get_ref<const std::string&>();
+    if (text.empty()) return true;
+    if (!ValidContentName(text)) {
+        ctx.Fail(BadContentNameMessage(std::string(kind) + " path", text));
+        return false;
+    }
+    std::string where, why;
+    if (ctx.assets && !ctx.assets->AssetExists(text, where, why)) {
+        ctx.Fail(fmt::format("no {} \"{}\" ({}: {})", kind, text, where, why));
+        return false;
+    }
+    path = text;
+    return true;
 }
 
-void CheckFields(const TypeExtras& extras, const Json& object, std::string_view typeName, std::string_view skipKey,
-                 ReadContext& ctx) {
+void CheckFields(const ComponentType& type, const Json& object, std::string_view skipKey, ReadContext& ctx) {
     if (!object.is_object()) return ctx.Fail(fmt::format("expected an object, got {}", Describe(object)));
     size_t mark = ctx.pointer.size();
     for (auto it = object.begin(); it != object.end() && !ctx.failed(); ++it) {
         const std::string& key = it.key();
         if ((!skipKey.empty() && key == skipKey) || key.starts_with("//")) continue;  // comments
         AppendPointer(ctx.pointer, key);
-        auto field = std::find_if(extras.fields.begin(), extras.fields.end(),
-                                  [&](const FieldCheck& f) { return f.name == key; });
-        if (field == extras.fields.end())
-            ctx.Fail(fmt::format("{} has no field \"{}\"", typeName, key));
+        auto field = std::find_if(type.fields.begin(), type.fields.end(),
+                                  [&](const ComponentField& f) { return f.name == key; });
+        if (field == type.fields.end())
+            ctx.Fail(fmt::format("{} has no field \"{}\"", type.name, key));
         else if (field->check)
-            field->check(it.value(), ctx);
+            field->check(reinterpret_cast<const FileValue&>(it.value()), ctx);
         ctx.pointer.resize(mark);
     }
 }
 
 }  // namespace detail
+
+void ReadContext::Fail(std::string_view what) {
+    if (failed()) return;
+    if (pointer.empty())
+        error = fmt::format("{}: {}", file, what);
+    else
+        error = fmt::format("{}: {}: {}", file, pointer, what);
+}
 
 // --- FieldReader ---
 
@@ -226,13 +227,6 @@ std::string ObjectPath(const GameObject& object) {
 }
 
 std::string FieldWriter::NameOf(const GameObject& object) const { return namer_ ? namer_(object) : ObjectPath(object); }
-
-Json FieldWriter::Float(double value, bool single) {
-    if (!std::isfinite(value)) return Json(nullptr);
-    // The shortest text that reads back as the same float, so 0.1f is saved as 0.1, not 0.100000001.
-    std::string text = single ? fmt::format("{}", static_cast<float>(value)) : fmt::format("{}", value);
-    return Json(std::strtod(text.c_str(), nullptr));
-}
 
 // --- FieldCopier ---
 

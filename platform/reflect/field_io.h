@@ -4,6 +4,8 @@
 //   FieldWriter  fields -> JSON, in the same shapes the reader accepts (saving, debug dumps).
 //   FieldCopier  fields of one object -> the same fields of a fresh clone, remapping references that
 //                point into the cloned subtree (platform::Instantiate).
+// Each of them hands every value to its type's FieldCodec (field_codec.h, included at the end of this
+// file): the codecs know the shapes, the visitors know records, layers, pointers and errors.
 //
 // Contract:
 // - Reading: missing keys keep the value already in the field (the type's default for a new component).
@@ -17,21 +19,11 @@
 //   every earlier one; nested records and lists are not merged.
 // - Writing and copying are main-thread only (they read live references). Copying makes no JSON and, for
 //   a record without lists, no allocation of its own.
-//
-// File shapes: bool as true/false; integers and floats as numbers; strings; enums as their number, or by
-// name when an EnumNames<E> specialisation lists them; glm vectors as [x, y, ...]; glm::quat as euler
-// degrees [x, y, z]; Color as [r, g, b, a] (or [r, g, b], or "#rrggbb[aa]"); references as a path string,
-// "#id", "./relative/path" or null; nested records as objects; std::vector as arrays.
 #pragma once
 
 #include <fmt/format.h>
 
-#include <cmath>
-#include <cstdint>
 #include <functional>
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -40,24 +32,25 @@
 #include <typeindex>
 #include <vector>
 
-#include "platform/core/color.h"
 #include "platform/core/object.h"
+#include "platform/core/enum_names.h"
 #include "platform/scene/game_object.h"
-#include "platform/scene/transform.h"
 
 namespace platform {
 
 // JSON as scene files hold it: keys keep their file order, so messages and saved files follow it.
 using Json = nlohmann::ordered_json;
 
-// Names for an enum's values, for files and dumps. Specialise it beside the enum:
-//     template <> struct platform::EnumNames<game::GameState> {
-//         static constexpr std::pair<game::GameState, const char*> values[] = {
-//             {game::GameState::Idle, "Idle"}, {game::GameState::Gameplay, "Gameplay"}};
-//     };
-// Any element with two members (value, name) works; names are matched exactly.
-template <class E>
-struct EnumNames {};
+// How one C++ type is read, written and copied: see field_codec.h.
+template <class T>
+struct FieldCodec {
+    static constexpr bool kMissing = true;
+};
+
+class AssetSource;  // asset.h
+class FieldReader;
+class FieldWriter;
+class FieldCopier;
 
 // A reference read from a file, waiting for its target to exist.
 struct PendingRef {
@@ -70,6 +63,23 @@ struct PendingRef {
     std::string_view file;  // the file and JSON pointer it was read from
     std::string pointer;
     const void* context = nullptr;  // the layer's context, for the resolver
+};
+
+// What a codec's Read sees besides the value: where the value is, where errors go, and where the
+// references and asset paths it meets are sent.
+struct ReadContext {
+    std::vector<PendingRef>* refs = nullptr;  // null: check references' shape only
+    const AssetSource* assets = nullptr;      // null: check asset paths' shape only
+    std::string error;
+    std::string_view file;  // of the value being read
+    std::string pointer;    // of the value being read
+    const void* context = nullptr;
+    bool failed() const { return !error.empty(); }
+    // Records "<file>: <pointer>: <what>" unless an earlier error is already there.
+    void Fail(std::string_view what);
+    // Reads element `index` of an array into `value` with its codec, the pointer pointing at it meanwhile.
+    template <class F>
+    void ReadElement(const Json& element, size_t index, F& value);
 };
 
 namespace detail {
@@ -85,45 +95,16 @@ template <class T>
 concept HasFields = requires(T& t, NullVisitor& v) {
     t.Fields(v);
 };
-template <class E>
-concept HasEnumNames = std::is_enum_v<E> && requires {
-    EnumNames<E>::values;
+
+template <class T>
+concept HasCodec = !requires {
+    FieldCodec<T>::kMissing;
 };
 
 template <class T>
-struct RefTraits : std::false_type {};
-template <class T>
-struct RefTraits<Ref<T>> : std::true_type {
-    using Target = T;
+concept HasCodecCopy = requires(const T& from, T& to, FieldCopier& c) {
+    FieldCodec<T>::Copy(from, to, c);
 };
-template <class T>
-inline constexpr bool IsRef = RefTraits<T>::value;
-
-template <class T>
-struct VectorTraits : std::false_type {};
-template <class T, class A>
-struct VectorTraits<std::vector<T, A>> : std::true_type {
-    using Element = T;
-};
-template <class T>
-inline constexpr bool IsVector = VectorTraits<T>::value;
-
-template <class T>
-struct GlmVecTraits : std::false_type {};
-template <glm::length_t L, class T, glm::qualifier Q>
-struct GlmVecTraits<glm::vec<L, T, Q>> : std::true_type {
-    static constexpr int size = L;
-    using Element = T;
-};
-template <class T>
-inline constexpr bool IsGlmVec = GlmVecTraits<T>::value;
-
-template <class T>
-struct GlmQuatTraits : std::false_type {};
-template <class T, glm::qualifier Q>
-struct GlmQuatTraits<glm::qua<T, Q>> : std::true_type {};
-template <class T>
-inline constexpr bool IsGlmQuat = GlmQuatTraits<T>::value;
 
 template <class T>
 inline constexpr bool AlwaysFalse = false;
@@ -135,144 +116,6 @@ void AppendPointer(std::string& pointer, size_t index);
 std::string Describe(const Json& value);
 // The name a reference target type goes by in messages.
 std::string TypeNameOf(std::type_index type);
-
-// State shared by a reader and the readers of its nested records.
-struct ReadContext {
-    std::vector<PendingRef>* refs = nullptr;  // null: check references' shape only
-    std::string error;
-    std::string_view file;  // of the value being read
-    std::string pointer;    // of the value being read
-    const void* context = nullptr;
-    bool failed() const { return !error.empty(); }
-    // Records "<file>: <pointer>: <what>" unless an earlier error is already there.
-    void Fail(std::string_view what);
-};
-
-template <class F>
-void ReadValue(const Json& j, F& value, ReadContext& ctx);
-
-template <class T>
-bool BindRef(void* slot, GameObject& target) {
-    auto& ref = *static_cast<Ref<T>*>(slot);
-    if constexpr (std::is_same_v<T, GameObject>) {
-        ref = &target;
-    } else if constexpr (std::is_same_v<T, Transform>) {
-        ref = target.transform();
-    } else {
-        T* component = target.GetComponent<T>();
-        if (!component) return false;
-        ref = component;
-    }
-    return true;
-}
-
-template <class T>
-std::string RefNeeds() {
-    if constexpr (std::is_same_v<T, GameObject>)
-        return "GameObject";
-    else
-        return TypeNameOf(typeid(T));
-}
-
-// Reads a whole number into any integer type, rejecting fractions and values the type cannot hold.
-template <class I>
-void ReadInteger(const Json& j, I& value, ReadContext& ctx) {
-    using Limits = std::numeric_limits<I>;
-    auto outOfRange = [&](const Json& shown) {
-        ctx.Fail(fmt::format("{} is out of range ({}..{})", Describe(shown), static_cast<long long>(Limits::min()),
-                             static_cast<unsigned long long>(Limits::max())));
-    };
-    if (j.is_number_unsigned()) {
-        uint64_t u = j.get<uint64_t>();
-        if (u > static_cast<uint64_t>(Limits::max())) return outOfRange(j);
-        value = static_cast<I>(u);
-    } else if (j.is_number_integer()) {
-        int64_t s = j.get<int64_t>();
-        if constexpr (std::is_signed_v<I>) {
-            if (s < static_cast<int64_t>(Limits::min()) || s > static_cast<int64_t>(Limits::max()))
-                return outOfRange(j);
-        } else {
-            if (s < 0 || static_cast<uint64_t>(s) > static_cast<uint64_t>(Limits::max())) return outOfRange(j);
-        }
-        value = static_cast<I>(s);
-    } else if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (d != std::floor(d)) return ctx.Fail(fmt::format("expected a whole number, got {}", Describe(j)));
-        if (d < static_cast<double>(Limits::min()) || d > static_cast<double>(Limits::max())) return outOfRange(j);
-        value = static_cast<I>(d);
-    } else {
-        ctx.Fail(fmt::format("expected a whole number, got {}", Describe(j)));
-    }
-}
-
-template <class N>
-void ReadNumber(const Json& j, N& value, ReadContext& ctx) {
-    if constexpr (std::is_integral_v<N>) {
-        ReadInteger(j, value, ctx);
-    } else {
-        if (!j.is_number()) return ctx.Fail(fmt::format("expected a number, got {}", Describe(j)));
-        double d = j.get<double>();
-        if (std::abs(d) > static_cast<double>(std::numeric_limits<N>::max()))
-            return ctx.Fail(fmt::format("{} is out of range for a {}-bit float", Describe(j), sizeof(N) * 8));
-        value = static_cast<N>(d);
-    }
-}
-
-// Reads [a, b, ...] of exactly `count` numbers (or between minCount and count).
-template <class N>
-bool ReadNumberArray(const Json& j, N* out, int minCount, int count, ReadContext& ctx) {
-    if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > count) {
-        std::string shape = minCount == count ? fmt::format("an array of {} numbers", count)
-                                              : fmt::format("an array of {} to {} numbers", minCount, count);
-        ctx.Fail(fmt::format("expected {}, got {}", shape, Describe(j)));
-        return false;
-    }
-    size_t mark = ctx.pointer.size();
-    for (size_t i = 0; i < j.size(); ++i) {
-        AppendPointer(ctx.pointer, i);
-        ReadNumber(j[i], out[i], ctx);
-        ctx.pointer.resize(mark);
-        if (ctx.failed()) return false;
-    }
-    return true;
-}
-
-bool ReadColor(const Json& j, Color& value, ReadContext& ctx);
-bool ReadEuler(const Json& j, glm::quat& value, ReadContext& ctx);
-void ReadRefText(const Json& j, std::string& text, bool& isSet, ReadContext& ctx);
-
-template <class E>
-void ReadEnum(const Json& j, E& value, ReadContext& ctx) {
-    using U = std::underlying_type_t<E>;
-    if constexpr (HasEnumNames<E>) {
-        if (j.is_string()) {
-            const auto& name = j.get_ref<const std::string&>();
-            for (const auto& [v, n] : EnumNames<E>::values) {
-                if (name == std::string_view(n)) {
-                    value = v;
-                    return;
-                }
-            }
-            std::string known;
-            for (const auto& [v, n] : EnumNames<E>::values) {
-                if (!known.empty()) known += ", ";
-                known += fmt::format("\"{}\"", std::string_view(n));
-            }
-            return ctx.Fail(fmt::format("unknown name {} (expected one of {}, or a number)", Describe(j), known));
-        }
-        if (!j.is_number()) return ctx.Fail(fmt::format("expected a name or a number, got {}", Describe(j)));
-    }
-    U raw{};
-    ReadInteger(j, raw, ctx);
-    if (ctx.failed()) return;
-    if constexpr (HasEnumNames<E>) {
-        // A number is another way to write a listed value, not a way past the list.
-        bool listed = false;
-        for (const auto& [v, n] : EnumNames<E>::values) listed = listed || static_cast<U>(v) == raw;
-        if (!listed) return ctx.Fail(fmt::format("{} is not one of the values of this field", Describe(j)));
-    }
-    value = static_cast<E>(raw);
-}
 
 }  // namespace detail
 
@@ -290,7 +133,10 @@ public:
     };
 
     // `refs` collects the references read; null means check their shape and record nothing.
-    explicit FieldReader(std::vector<PendingRef>* refs = nullptr) { own_.refs = refs; }
+    explicit FieldReader(std::vector<PendingRef>* refs = nullptr, const AssetSource* assets = nullptr) {
+        own_.refs = refs;
+        own_.assets = assets;
+    }
     FieldReader(const FieldReader&) = delete;
     FieldReader& operator=(const FieldReader&) = delete;
 
@@ -308,10 +154,25 @@ public:
         Layer layer{&object, file, pointer, nullptr};
         return Read(record, std::span<const Layer>(&layer, 1), typeName);
     }
+    // Reads the keys of `object` that the record lists and leaves every other key to the caller (a
+    // record sharing its JSON object with other keys, as an object's header does). False on error.
+    template <class R>
+    bool ReadListed(R& record, const Json& object, std::string_view file, std::string_view pointer) {
+        Layer layer{&object, file, pointer, nullptr};
+        Begin(std::span<const Layer>(&layer, 1), {}, {});
+        checkUnknown_ = false;
+        ReadFields(record);
+        checkUnknown_ = true;
+        return ok();
+    }
     // Reads a component through its registered type (ComponentType::read). False on error, or when the
     // type has no field list but the layers hold fields.
     bool Read(Component& component, const ComponentType& type, std::span<const Layer> layers,
               std::string_view skipKey = {});
+
+    // A nested record inside a value being read: what the codec of records calls.
+    template <class R>
+    static void ReadRecord(const Json& j, R& record, ReadContext& ctx);
 
     bool ok() const { return !ctx_->failed(); }
     const std::string& error() const { return ctx_->error; }
@@ -329,20 +190,27 @@ public:
     void Action(std::string_view, void (T::*)()) {}
 
 private:
-    template <class F>
-    friend void detail::ReadValue(const Json&, F&, detail::ReadContext&);
-    explicit FieldReader(detail::ReadContext& shared) : ctx_(&shared) {}
+    explicit FieldReader(ReadContext& shared) : ctx_(&shared) {}
     void Begin(std::span<const Layer> layers, std::string_view typeName, std::string_view skipKey);
     void CheckUnknownKeys();
 
-    detail::ReadContext own_;
-    detail::ReadContext* ctx_ = &own_;
+    ReadContext own_;
+    ReadContext* ctx_ = &own_;
     std::span<const Layer> layers_;
     Layer single_;  // the layer of a nested record
     std::string_view typeName_;
     std::string_view skipKey_;
+    bool checkUnknown_ = true;
     std::vector<std::string_view> seen_;  // field names visited (they are the literals of Fields)
 };
+
+template <class F>
+void ReadContext::ReadElement(const Json& element, size_t index, F& value) {
+    size_t mark = pointer.size();
+    detail::AppendPointer(pointer, index);
+    FieldCodec<F>::Read(element, value, *this);
+    pointer.resize(mark);
+}
 
 template <class R>
 void FieldReader::ReadFields(R& record) {
@@ -357,11 +225,12 @@ void FieldReader::ReadFields(R& record) {
     }
     seen_.clear();
     if constexpr (detail::HasFields<R>) record.Fields(*this);
-    if (!ctx_->failed()) CheckUnknownKeys();
+    if (!ctx_->failed() && checkUnknown_) CheckUnknownKeys();
 }
 
 template <class F>
 void FieldReader::Field(std::string_view name, F& value) {
+    static_assert(detail::HasCodec<F>, "no FieldCodec for this field type (see platform/reflect/field_codec.h)");
     if (ctx_->failed()) return;
     seen_.push_back(name);
     for (size_t i = layers_.size(); i-- > 0;) {
@@ -372,75 +241,19 @@ void FieldReader::Field(std::string_view name, F& value) {
         ctx_->context = layer.context;
         ctx_->pointer.assign(layer.pointer);
         detail::AppendPointer(ctx_->pointer, name);
-        detail::ReadValue(*it, value, *ctx_);
+        FieldCodec<F>::Read(*it, value, *ctx_);
         return;
     }
 }
 
-template <class F>
-void detail::ReadValue(const Json& j, F& value, ReadContext& ctx) {
-    if constexpr (std::is_same_v<F, bool>) {
-        if (!j.is_boolean()) return ctx.Fail(fmt::format("expected true or false, got {}", Describe(j)));
-        value = j.get<bool>();
-    } else if constexpr (std::is_enum_v<F>) {
-        ReadEnum(j, value, ctx);
-    } else if constexpr (std::is_arithmetic_v<F>) {
-        ReadNumber(j, value, ctx);
-    } else if constexpr (std::is_same_v<F, std::string>) {
-        if (!j.is_string()) return ctx.Fail(fmt::format("expected a string, got {}", Describe(j)));
-        value = j.get_ref<const std::string&>();
-    } else if constexpr (IsGlmVec<F>) {
-        typename GlmVecTraits<F>::Element parts[GlmVecTraits<F>::size]{};
-        if (ReadNumberArray(j, parts, GlmVecTraits<F>::size, GlmVecTraits<F>::size, ctx))
-            for (int i = 0; i < GlmVecTraits<F>::size; ++i) value[i] = parts[i];
-    } else if constexpr (IsGlmQuat<F>) {
-        glm::quat q;
-        if (ReadEuler(j, q, ctx)) value = F(q);
-    } else if constexpr (std::is_same_v<F, Color>) {
-        ReadColor(j, value, ctx);
-    } else if constexpr (IsRef<F>) {
-        using T = typename RefTraits<F>::Target;
-        std::string text;
-        bool isSet = false;
-        ReadRefText(j, text, isSet, ctx);
-        if (ctx.failed()) return;
-        value.Reset();
-        if (!isSet || !ctx.refs) return;
-        ctx.refs->push_back(
-            PendingRef{std::move(text), &value, &BindRef<T>, &RefNeeds<T>, ctx.file, ctx.pointer, ctx.context});
-    } else if constexpr (std::is_same_v<F, std::vector<bool>>) {
-        if (!j.is_array()) return ctx.Fail(fmt::format("expected an array, got {}", Describe(j)));
-        value.assign(j.size(), false);
-        size_t mark = ctx.pointer.size();
-        for (size_t i = 0; i < j.size() && !ctx.failed(); ++i) {
-            AppendPointer(ctx.pointer, i);
-            bool b = false;
-            ReadValue(j[i], b, ctx);
-            value[i] = b;
-            ctx.pointer.resize(mark);
-        }
-    } else if constexpr (IsVector<F>) {
-        if (!j.is_array()) return ctx.Fail(fmt::format("expected an array, got {}", Describe(j)));
-        // Every element starts from its type's default, not from whatever the list held before.
-        value.clear();
-        value.resize(j.size());
-        size_t mark = ctx.pointer.size();
-        for (size_t i = 0; i < j.size() && !ctx.failed(); ++i) {
-            AppendPointer(ctx.pointer, i);
-            ReadValue(j[i], value[i], ctx);
-            ctx.pointer.resize(mark);
-        }
-    } else if constexpr (HasFields<F>) {
-        FieldReader nested(ctx);
-        nested.single_ = FieldReader::Layer{&j, ctx.file, {}, ctx.context};
-        std::string pointer = ctx.pointer;  // the nested reader rewrites ctx.pointer per field
-        nested.single_.pointer = pointer;
-        nested.layers_ = std::span<const FieldReader::Layer>(&nested.single_, 1);
-        nested.typeName_ = "this record";
-        nested.ReadFields(value);
-    } else {
-        static_assert(AlwaysFalse<F>, "this field type cannot be read from a file");
-    }
+template <class R>
+void FieldReader::ReadRecord(const Json& j, R& record, ReadContext& ctx) {
+    FieldReader nested(ctx);
+    std::string pointer = ctx.pointer;  // the nested reader rewrites ctx.pointer per field
+    nested.single_ = Layer{&j, ctx.file, pointer, ctx.context};
+    nested.layers_ = std::span<const Layer>(&nested.single_, 1);
+    nested.typeName_ = "this record";
+    nested.ReadFields(record);
 }
 
 // Fields -> JSON, in the shapes FieldReader accepts.
@@ -466,74 +279,30 @@ public:
     template <class T>
     void Action(std::string_view, void (T::*)()) {}
 
-    // One value in file form.
+    // One value in file form, through its codec.
     template <class F>
-    Json Value(const F& value) const;
+    Json Value(const F& value) const {
+        static_assert(detail::HasCodec<F>, "no FieldCodec for this field type (see platform/reflect/field_codec.h)");
+        return FieldCodec<F>::Write(value, *this);
+    }
+    // A nested record as an object of its fields, with this writer's namer.
+    template <class R>
+    Json Record(const R& record) const {
+        Json o = Json::object();
+        FieldWriter nested(o, namer_);
+        nested.WriteFields(record);
+        return o;
+    }
 
     std::string NameOf(const GameObject& object) const;
 
 private:
-    static Json Float(double value, bool single);
     Json* out_;
     Namer namer_;
 };
 
 // "Root/Child/Grandchild" from the object's scene root.
 std::string ObjectPath(const GameObject& object);
-
-template <class F>
-Json FieldWriter::Value(const F& value) const {
-    if constexpr (std::is_same_v<F, bool>) {
-        return Json(value);
-    } else if constexpr (std::is_enum_v<F>) {
-        if constexpr (detail::HasEnumNames<F>) {
-            for (const auto& [v, n] : EnumNames<F>::values)
-                if (v == value) return Json(std::string(std::string_view(n)));
-        }
-        return Json(static_cast<std::underlying_type_t<F>>(value));
-    } else if constexpr (std::is_integral_v<F>) {
-        return Json(value);
-    } else if constexpr (std::is_floating_point_v<F>) {
-        return Float(static_cast<double>(value), std::is_same_v<F, float>);
-    } else if constexpr (std::is_same_v<F, std::string>) {
-        return Json(value);
-    } else if constexpr (detail::IsGlmVec<F>) {
-        Json a = Json::array();
-        for (int i = 0; i < detail::GlmVecTraits<F>::size; ++i) a.push_back(Value(value[i]));
-        return a;
-    } else if constexpr (detail::IsGlmQuat<F>) {
-        return Value(QuatToEuler(glm::quat(value)));
-    } else if constexpr (std::is_same_v<F, Color>) {
-        return Json::array({Value(value.r), Value(value.g), Value(value.b), Value(value.a)});
-    } else if constexpr (detail::IsRef<F>) {
-        using T = typename detail::RefTraits<F>::Target;
-        T* target = value.Get();
-        if (!target) return Json(nullptr);
-        const GameObject* object = nullptr;
-        if constexpr (std::is_same_v<T, GameObject>)
-            object = target;
-        else
-            object = target->gameObject();
-        if (!object) return Json(nullptr);
-        std::string name = NameOf(*object);
-        return name.empty() ? Json(nullptr) : Json(std::move(name));
-    } else if constexpr (std::is_same_v<F, std::vector<bool>>) {
-        Json a = Json::array();
-        for (bool element : value) a.push_back(element);
-        return a;
-    } else if constexpr (detail::IsVector<F>) {
-        Json a = Json::array();
-        for (const auto& element : value) a.push_back(Value(element));
-        return a;
-    } else if constexpr (detail::HasFields<F>) {
-        Json o = Json::object();
-        FieldWriter nested(o, namer_);
-        nested.WriteFields(value);
-        return o;
-    } else {
-        static_assert(detail::AlwaysFalse<F>, "this field type cannot be written to a file");
-    }
-}
 
 // Copies fields from a source record to a record of the same type, remapping references.
 //
@@ -587,19 +356,17 @@ public:
     template <class T>
     void Action(std::string_view, void (T::*)()) {}
 
+    // One value through its codec's Copy; a codec without one is copied by assignment.
     template <class F>
-    void CopyValue(const F& from, F& to);
+    void CopyValue(const F& from, F& to) {
+        static_assert(detail::HasCodec<F>, "no FieldCodec for this field type (see platform/reflect/field_codec.h)");
+        if constexpr (detail::HasCodecCopy<F>)
+            FieldCodec<F>::Copy(from, to, *this);
+        else
+            to = from;
+    }
 
 private:
-    template <class F>
-    static constexpr bool NeedsFieldWalk() {
-        if constexpr (detail::IsRef<F> || detail::HasFields<F>)
-            return true;
-        else if constexpr (detail::IsVector<F>)
-            return NeedsFieldWalk<typename detail::VectorTraits<F>::Element>();
-        else
-            return false;
-    }
     void NotAMember(std::string_view name);
 
     struct Entry {
@@ -613,68 +380,34 @@ private:
     size_t size_ = 0;
 };
 
-template <class F>
-void FieldCopier::CopyValue(const F& from, F& to) {
-    if constexpr (detail::IsRef<F>) {
-        to = Remap(from);
-    } else if constexpr (detail::IsVector<F>) {
-        if constexpr (NeedsFieldWalk<F>()) {
-            to.clear();
-            to.resize(from.size());
-            for (size_t i = 0; i < from.size(); ++i) CopyValue(from[i], to[i]);
-        } else {
-            to = from;
-        }
-    } else if constexpr (detail::HasFields<F>) {
-        CopyFields(from, to);
-    } else {
-        to = from;
-    }
-}
-
 namespace detail {
 
-// What a registered type's fields accept, learned once at registration so that files can be checked
-// on the loading thread without making any object.
-struct FieldCheck {
-    std::string name;
-    void (*check)(const Json& value, ReadContext& ctx) = nullptr;  // null: not checkable ahead
-};
-
+// ComponentField::check for a field of type F: reads the value into a scratch F and drops it.
 template <class F>
-void CheckValue(const Json& j, ReadContext& ctx) {
+void CheckValue(const FileValue& value, ReadContext& ctx) {
     F scratch{};
-    ReadValue(j, scratch, ctx);
+    FieldCodec<F>::Read(reinterpret_cast<const Json&>(value), scratch, ctx);
 }
 
+// Collects a type's field list into ComponentType::fields, at registration.
 struct SchemaCollector {
-    std::vector<FieldCheck>* out;
+    std::vector<ComponentField>* out;
     template <class F>
     void Field(std::string_view name, F&) {
-        FieldCheck check{std::string(name), nullptr};
-        if constexpr (std::is_default_constructible_v<F>) check.check = &CheckValue<F>;
-        out->push_back(std::move(check));
+        ComponentField field{std::string(name), nullptr};
+        if constexpr (std::is_default_constructible_v<F>) field.check = &CheckValue<F>;
+        out->push_back(std::move(field));
     }
     template <class T>
     void Action(std::string_view, void (T::*)()) {}
 };
 
-// Extra facts about a registered type, kept beside its ComponentType.
-struct TypeExtras {
-    std::vector<FieldCheck> fields;
-    bool hasFieldList = false;
-    // The type's `bool Validate(std::string& error) const`, run after a file's references are resolved.
-    bool (*validate)(const Component&, std::string& error) = nullptr;
-};
-void SetTypeExtras(std::type_index type, TypeExtras extras);
-// Null for types registered without Register<T> (ComponentTypeOf). Safe on any thread once start-up
-// registration is over.
-const TypeExtras* FindTypeExtras(std::type_index type);
-
 // Checks a JSON object against a type's fields without making anything: unknown keys and value shapes.
-void CheckFields(const TypeExtras& extras, const Json& object, std::string_view typeName, std::string_view skipKey,
-                 ReadContext& ctx);
+// A type without a field list takes no keys but `skipKey` and comments.
+void CheckFields(const ComponentType& type, const Json& object, std::string_view skipKey, ReadContext& ctx);
 
 }  // namespace detail
 
 }  // namespace platform
+
+#include "platform/reflect/field_codec.h"

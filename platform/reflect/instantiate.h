@@ -4,7 +4,7 @@
 // - The copy is built into the parent's scene, else the original's, else the active scene, under a root
 //   that stays switched off while it is built. It gets each object's name (the root's with "(Clone)"),
 //   tag, layer, own active flag, local transform, child order, and every component with its enabled flag
-//   and its listed fields (the type's Fields; see reflect.h). A component type without a field list is
+//   and its listed fields (the type's Fields; see scene/component_type.h). A component type without a field list is
 //   created with its defaults.
 // - References that point at an object or component inside the original subtree point at the matching
 //   copy; references to anything outside stay as they were.

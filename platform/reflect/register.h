@@ -6,7 +6,9 @@
 //   A type without a field list gets a factory only: files may name it but give it no fields, and a clone
 //   of it starts from its defaults.
 // - A type may also declare `bool Validate(std::string& error) const`; the scene builder calls it once
-//   the file's references are resolved and turns a false into a load error at that component.
+//   the file's references are resolved and turns a false into a load error at that component. An error
+//   that starts with '/' begins with a JSON pointer inside the component ("/onClick/0/method: ..."), which
+//   the message then points at.
 // - Registration runs once, on the main thread, at start-up, before any scene is read; it makes one
 //   temporary T to learn the field list. Scene files may then be checked on a loading thread.
 #pragma once
@@ -36,20 +38,20 @@ ComponentType& ComponentRegistry::Register(std::string name) {
     type.unusedCallbacks = detail::UnusedCallbacksOf<T>();
     if constexpr (std::is_default_constructible_v<T>) type.create = &detail::Create<T>;
 
-    detail::TypeExtras extras;
+    type.actions.clear();
+    type.fields.clear();
+    type.hasFieldList = detail::HasFields<T>;
     if constexpr (detail::HasFields<T>) {
         type.read = [](Component& c, FieldReader& r) { r.ReadFields(static_cast<T&>(c)); };
         type.write = [](const Component& c, FieldWriter& w) { w.WriteFields(static_cast<const T&>(c)); };
         type.copy = [](const Component& from, Component& to, FieldCopier& c) {
             c.CopyFields(static_cast<const T&>(from), static_cast<T&>(to));
         };
-        extras.hasFieldList = true;
         if constexpr (std::is_default_constructible_v<T>) {
             auto probe = std::make_unique<T>();
-            type.actions.clear();
             detail::ActionCollector actions{&type.actions};
             probe->Fields(actions);
-            detail::SchemaCollector schema{&extras.fields};
+            detail::SchemaCollector schema{&type.fields};
             probe->Fields(schema);
         }
     } else {
@@ -57,12 +59,12 @@ ComponentType& ComponentRegistry::Register(std::string name) {
         type.write = nullptr;
         type.copy = nullptr;
     }
+    type.validate = nullptr;
     if constexpr (detail::HasValidate<T>) {
-        extras.validate = [](const Component& c, std::string& error) {
+        type.validate = [](const Component& c, std::string& error) {
             return static_cast<bool>(static_cast<const T&>(c).Validate(error));
         };
     }
-    detail::SetTypeExtras(typeid(T), std::move(extras));
     return type;
 }
 

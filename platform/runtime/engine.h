@@ -41,7 +41,7 @@ public:
 
 struct SceneData;  // a parsed scene or prefab file (scene_file.h)
 
-// Where scenes come from: scene_file.cpp provides the file-backed one.
+// Where scenes come from: platform/scenefile provides the file-backed one (FileSceneSource).
 class SceneSource {
 public:
     virtual ~SceneSource() = default;

@@ -5,17 +5,20 @@
 //     ComponentRegistry::Register<GameController>("GameController");
 // A registered type describes its fields ONCE, in declaration order, with one member template:
 //     template <class V> void Fields(V& v) {
-//         v.Field("_ActivateDist", _ActivateDist);
-//         v.Field("_UIManager", _UIManager);        // Ref<UIManager>: a path or #id in files
+//         v.Field("_ActivateDist", activateDist);
+//         v.Field("_UIManager", uiManager);        // Ref<UIManager>: a path or #id in files
 //         v.Action("StartGame", &GameController::StartGame);   // a button may call it by name
 //     }
 // That one list drives loading and saving scene files (FieldReader/FieldWriter), cloning (FieldCopier,
 // which remaps references into the cloned subtree) and debug dumps. Fields not listed are run-time state:
 // a clone starts them from their defaults.
 //
-// Supported field types: bool, int, float, double, std::string, enums (stored as their number), glm::vec2/3/4,
-// glm::quat (euler degrees in files), Color, Ref<GameObject>, Ref<Transform>, Ref<AnyComponent>, nested
-// records that have their own Fields(V&), and std::vector of any of these.
+// A field may be of any type with a FieldCodec (platform/reflect/field_codec.h lists the built-in ones and
+// says how to add one): numbers, strings, enums, glm vectors and quat, Color, Ref<...>, Asset<...>, nested
+// records with their own Fields(V&), and std::vector of any of these.
+//
+// The record is written once, at start-up registration, and only read afterwards, so a loading thread
+// may read it (names, fields, checks) while the main thread runs.
 #pragma once
 
 #include <memory>
@@ -33,10 +36,21 @@ struct Collision;
 class FieldReader;
 class FieldWriter;
 class FieldCopier;
+struct ReadContext;  // platform/reflect/field_io.h
+// A value in a scene file (a platform::Json), named opaquely so that this header needs no JSON library.
+struct FileValue;
 
 struct ComponentAction {
     std::string name;
     void (Component::*method)() = nullptr;
+};
+
+// One entry of a type's field list, as scene files see it.
+struct ComponentField {
+    std::string name;
+    // Checks a file's value against the field's type without making an object (the loading thread does
+    // this for every value of a file); null: not checkable ahead, read at build time only.
+    void (*check)(const FileValue& value, ReadContext& ctx) = nullptr;
 };
 
 struct ComponentType {
@@ -47,6 +61,11 @@ struct ComponentType {
     void (*write)(const Component&, FieldWriter&) = nullptr;
     void (*copy)(const Component& from, Component& to, FieldCopier&) = nullptr;
     std::vector<ComponentAction> actions;
+    // The field list, in its order (empty without one): what a file may set and how each value is checked.
+    std::vector<ComponentField> fields;
+    bool hasFieldList = false;
+    // The type's `bool Validate(std::string& error) const`, run after a file's references are resolved.
+    bool (*validate)(const Component&, std::string& error) = nullptr;
     // Callbacks the type does not override, known when the type is compiled, so the engine never lists
     // them. Bits: 1 FixedUpdate, 2 Update, 4 LateUpdate; 8 OnTriggerEnter, 16 OnTriggerStay, 32 OnTriggerExit,
     // 64 OnCollisionEnter (the physics module tells only the components that override one).
@@ -57,7 +76,7 @@ struct ComponentType {
 
 class ComponentRegistry {
 public:
-    // Registers T under `name` with its field list (defined in platform/register.h).
+    // Registers T under `name` with its field list (defined in platform/reflect/register.h).
     template <class T>
     static ComponentType& Register(std::string name);
 

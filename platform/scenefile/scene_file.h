@@ -1,11 +1,14 @@
 // Scene and prefab files: reading them (FileSceneSource), building their objects, and saving objects back.
-// The format is described in docs/scene-files.md.
+// The format is described in docs/scene-files.md. The work is split by stage: source.cpp (files, names,
+// the entry points), parse.cpp (objects and components), instance.cpp (prefab instances, overrides,
+// repeat), build.cpp (objects, references, Validate), write.cpp (saving).
 //
 // Contract:
 // - Parse(name) reads <root>/scenes/<name>.json and every prefab it uses (<root>/prefabs/<name>.json),
 //   expands prefab instances, and checks all that can be checked without objects: JSON syntax, the shape
 //   of every object, component type names, field names and value types, prefab files, override targets,
-//   ids. It makes no Object, so it is safe on a loading thread (once start-up registration is over).
+//   ids, and that every Asset<...> field names a file that exists under the content root. It makes no
+//   Object, so it is safe on a loading thread (once start-up registration is over).
 // - Build(data, scene) makes the objects: each root with Scene::CreateInactiveObject and
 //   Scene::HoldActivation(root, its "active" flag), so nothing wakes during the build; it reads the
 //   fields, then resolves every reference once the whole file exists, then runs the types' Validate.
@@ -25,8 +28,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/reflect/asset.h"
 #include "platform/reflect/field_io.h"
 #include "platform/runtime/engine.h"
+#include "platform/scenefile/object_header.h"
 
 #ifndef FLIPCROWD_CONTENT_DIR
 #define FLIPCROWD_CONTENT_DIR "content"
@@ -57,10 +62,7 @@ struct SceneData {
     };
     struct ObjectDesc {
         std::string name;
-        std::string tag = "Untagged";
-        int layer = 0;
-        bool active = true;
-        glm::vec3 position{0.0f}, euler{0.0f}, scale{1.0f};
+        ObjectHeader header;
         int parent = -1;
         std::vector<int> children;
         std::vector<ComponentDesc> components;
@@ -79,7 +81,7 @@ struct SceneData {
     std::vector<Scope> scopes;                     // scopes[0] is the file's own
 };
 
-class FileSceneSource : public SceneSource {
+class FileSceneSource : public SceneSource, public AssetSource {
 public:
     explicit FileSceneSource(std::string root = FLIPCROWD_CONTENT_DIR);
 
@@ -99,6 +101,8 @@ public:
 
     // Reads a file (memory first, then disk). Thread-safe.
     bool ReadText(const std::string& path, std::string& text, std::string& error) const;
+    // Whether <root>/<path> is a file (memory first, then disk). Thread-safe.
+    bool AssetExists(std::string_view path, std::string& where, std::string& why) const override;
 
 private:
     std::string root_;

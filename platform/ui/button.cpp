@@ -1,5 +1,7 @@
 #include "platform/ui/button.h"
 
+#include <fmt/format.h>
+
 #include "platform/core/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/component_type.h"
@@ -7,33 +9,60 @@
 
 namespace platform {
 
+const ComponentAction* ButtonCall::Find(Component*& found, std::string& key, std::string& why) const {
+    found = nullptr;
+    GameObject* object = target.Get();
+    if (!object) {
+        key = "target";
+        why = "the call has no target object";
+        return nullptr;
+    }
+    for (auto& c : object->components()) {
+        if (c->type() && c->type()->name == component) {
+            found = c.get();
+            break;
+        }
+    }
+    if (!found) {
+        key = "component";
+        why = fmt::format("\"{}\" has no {} component", object->name, component.empty() ? "\"\"" : component);
+        return nullptr;
+    }
+    if (const ComponentAction* action = found->type()->FindAction(method)) return action;
+    std::string known;
+    for (const ComponentAction& a : found->type()->actions) known += (known.empty() ? "" : ", ") + a.name;
+    key = "method";
+    why = fmt::format("{} has no operation \"{}\" ({})", component, method,
+                      known.empty() ? "it lists none" : "it has " + known);
+    return nullptr;
+}
+
 bool Button::Press() {
     if (!interactable || !isActiveAndEnabled()) return false;
     if (Trace::Enabled()) Trace::Emit("button", {{"object", gameObject()->name}});
     // Copy: a call may reload the scene or change this list.
     std::vector<ButtonCall> calls = onClick;
+    std::string key, why;
     for (const ButtonCall& call : calls) {
-        GameObject* target = call.target.Get();
-        if (!target) {
-            Log::WarningF("Button '{}': its call to {}.{} has no target", gameObject()->name, call.component,
-                          call.method);
-            continue;
-        }
         Component* found = nullptr;
-        const ComponentAction* action = nullptr;
-        for (auto& c : target->components()) {
-            if (c->type() && c->type()->name == call.component) {
-                found = c.get();
-                action = c->type()->FindAction(call.method);
-                break;
-            }
-        }
-        if (!found || !action) {
-            Log::ErrorF("Button '{}': '{}' has no operation {}.{}", gameObject()->name, target->name, call.component,
-                        call.method);
+        const ComponentAction* action = call.Find(found, key, why);
+        if (!action) {
+            Log::ErrorF("Button '{}': its call to {}.{} cannot run: {}", gameObject()->name, call.component,
+                        call.method, why);
             continue;
         }
         (found->*(action->method))();
+    }
+    return true;
+}
+
+bool Button::Validate(std::string& error) const {
+    for (size_t i = 0; i < onClick.size(); ++i) {
+        Component* found = nullptr;
+        std::string key, why;
+        if (onClick[i].Find(found, key, why)) continue;
+        error = fmt::format("/onClick/{}/{}: {}", i, key, why);
+        return false;
     }
     return true;
 }

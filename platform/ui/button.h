@@ -3,6 +3,9 @@
 // Contract:
 // - onClick holds calls bound in the scene file: a target object, a component type on it and the name
 //   of an operation that type lists with v.Action(...). They run in order on Press().
+// - A call that cannot run (no target, no such component on it, no such operation) is a load error of
+//   the file that binds it (Validate), naming the call's JSON path. Should it break later (its target
+//   destroyed), a press logs it and runs the other calls.
 // - A press does nothing while the button is not interactable or not active and enabled.
 // - `area` is the pressable rectangle in normalised screen coordinates (x, y from the top left, width,
 //   height); the default covers the whole screen. Taps go to the last (topmost) active button they hit.
@@ -22,6 +25,10 @@ struct ButtonCall {
     std::string component;
     std::string method;
 
+    // The component and operation the call runs, or null with `why` set ("target", "component" or
+    // "method": the key at fault, then what is wrong).
+    const ComponentAction* Find(Component*& component, std::string& key, std::string& why) const;
+
     template <class V>
     void Fields(V& v) {
         v.Field("target", target);
@@ -39,6 +46,8 @@ public:
     // Returns whether the press was taken.
     bool Press();
     bool Contains(glm::vec2 normalisedPoint) const;
+    // Checks every call of onClick once the file's references are resolved.
+    bool Validate(std::string& error) const;
 
     template <class V>
     void Fields(V& v) {

@@ -27,6 +27,10 @@ struct EnumNames<sftest::Mood> {
 namespace sftest {
 namespace {
 
+// The same table names values for the trace and logs, at compile time.
+static_assert(std::string_view(EnumNameOf(Mood::Angry)) == "Angry");
+static_assert(std::string_view(EnumNameOf(static_cast<Mood>(1), "none")) == "none");
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;

@@ -1,0 +1,172 @@
+// Building parsed data: every object switched off, its header and components' fields, then every
+// reference resolved against the file's names, then the types' Validate.
+#include <fmt/format.h>
+
+#include "platform/reflect/content_path.h"
+#include "platform/scene/component_type.h"
+#include "platform/scene/scene.h"
+#include "platform/scenefile/parser.h"
+
+namespace platform {
+
+namespace {
+
+using scenefile::ComponentDesc;
+using scenefile::Layer;
+using scenefile::ObjectDesc;
+using scenefile::Scope;
+
+std::string RefError(const PendingRef& ref, std::string_view what) {
+    return fmt::format("{}: {}: {}", ref.file, ref.pointer, what);
+}
+
+GameObject* FindBelow(GameObject* from, std::string_view rest) {
+    if (!from) return nullptr;
+    if (rest.empty()) return from;
+    Transform* t = from->transform()->Find(rest);
+    return t ? t->gameObject() : nullptr;
+}
+
+bool Resolve(const SceneData& data, const std::vector<GameObject*>& made, const PendingRef& ref, std::string& error) {
+    const Layer& layer = *static_cast<const Layer*>(ref.context);
+    const Scope& scope = data.scopes[static_cast<size_t>(layer.scope)];
+    std::string_view text = ref.text;
+    GameObject* target = nullptr;
+    if (text.front() == '#') {
+        std::string_view id = text.substr(1);
+        for (const auto& [name, index] : scope.ids)
+            if (name == id) {
+                target = made[static_cast<size_t>(index)];
+                break;
+            }
+        if (!target) {
+            error = RefError(ref, fmt::format("no object with id \"{}\" in this file", id));
+            return false;
+        }
+    } else if (text == "." || text.starts_with("./")) {
+        if (layer.base < 0) {
+            error = RefError(
+                ref,
+                fmt::format("\"{}\": a \"./\" path works only inside a prefab or in an instance's overrides", text));
+            return false;
+        }
+        target =
+            FindBelow(made[static_cast<size_t>(layer.base)], text.size() > 2 ? text.substr(2) : std::string_view{});
+    } else {
+        auto [first, rest] = SplitFirst(text);
+        for (const auto& [name, index] : scope.roots) {
+            if (name != first) continue;
+            if ((target = FindBelow(made[static_cast<size_t>(index)], rest))) break;
+        }
+    }
+    if (!target) {
+        error = RefError(ref, fmt::format("no object at \"{}\"", text));
+        return false;
+    }
+    if (!ref.bind(ref.slot, *target)) {
+        error = RefError(ref, fmt::format("\"{}\" has no {} component", text, ref.needs()));
+        return false;
+    }
+    return true;
+}
+
+// A Validate message at its component; one that starts with a pointer inside the component ("/onClick/0/
+// method: ...") points into the layer that gave that field (an instance's override, say).
+std::string ValidateError(const ComponentDesc& desc, const std::string& why) {
+    if (!why.starts_with('/'))
+        return fmt::format("{}: {}: {}", desc.doc->path, desc.pointer,
+                           why.empty() ? "rejected by " + desc.type->name : why);
+    std::string key(SplitFirst(std::string_view(why).substr(1, why.find(": ") - 1)).first);
+    for (size_t at; (at = key.find("~1")) != std::string::npos;) key.replace(at, 2, "/");
+    for (size_t at; (at = key.find("~0")) != std::string::npos;) key.replace(at, 2, "~");
+    for (auto l = desc.layers.rbegin(); l != desc.layers.rend(); ++l)
+        if (l->object->contains(key)) return fmt::format("{}: {}{}", l->doc->path, l->pointer, why);
+    return fmt::format("{}: {}{}", desc.doc->path, desc.pointer, why);
+}
+
+// Makes every object of `data`; roots go under `parent`, switched off. With `hold`, the roots are handed
+// to Scene::HoldActivation; otherwise the caller switches them on. `roots` gets the roots made.
+bool BuildObjects(const SceneData& data, Scene& scene, Transform* parent, bool hold, std::vector<GameObject*>& roots,
+                  std::string& error) {
+    std::vector<GameObject*> made(data.objects.size(), nullptr);
+    std::vector<PendingRef> refs;
+    std::vector<std::pair<Component*, const ComponentDesc*>> built;
+    std::vector<FieldReader::Layer> layers;
+    FieldReader reader(&refs);
+    for (size_t i = 0; i < data.objects.size(); ++i) {
+        const ObjectDesc& o = data.objects[i];
+        GameObject* go;
+        if (o.parent < 0) {
+            go = scene.CreateInactiveObject(o.name, parent);
+            roots.push_back(go);
+            if (hold) scene.HoldActivation(go, o.header.active);
+        } else {
+            Transform* p = made[static_cast<size_t>(o.parent)]->transform();
+            go = o.header.active ? scene.CreateObject(o.name, p) : scene.CreateInactiveObject(o.name, p);
+        }
+        made[i] = go;
+        o.header.ApplyTo(*go);
+        for (const ComponentDesc& c : o.components) {
+            Component* component = go->AddComponent(*c.type);
+            if (!component) {
+                error = fmt::format("{}: {}: component type \"{}\" could not be created", c.doc->path, c.pointer,
+                                    c.type->name);
+                return false;
+            }
+            layers.clear();
+            for (const Layer& l : c.layers) layers.push_back(FieldReader::Layer{l.object, l.doc->path, l.pointer, &l});
+            if (!reader.Read(*component, *c.type, layers, "type")) {
+                error = reader.error();
+                return false;
+            }
+            built.emplace_back(component, &c);
+        }
+    }
+    for (const PendingRef& ref : refs)
+        if (!Resolve(data, made, ref, error)) return false;
+    for (auto& [component, desc] : built) {
+        if (!desc->type->validate) continue;
+        std::string why;
+        if (!desc->type->validate(*component, why)) {
+            error = ValidateError(*desc, why);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FileSceneSource::Build(const SceneData& data, Scene& scene, std::string& error) {
+    try {
+        std::vector<GameObject*> roots;
+        return BuildObjects(data, scene, nullptr, true, roots, error);
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: could not be built: {}", data.path, e.what());
+        return false;
+    }
+}
+
+GameObject* BuildPrefab(const SceneData& data, Scene& scene, Transform* parent, std::string& error) {
+    std::vector<GameObject*> roots;
+    bool ok = false;
+    try {
+        ok = BuildObjects(data, scene, parent, false, roots, error);
+    } catch (const std::exception& e) {
+        error = fmt::format("{}: could not be built: {}", data.path, e.what());
+    }
+    if (!ok) {
+        Engine* engine = Engine::CurrentOrNull();
+        for (GameObject* root : roots)
+            if (engine) engine->DestroyImmediate(root);
+        return nullptr;
+    }
+    std::vector<Ref<GameObject>> held(roots.begin(), roots.end());
+    for (size_t i = 0, r = 0; i < data.objects.size() && r < held.size(); ++i) {
+        if (data.objects[i].parent >= 0) continue;
+        if (GameObject* go = held[r++].Get()) go->SetActive(data.objects[i].header.active);
+    }
+    return held.empty() ? nullptr : held[0].Get();
+}
+
+}  // namespace platform
