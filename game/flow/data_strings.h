@@ -6,24 +6,24 @@
 namespace game {
 
 struct DataStrings {
-    static constexpr const char* _SaveDataString = "SaveData";
-    static constexpr const char* _LastScrollPos = "LastScrollPosition";
-    static constexpr const char* _Level = "Level";
-    static constexpr const char* _Tutorial = "Tutorial";
-    static constexpr const char* _ObstacleTutorial = "ObstacleTutorial";
-    static constexpr const char* _SlideTutorialCount = "SlideTutorialCount";
-    static constexpr const char* _CameFromPreviousLevel = "CameFromPreviousLevel";
-    static constexpr const char* _Money = "Money";
-    static constexpr const char* _UnlockedVehicles = "UnlockedVehicles";
-    static constexpr const char* _MusicVolume = "MusicVolume";
-    static constexpr const char* _SFXVolume = "SFXVolume";
-    static constexpr const char* _Vibrations = "Vibrations";
-    static constexpr const char* _ContentIDModified = "ContentIDModified";
-    static constexpr const char* _OpenShopNextTime = "OpenShopNextTime";
-    static constexpr const char* _OpenStarRerquirementPanel = "OpenStarRerquirementPanel";
-    static constexpr const char* _MultiplierLevel = "MultiplierLevel";
-    static constexpr const char* _SpeedLevel = "SpeedLevel";
-    static constexpr const char* _Rank = "Rank";
+    static constexpr const char* saveDataString = "SaveData";
+    static constexpr const char* lastScrollPos = "LastScrollPosition";
+    static constexpr const char* level = "Level";
+    static constexpr const char* tutorial = "Tutorial";
+    static constexpr const char* obstacleTutorial = "ObstacleTutorial";
+    static constexpr const char* slideTutorialCount = "SlideTutorialCount";
+    static constexpr const char* cameFromPreviousLevel = "CameFromPreviousLevel";
+    static constexpr const char* money = "Money";
+    static constexpr const char* unlockedVehicles = "UnlockedVehicles";
+    static constexpr const char* musicVolume = "MusicVolume";
+    static constexpr const char* sfxVolume = "SFXVolume";
+    static constexpr const char* vibrations = "Vibrations";
+    static constexpr const char* contentIDModified = "ContentIDModified";
+    static constexpr const char* openShopNextTime = "OpenShopNextTime";
+    static constexpr const char* openStarRerquirementPanel = "OpenStarRerquirementPanel";
+    static constexpr const char* multiplierLevel = "MultiplierLevel";
+    static constexpr const char* speedLevel = "SpeedLevel";
+    static constexpr const char* rank = "Rank";
 };
 
 // The defaults every reader of a key uses when the key is absent.
