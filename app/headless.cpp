@@ -83,6 +83,7 @@ int RunHeadless(const Options& options) {
         }
         if (quit) break;
         engine.Frame(frameLength);
+        session.EndFrame();
     }
     platform::Trace::Emit("end");
     if (options.narrate) std::cout << Narrate(session.traceLines());
