@@ -1,5 +1,6 @@
 #include "game/flow/level_manager.h"
 
+#include <limits>
 #include <string>
 
 #include "game/flow/data_strings.h"
@@ -70,7 +71,8 @@ void LevelManager::SetLevel() {
 }
 
 void LevelManager::GoToNextLevel() {
-    int next = externalLevel + 1;
+    // The last number there is stays the last level: counting past it would wrap to a negative number.
+    int next = externalLevel < std::numeric_limits<int>::max() ? externalLevel + 1 : externalLevel;
     internalLevel = TemplateIndex(next, maxLevel);
     externalLevel = next;
     Settings::SetInt(DataStrings::level, next);

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "flow_fixture.h"
 
 namespace flowtest {
@@ -97,6 +99,17 @@ TEST_F(FlowTest, NextLevelStoresTheNumberAndWrapsAroundTheTemplates) {
     Load(SessionScene(ThreeLevels()));
     levels().GoToNextLevel();
     EXPECT_EQ(settings.GetInt("Level", 1), 8);
+}
+
+// Counting on from the highest number there is would wrap to a negative level; it stays put instead.
+TEST_F(FlowTest, NextLevelAfterTheHighestNumberStaysThere) {
+    constexpr int kLast = std::numeric_limits<int>::max();
+    settings.SetInt("Level", kLast);
+    Load(SessionScene(ThreeLevels()));
+    levels().GoToNextLevel();
+    EXPECT_EQ(settings.GetInt("Level", 1), kLast);
+    EXPECT_EQ(levels().externalLevel, kLast);
+    EXPECT_EQ(levels().internalLevel, LevelManager::TemplateIndex(kLast, 3));
 }
 
 TEST_F(FlowTest, EndSystemStartsOnePastTheFinishLineAtItsOwnHeight) {
