@@ -1,6 +1,7 @@
 // DataStrings: the one table of stored-settings keys. Every reader and writer of a stored value names
 // its key through here, never as a literal, so a key can never be misspelt in one place only.
-// All stored values are 32-bit integers; a switch is 1 (on) or 0 (off).
+// All stored values are 32-bit integers; a switch is 1 (on) or 0 (off). Members are the design's names
+// in lower camel case (`_SlideTutorialCount` is `slideTutorialCount`); the strings are the stored keys.
 #pragma once
 
 namespace game {
