@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/task.h"
 
 namespace fs = std::filesystem;
 using platform::LogCapture;
@@ -164,6 +165,7 @@ TEST_F(SettingsTest, ListenersHearEveryWriteOnTheCallingThread) {
 }
 
 TEST_F(SettingsTest, BackgroundWriterSavesWithoutAFlush) {
+    if (!platform::kHasThreads) GTEST_SKIP() << "no writer thread in this build: writes wait for the frame's flush";
     SettingsStore store(file, WriteMode::Background);
     store.SetInt("Money", 250);
     // Poll rather than sleep a fixed time: the value must appear, well within the generous limit.
