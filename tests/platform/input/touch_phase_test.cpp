@@ -36,7 +36,7 @@ const char* Name(std::optional<TouchPhase> phase) {
 struct Step {
     std::vector<InputEvent> events;   // pushed before the frame
     std::optional<TouchPhase> phase;  // what the frame reads; none: no touch
-    glm::vec2 position{0.0f};
+    glm::vec2 position{0.0f};         // window pixels, like the events; the touch reads them y up
     glm::vec2 delta{0.0f};
 };
 
@@ -83,8 +83,8 @@ TEST(TouchPhases, EachFrameReadsOnePhaseOfTheTouch) {
             EXPECT_STREQ(Name(phase), Name(step.phase)) << where;
             if (!phase || !step.phase) continue;
             Touch t = Input::GetTouch(0);
-            EXPECT_EQ(t.position, step.position) << where;
-            EXPECT_EQ(t.deltaPosition, step.delta) << where;
+            EXPECT_EQ(t.position, Input::ToTouchPixels(step.position)) << where;
+            EXPECT_EQ(t.deltaPosition, glm::vec2(step.delta.x, -step.delta.y)) << where;
         }
     }
 }
