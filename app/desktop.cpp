@@ -108,6 +108,7 @@ std::optional<int> RunDesktop(const Options& options) {
                 double dt = double(now - last) / double(SDL_GetPerformanceFrequency());
                 last = now;
                 session.engine().Frame(dt);
+                session.EndFrame();
 
                 std::string title = fmt::format("Flipcrowd - level {} - {}{}", level, state,
                                                 state == "Idle" ? " (click to start)" : "");

@@ -9,6 +9,7 @@
 
 #include "app/input_script.h"
 #include "app/session.h"
+#include "game/flow/data_strings.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/services/app.h"
@@ -83,6 +84,7 @@ int RunHeadless(const Options& options) {
         }
         if (quit) break;
         engine.Frame(frameLength);
+        session.EndFrame();
     }
     platform::Trace::Emit("end");
     if (options.narrate) std::cout << Narrate(session.traceLines());
@@ -132,10 +134,10 @@ std::string Narrate(const std::vector<std::string>& lines) {
         } else if (ev == "setting") {
             std::string key = line.value("key", "");
             int value = line.value("value", 0);
-            if (key == "Level") {
+            if (key == game::DataStrings::level) {
                 level = value;
                 at(fmt::format("Progress saved: next time you play level {}.", value));
-            } else if (key == "Money") {
+            } else if (key == game::DataStrings::money) {
                 at(fmt::format("Coin balance saved: {}.", value));
             }
         } else if (ev == "activate") {

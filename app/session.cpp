@@ -15,9 +15,11 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-GameSession::GameSession(const Options& options) : options_(options) {}
+GameSession::GameSession(const Options& options) : options_(options), engine_(std::make_unique<platform::Engine>()) {}
 
 GameSession::~GameSession() {
+    // The scene's last callbacks may still store settings, send analytics or log: tear it down first.
+    engine_.reset();
     platform::Settings::Flush();
     platform::Settings::Install(nullptr);
     settings_.reset();
@@ -27,6 +29,8 @@ GameSession::~GameSession() {
     if (hapticsListener_) platform::Haptics::RemoveListener(hapticsListener_);
     if (analyticsListener_) platform::Analytics::RemoveListener(analyticsListener_);
 }
+
+void GameSession::EndFrame() { platform::Settings::FlushIfDirty(); }
 
 std::optional<int> GameSession::Start() {
     std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
@@ -83,15 +87,15 @@ std::optional<int> GameSession::Start() {
     game::RegisterComponents();
     auto source = options_.contentDir.empty() ? std::make_shared<platform::FileSceneSource>()
                                               : std::make_shared<platform::FileSceneSource>(options_.contentDir);
-    engine_.SetSceneSource(source);
-    listenerIds_.push_back(engine_.AddSceneLoadedListener([](platform::Scene& scene) {
+    engine_->SetSceneSource(source);
+    listenerIds_.push_back(engine_->AddSceneLoadedListener([](platform::Scene& scene) {
         platform::Trace::Emit("scene", {{"name", scene.name()}});
         // Whatever the last scene stored is on disk before the next one runs.
         platform::Settings::Flush();
     }));
 
     std::string error;
-    if (!engine_.LoadSceneNow(options_.scene, &error)) {
+    if (!engine_->LoadSceneNow(options_.scene, &error)) {
         std::cerr << "flipcrowd: " << error << "\n";
         platform::Trace::Emit("log", {{"level", "error"}, {"msg", error}});
         return kUsageError;

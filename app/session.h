@@ -2,6 +2,9 @@
 // runner alike: the data folder with its settings and analytics files, the content, the trace, and the
 // first scene. It keeps the settings store alive across scene reloads and flushes it at every scene
 // change and at the end.
+// Teardown runs in dependency order: the engine (and with it the scene: OnDisable, OnDestroy) goes
+// first, while settings, analytics and the trace still listen, so whatever the last frame's objects
+// store on their way out is written; the services close after it.
 #pragma once
 
 #include <fstream>
@@ -25,7 +28,10 @@ public:
     // Sets up files and loads the first scene. On failure prints the reason and returns the exit code.
     std::optional<int> Start();
 
-    platform::Engine& engine() { return engine_; }
+    platform::Engine& engine() { return *engine_; }
+    // The loop calls this after each engine frame: settings stored during the frame reach the file here,
+    // in one write, where the store has no writer thread (the web build).
+    void EndFrame();
     // Every trace line of the run, also when no --trace file was asked for (the narrator reads them).
     const std::vector<std::string>& traceLines() const { return lines_; }
     // False once a line could not be written to the --trace file (a full disk, say): a run whose record
@@ -38,7 +44,7 @@ public:
 
 private:
     Options options_;
-    platform::Engine engine_;
+    std::unique_ptr<platform::Engine> engine_;  // a pointer so that it can go before the services
     std::unique_ptr<platform::SettingsStore> settings_;
     std::ofstream trace_;
     std::vector<std::string> lines_;

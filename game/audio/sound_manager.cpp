@@ -35,9 +35,9 @@ void SoundManager::Awake() {
 
 void SoundManager::Start() {
     using platform::Settings;
-    musicOn = Settings::GetInt(DataStrings::_MusicVolume, DataDefaults::MusicVolume) != 0;
-    sfxOn = Settings::GetInt(DataStrings::_SFXVolume, DataDefaults::SFXVolume) != 0;
-    vibrationOn = Settings::GetInt(DataStrings::_Vibrations, DataDefaults::Vibrations) != 0;
+    musicOn = Settings::GetInt(DataStrings::musicVolume, DataDefaults::MusicVolume) != 0;
+    sfxOn = Settings::GetInt(DataStrings::sfxVolume, DataDefaults::SFXVolume) != 0;
+    vibrationOn = Settings::GetInt(DataStrings::vibrations, DataDefaults::Vibrations) != 0;
 }
 
 void SoundManager::PlayVibration(HapticTypes kind) {

@@ -3,7 +3,7 @@
 namespace game {
 
 void AllyCharController::SetColor(const std::string& newColor) {
-    if (!newColor.empty()) _Color = newColor;
+    if (!newColor.empty()) color = newColor;
 }
 
 void AllyCharController::OnLevelFailed() { frozen_ = true; }

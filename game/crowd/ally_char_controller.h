@@ -10,8 +10,8 @@ namespace game {
 
 class AllyCharController : public platform::Component {
 public:
-    std::string _Color;
-    float _Speed = 0.0f;
+    std::string color;
+    float speed = 0.0f;
     bool useTimeOffset = false;
     float timeOffset = 0.0f;
 
@@ -24,8 +24,8 @@ public:
 
     template <class V>
     void Fields(V& v) {
-        v.Field("_Color", _Color);
-        v.Field("_Speed", _Speed);
+        v.Field("_Color", color);
+        v.Field("_Speed", speed);
         v.Field("useTimeOffset", useTimeOffset);
         v.Field("timeOffset", timeOffset);
     }

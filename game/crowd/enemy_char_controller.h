@@ -7,16 +7,16 @@ namespace game {
 
 class EnemyCharController : public platform::Component {
 public:
-    float _Speed = 0.0f;
-    int _Stacks = 1;
+    float speed = 0.0f;
+    int stacks = 1;
 
     void OnLevelFailed() { frozen_ = true; }
     bool frozen() const { return frozen_; }
 
     template <class V>
     void Fields(V& v) {
-        v.Field("_Speed", _Speed);
-        v.Field("_Stacks", _Stacks);
+        v.Field("_Speed", speed);
+        v.Field("_Stacks", stacks);
     }
 
 private:

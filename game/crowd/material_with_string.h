@@ -13,8 +13,8 @@ namespace game {
 
 class MaterialWithString : public platform::Component {
 public:
-    std::vector<std::string> _ColorNames;
-    std::vector<platform::Color> _Colors;
+    std::vector<std::string> colorNames;
+    std::vector<platform::Color> colors;
 
     // The colour for a name, or nothing when the table does not hold it.
     std::optional<platform::Color> GetColorForName(const std::string& input) const;
@@ -23,8 +23,8 @@ public:
 
     template <class V>
     void Fields(V& v) {
-        v.Field("_ColorNames", _ColorNames);
-        v.Field("_Colors", _Colors);
+        v.Field("_ColorNames", colorNames);
+        v.Field("_Colors", colors);
     }
 };
 

@@ -12,36 +12,36 @@ platform::Ref<PlayerController> PlayerController::Instance;
 void PlayerController::Awake() {
     if (!Instance) Instance = this;
     score = 0;
-    _AllyChars.clear();
-    if (_MainChar) _AllyChars.push_back(_MainChar);
+    allyChars.clear();
+    if (mainChar) allyChars.push_back(mainChar);
 }
 
 void PlayerController::FixedUpdate() {
     GameController* session = GameController::Instance.Get();
-    if (!session || session->_State != GameState::Gameplay || !move) return;
+    if (!session || session->state != GameState::Gameplay || !move) return;
     glm::vec3 p = transform()->position();
-    p.z += _ForwardSpeed * platform::Time::fixedDeltaTime();
+    p.z += forwardSpeed * platform::Time::fixedDeltaTime();
     transform()->SetPosition(p);
 }
 
 void PlayerController::SetLevel() {
     GameController* session = GameController::Instance.Get();
-    if (!session || !session->_CurrentLevelInfo) return;
-    SetColor(session->_CurrentLevelInfo->_Color);
+    if (!session || !session->currentLevelInfo) return;
+    SetColor(session->currentLevelInfo->color);
 }
 
 void PlayerController::SetColor(const std::string& newColor) {
-    if (!newColor.empty()) _Color = newColor;
-    platform::Transform* holder = _AllyParent.Get();
+    if (!newColor.empty()) color = newColor;
+    platform::Transform* holder = allyParent.Get();
     if (!holder) return;
-    for (AllyCharController* character : holder->gameObject()->GetComponentsInChildren<AllyCharController>(false))
-        character->_Color = _Color;
+    for (AllyCharController* ally : holder->gameObject()->GetComponentsInChildren<AllyCharController>(false))
+        ally->color = color;
 }
 
 void PlayerController::OnStartLevel() {
     move = true;
     GameController* session = GameController::Instance.Get();
-    if (session && session->_CurrentLevelInfo) _CurrentPlatform = session->_CurrentLevelInfo->_StartPlatform;
+    if (session && session->currentLevelInfo) currentPlatform = session->currentLevelInfo->startPlatform;
 }
 
 }  // namespace game

@@ -18,17 +18,17 @@ public:
     static platform::Ref<PlayerController> Instance;
 
     // movement
-    platform::Ref<platform::GameObject> _CurrentPlatform;
-    platform::Ref<platform::GameObject> _Character;
-    float _ForwardSpeed = 5.0f;
+    platform::Ref<platform::GameObject> currentPlatform;
+    platform::Ref<platform::GameObject> character;
+    float forwardSpeed = 5.0f;
     bool move = false;
     // crowd
-    platform::Ref<AllyCharController> _MainChar;
-    std::vector<platform::Ref<AllyCharController>> _AllyChars;
+    platform::Ref<AllyCharController> mainChar;
+    std::vector<platform::Ref<AllyCharController>> allyChars;
     int score = 0;
     // colour
-    std::string _Color;
-    platform::Ref<platform::Transform> _AllyParent;
+    std::string color;
+    platform::Ref<platform::Transform> allyParent;
 
     void Awake() override;
     void FixedUpdate() override;
@@ -39,16 +39,16 @@ public:
     void SetColor(const std::string& newColor = "");
     // The run starts.
     void OnStartLevel();
-    int GetAllyCount() const { return static_cast<int>(_AllyChars.size()); }
+    int GetAllyCount() const { return static_cast<int>(allyChars.size()); }
 
     template <class V>
     void Fields(V& v) {
-        v.Field("_CurrentPlatform", _CurrentPlatform);
-        v.Field("_Character", _Character);
-        v.Field("_ForwardSpeed", _ForwardSpeed);
-        v.Field("_MainChar", _MainChar);
-        v.Field("_Color", _Color);
-        v.Field("_AllyParent", _AllyParent);
+        v.Field("_CurrentPlatform", currentPlatform);
+        v.Field("_Character", character);
+        v.Field("_ForwardSpeed", forwardSpeed);
+        v.Field("_MainChar", mainChar);
+        v.Field("_Color", color);
+        v.Field("_AllyParent", allyParent);
     }
 };
 

@@ -1,29 +1,30 @@
 // DataStrings: the one table of stored-settings keys. Every reader and writer of a stored value names
 // its key through here, never as a literal, so a key can never be misspelt in one place only.
-// All stored values are 32-bit integers; a switch is 1 (on) or 0 (off).
+// All stored values are 32-bit integers; a switch is 1 (on) or 0 (off). Members are the design's names
+// in lower camel case (`_SlideTutorialCount` is `slideTutorialCount`); the strings are the stored keys.
 #pragma once
 
 namespace game {
 
 struct DataStrings {
-    static constexpr const char* _SaveDataString = "SaveData";
-    static constexpr const char* _LastScrollPos = "LastScrollPosition";
-    static constexpr const char* _Level = "Level";
-    static constexpr const char* _Tutorial = "Tutorial";
-    static constexpr const char* _ObstacleTutorial = "ObstacleTutorial";
-    static constexpr const char* _SlideTutorialCount = "SlideTutorialCount";
-    static constexpr const char* _CameFromPreviousLevel = "CameFromPreviousLevel";
-    static constexpr const char* _Money = "Money";
-    static constexpr const char* _UnlockedVehicles = "UnlockedVehicles";
-    static constexpr const char* _MusicVolume = "MusicVolume";
-    static constexpr const char* _SFXVolume = "SFXVolume";
-    static constexpr const char* _Vibrations = "Vibrations";
-    static constexpr const char* _ContentIDModified = "ContentIDModified";
-    static constexpr const char* _OpenShopNextTime = "OpenShopNextTime";
-    static constexpr const char* _OpenStarRerquirementPanel = "OpenStarRerquirementPanel";
-    static constexpr const char* _MultiplierLevel = "MultiplierLevel";
-    static constexpr const char* _SpeedLevel = "SpeedLevel";
-    static constexpr const char* _Rank = "Rank";
+    static constexpr const char* saveDataString = "SaveData";
+    static constexpr const char* lastScrollPos = "LastScrollPosition";
+    static constexpr const char* level = "Level";
+    static constexpr const char* tutorial = "Tutorial";
+    static constexpr const char* obstacleTutorial = "ObstacleTutorial";
+    static constexpr const char* slideTutorialCount = "SlideTutorialCount";
+    static constexpr const char* cameFromPreviousLevel = "CameFromPreviousLevel";
+    static constexpr const char* money = "Money";
+    static constexpr const char* unlockedVehicles = "UnlockedVehicles";
+    static constexpr const char* musicVolume = "MusicVolume";
+    static constexpr const char* sfxVolume = "SFXVolume";
+    static constexpr const char* vibrations = "Vibrations";
+    static constexpr const char* contentIDModified = "ContentIDModified";
+    static constexpr const char* openShopNextTime = "OpenShopNextTime";
+    static constexpr const char* openStarRerquirementPanel = "OpenStarRerquirementPanel";
+    static constexpr const char* multiplierLevel = "MultiplierLevel";
+    static constexpr const char* speedLevel = "SpeedLevel";
+    static constexpr const char* rank = "Rank";
 };
 
 // The defaults every reader of a key uses when the key is absent.

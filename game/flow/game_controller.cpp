@@ -27,40 +27,40 @@ void GameController::Awake() {
     platform::Analytics::Initialize();
 }
 
-void GameController::SetState(GameState state) {
-    _State = state;
-    if (platform::Trace::Enabled()) platform::Trace::Emit("state", {{"state", GameStateName(state)}});
+void GameController::SetState(GameState next) {
+    state = next;
+    if (platform::Trace::Enabled()) platform::Trace::Emit("state", {{"state", GameStateName(next)}});
 }
 
 void GameController::SendProgression(platform::ProgressionStatus status) {
     LevelManager* levels = LevelManager::Instance.Get();
     // The level number as plain decimal text, the same in all three events.
-    std::string level = std::to_string(levels ? levels->_ExternalLevel : 0);
+    std::string level = std::to_string(levels ? levels->externalLevel : 0);
     platform::Analytics::ProgressionEvent(status, level);
 }
 
 void GameController::SetLevel() {
     LevelManager* levels = LevelManager::Instance.Get();
     if (!levels) return;
-    _CurrentLevelInfo = levels->_CurrentLevelInfo;
-    if (UIManager* ui = _UIManager.Get()) ui->SetValues();
+    currentLevelInfo = levels->currentLevelInfo;
+    if (UIManager* ui = uiManager.Get()) ui->SetValues();
     if (PlayerController* player = PlayerController::Instance.Get()) player->SetLevel();
 
     charactersInLevel.clear();
-    LevelDetailScript* level = _CurrentLevelInfo.Get();
+    LevelDetailScript* level = currentLevelInfo.Get();
     if (!level) return;
     // Only the characters switched on now; ones the scene already switched off are not ours to wake.
     for (AllyCharController* ally : level->gameObject()->GetComponentsInChildren<AllyCharController>(false))
         charactersInLevel.emplace_back(ally);
     // World z alone decides here, not the distance from the runner: the runner has not moved yet.
     for (auto& ally : charactersInLevel)
-        if (ally->transform()->position().z >= _ActivateDist) ally->gameObject()->SetActive(false);
+        if (ally->transform()->position().z >= activateDist) ally->gameObject()->SetActive(false);
     std::erase_if(charactersInLevel,
                   [](const Ref<AllyCharController>& ally) { return !ally || ally->gameObject()->activeSelf(); });
 }
 
 void GameController::Update() {
-    if (_State != GameState::Gameplay) return;
+    if (state != GameState::Gameplay) return;
     PlayerController* player = PlayerController::Instance.Get();
     if (!player) return;
     playerZ = player->transform()->position().z;
@@ -72,7 +72,7 @@ void GameController::Update() {
             continue;
         }
         float z = a->transform()->position().z;
-        if (z - playerZ < _ActivateDist) {
+        if (z - playerZ < activateDist) {
             a->gameObject()->SetActive(true);
             anyOn = true;
             if (platform::Trace::Enabled())
@@ -91,25 +91,25 @@ void GameController::StartGame() {
 }
 
 platform::Coroutine GameController::OnLevelComplete(float multiplier) {
-    if (_State == GameState::Completed) co_return;
+    if (state == GameState::Completed) co_return;
     SetState(GameState::Completed);
     SendProgression(platform::ProgressionStatus::Complete);
     co_await platform::WaitForSeconds(0.5);
-    if (platform::GameObject* particles = _FinisParticles.Get()) particles->SetActive(true);
+    if (platform::GameObject* particles = finisParticles.Get()) particles->SetActive(true);
     co_await platform::WaitForSeconds(1.0);
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::Success);
-    if (UIManager* ui = _UIManager.Get()) ui->OnLevelCompleted(multiplier);
+    if (UIManager* ui = uiManager.Get()) ui->OnLevelCompleted(multiplier);
 }
 
 void GameController::OnLevelFailed() {
-    if (_State == GameState::Failed) return;
+    if (state == GameState::Failed) return;
     SetState(GameState::Failed);
-    if (UIManager* ui = _UIManager.Get()) ui->OnLevelFailed();
+    if (UIManager* ui = uiManager.Get()) ui->OnLevelFailed();
     SendProgression(platform::ProgressionStatus::Fail);
     for (EnemyCharController* enemy : gameObject()->scene()->FindObjectsOfType<EnemyCharController>())
         if (enemy->isActiveAndEnabled()) enemy->OnLevelFailed();
     if (PlayerController* player = PlayerController::Instance.Get()) {
-        auto roster = player->_AllyChars;  // a member's freeze must not change the list under us
+        auto roster = player->allyChars;  // a member's freeze must not change the list under us
         for (auto& member : roster)
             if (AllyCharController* m = member.Get()) m->OnLevelFailed();
     }

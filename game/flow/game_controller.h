@@ -23,14 +23,14 @@ class GameController : public platform::Component {
 public:
     static platform::Ref<GameController> Instance;
 
-    GameState _State = GameState::Idle;
-    float _ActivateDist = 200.0f;
-    platform::Ref<UIManager> _UIManager;
-    platform::Ref<MaterialWithString> _MatStrings;
-    platform::Ref<LevelDetailScript> _CurrentLevelInfo;
-    platform::Ref<platform::GameObject> _FinisParticles;
-    platform::Color _NumberWallFadeColor;
-    float _EnemyActivateDist = 20.0f;
+    GameState state = GameState::Idle;
+    float activateDist = 200.0f;
+    platform::Ref<UIManager> uiManager;
+    platform::Ref<MaterialWithString> matStrings;
+    platform::Ref<LevelDetailScript> currentLevelInfo;
+    platform::Ref<platform::GameObject> finisParticles;
+    platform::Color numberWallFadeColor;
+    float enemyActivateDist = 20.0f;
 
     void Awake() override;
     void Update() override;
@@ -53,14 +53,14 @@ public:
 
     template <class V>
     void Fields(V& v) {
-        v.Field("_State", _State);
-        v.Field("_ActivateDist", _ActivateDist);
-        v.Field("_UIManager", _UIManager);
-        v.Field("_MatStrings", _MatStrings);
-        v.Field("_CurrentLevelInfo", _CurrentLevelInfo);
-        v.Field("_FinisParticles", _FinisParticles);
-        v.Field("_NumberWallFadeColor", _NumberWallFadeColor);
-        v.Field("_EnemyActivateDist", _EnemyActivateDist);
+        v.Field("_State", state);
+        v.Field("_ActivateDist", activateDist);
+        v.Field("_UIManager", uiManager);
+        v.Field("_MatStrings", matStrings);
+        v.Field("_CurrentLevelInfo", currentLevelInfo);
+        v.Field("_FinisParticles", finisParticles);
+        v.Field("_NumberWallFadeColor", numberWallFadeColor);
+        v.Field("_EnemyActivateDist", enemyActivateDist);
         v.Action("StartGame", &GameController::StartGame);
         v.Action("GoToNextLevel", &GameController::GoToNextLevel);
         v.Action("Restart", &GameController::Restart);
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    void SetState(GameState state);
+    void SetState(GameState next);
     void SendProgression(platform::ProgressionStatus status);
 
     std::vector<platform::Ref<AllyCharController>> charactersInLevel;

@@ -11,21 +11,21 @@ namespace game {
 
 class LevelDetailScript : public platform::Component {
 public:
-    std::string _Name;
-    std::string _Color;
-    platform::Ref<platform::GameObject> _EndSystem;
-    platform::Ref<platform::GameObject> _FinishLine;
-    platform::Ref<platform::GameObject> _StartPlatform;
+    std::string levelName;
+    std::string color;
+    platform::Ref<platform::GameObject> endSystem;
+    platform::Ref<platform::GameObject> finishLine;
+    platform::Ref<platform::GameObject> startPlatform;
 
     void Awake() override;
 
     template <class V>
     void Fields(V& v) {
-        v.Field("_Name", _Name);
-        v.Field("_Color", _Color);
-        v.Field("_EndSystem", _EndSystem);
-        v.Field("_FinishLine", _FinishLine);
-        v.Field("_StartPlatform", _StartPlatform);
+        v.Field("_Name", levelName);
+        v.Field("_Color", color);
+        v.Field("_EndSystem", endSystem);
+        v.Field("_FinishLine", finishLine);
+        v.Field("_StartPlatform", startPlatform);
     }
 };
 

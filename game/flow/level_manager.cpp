@@ -1,5 +1,6 @@
 #include "game/flow/level_manager.h"
 
+#include <limits>
 #include <string>
 
 #include "game/flow/data_strings.h"
@@ -26,29 +27,29 @@ int LevelManager::TemplateIndex(int level, int count) {
 
 void LevelManager::Awake() {
     if (!Instance) Instance = this;
-    _MaxLevel = static_cast<int>(_Levels.size());
+    maxLevel = static_cast<int>(levels.size());
 }
 
 void LevelManager::Start() { Setup(); }
 
 void LevelManager::Setup() {
     if (Application::Platform() == platform::RuntimePlatform::IPhonePlayer) {
-        _OverrideLevel = false;
-        _ExternalLevel = Settings::GetInt(DataStrings::_Level, DataDefaults::Level);
-    } else if (_OverrideLevel) {
-        _ExternalLevel = levelToOverride;
-        Settings::SetInt(DataStrings::_Level, levelToOverride);
+        overrideLevel = false;
+        externalLevel = Settings::GetInt(DataStrings::level, DataDefaults::Level);
+    } else if (overrideLevel) {
+        externalLevel = levelToOverride;
+        Settings::SetInt(DataStrings::level, levelToOverride);
     } else {
-        _ExternalLevel = Settings::GetInt(DataStrings::_Level, DataDefaults::Level);
+        externalLevel = Settings::GetInt(DataStrings::level, DataDefaults::Level);
     }
-    if (_ExternalLevel < 0) {
+    if (externalLevel < 0) {
         // Only a damaged or hand-edited settings file gets here; the number is left as stored.
-        platform::Log::WarningF("Stored level {} is below 0; playing level 1", _ExternalLevel);
-        _ExternalLevel = 1;
+        platform::Log::WarningF("Stored level {} is below 0; playing level 1", externalLevel);
+        externalLevel = 1;
     }
-    _InternalLevel = TemplateIndex(_ExternalLevel, _MaxLevel);
+    internalLevel = TemplateIndex(externalLevel, maxLevel);
     if (platform::Trace::Enabled())
-        platform::Trace::Emit("level", {{"level", _ExternalLevel}, {"template", _InternalLevel}});
+        platform::Trace::Emit("level", {{"level", externalLevel}, {"template", internalLevel}});
     StartGame();
 }
 
@@ -59,46 +60,47 @@ void LevelManager::StartGame() {
 }
 
 void LevelManager::SetLevel() {
-    if (_InternalLevel < 0 || _InternalLevel >= static_cast<int>(_Levels.size())) return;
-    LevelDetailScript* level = _Levels[static_cast<size_t>(_InternalLevel)].Get();
+    if (internalLevel < 0 || internalLevel >= static_cast<int>(levels.size())) return;
+    LevelDetailScript* level = levels[static_cast<size_t>(internalLevel)].Get();
     if (!level) return;
     platform::GameObject* clone = platform::Instantiate(*level->gameObject(), transform());
     if (!clone) return;
-    _ActiveLevel = clone;
-    _CurrentLevelInfo = clone->GetComponent<LevelDetailScript>();
+    activeLevel_ = clone;
+    currentLevelInfo = clone->GetComponent<LevelDetailScript>();
     clone->SetActive(true);
 }
 
 void LevelManager::GoToNextLevel() {
-    int next = _ExternalLevel + 1;
-    _InternalLevel = TemplateIndex(next, _MaxLevel);
-    _ExternalLevel = next;
-    Settings::SetInt(DataStrings::_Level, next);
+    // The last number there is stays the last level: counting past it would wrap to a negative number.
+    int next = externalLevel < std::numeric_limits<int>::max() ? externalLevel + 1 : externalLevel;
+    internalLevel = TemplateIndex(next, maxLevel);
+    externalLevel = next;
+    Settings::SetInt(DataStrings::level, next);
 }
 
 void LevelManager::Update() {
-    if (_Rename) {
-        _Rename = false;
+    if (rename) {
+        rename = false;
         RenameLevels();
     }
 }
 
 void LevelManager::RenameLevels() {
     size_t children = static_cast<size_t>(transform()->childCount());
-    for (size_t i = 0; i < children && i < _Levels.size(); ++i) {
-        LevelDetailScript* level = _Levels[i].Get();
+    for (size_t i = 0; i < children && i < levels.size(); ++i) {
+        LevelDetailScript* level = levels[i].Get();
         if (!level) continue;
-        level->gameObject()->name = "Level_" + std::to_string(i + 1) + "_" + level->_Name;
+        level->gameObject()->name = "Level_" + std::to_string(i + 1) + "_" + level->levelName;
     }
 }
 
 bool LevelManager::Validate(std::string& error) const {
-    if (_Levels.empty()) {
+    if (levels.empty()) {
         error = "_Levels: the level manager needs at least one level template";
         return false;
     }
-    for (size_t i = 0; i < _Levels.size(); ++i) {
-        if (!_Levels[i]) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (!levels[i]) {
             error = fmt::format("_Levels/{}: a level template must be an object with a LevelDetailScript", i);
             return false;
         }

@@ -16,19 +16,19 @@ class LevelManager : public platform::Component {
 public:
     static platform::Ref<LevelManager> Instance;
 
-    bool _Rename = false;
-    bool _OverrideLevel = false;
+    bool rename = false;
+    bool overrideLevel = false;
     int levelToOverride = 1;
-    int _MaxLevel = 1;
-    std::vector<platform::Ref<LevelDetailScript>> _Levels;
-    int _InternalLevel = 1;
-    int _ExternalLevel = 1;
+    int maxLevel = 1;
+    std::vector<platform::Ref<LevelDetailScript>> levels;
+    int internalLevel = 1;
+    int externalLevel = 1;
 
 private:
-    platform::Ref<platform::GameObject> _ActiveLevel;
+    platform::Ref<platform::GameObject> activeLevel_;
 
 public:
-    platform::Ref<LevelDetailScript> _CurrentLevelInfo;
+    platform::Ref<LevelDetailScript> currentLevelInfo;
 
     void Awake() override;
     void Start() override;
@@ -42,18 +42,18 @@ public:
     // The 0-based template index of level number `level` among `count` templates (count >= 1).
     static int TemplateIndex(int level, int count);
 
-    platform::GameObject* activeLevel() const { return _ActiveLevel.Get(); }
+    platform::GameObject* activeLevel() const { return activeLevel_.Get(); }
 
     template <class V>
     void Fields(V& v) {
-        v.Field("_Rename", _Rename);
-        v.Field("_OverrideLevel", _OverrideLevel);
+        v.Field("_Rename", rename);
+        v.Field("_OverrideLevel", overrideLevel);
         v.Field("levelToOverride", levelToOverride);
-        v.Field("_MaxLevel", _MaxLevel);
-        v.Field("_Levels", _Levels);
-        v.Field("_InternalLevel", _InternalLevel);
-        v.Field("_ExternalLevel", _ExternalLevel);
-        v.Field("_CurrentLevelInfo", _CurrentLevelInfo);
+        v.Field("_MaxLevel", maxLevel);
+        v.Field("_Levels", levels);
+        v.Field("_InternalLevel", internalLevel);
+        v.Field("_ExternalLevel", externalLevel);
+        v.Field("_CurrentLevelInfo", currentLevelInfo);
     }
 
     // Content rules checked when the scene file is loaded.

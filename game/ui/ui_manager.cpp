@@ -15,50 +15,50 @@ namespace game {
 using platform::Settings;
 
 void UIManager::Start() {
-    if (platform::Text* coins = _CoinsTxt.Get())
-        coins->text = std::to_string(Settings::GetInt(DataStrings::_Money, DataDefaults::Money));
+    if (platform::Text* coins = coinsTxt.Get())
+        coins->text = std::to_string(Settings::GetInt(DataStrings::money, DataDefaults::Money));
     // The slide tutorial starts again at step 1 with every load of the level scene.
-    Settings::SetInt(DataStrings::_SlideTutorialCount, 1);
+    Settings::SetInt(DataStrings::slideTutorialCount, 1);
 }
 
 void UIManager::SetValues() {
-    if (platform::Text* label = _CurrentLevelInProgress.Get())
-        if (LevelManager* levels = LevelManager::Instance.Get()) label->text = std::to_string(levels->_ExternalLevel);
+    if (platform::Text* label = currentLevelInProgress.Get())
+        if (LevelManager* levels = LevelManager::Instance.Get()) label->text = std::to_string(levels->externalLevel);
     GameController* session = GameController::Instance.Get();
-    if (session && session->_CurrentLevelInfo && session->_CurrentLevelInfo->_FinishLine)
-        _FinishLineDist = session->_CurrentLevelInfo->_FinishLine->transform()->position().z;
+    if (session && session->currentLevelInfo && session->currentLevelInfo->finishLine)
+        finishLineDist = session->currentLevelInfo->finishLine->transform()->position().z;
 }
 
 void UIManager::StartLevel() {
     GameController* session = GameController::Instance.Get();
-    if (!session || session->_State == GameState::Gameplay) return;
+    if (!session || session->state == GameState::Gameplay) return;
     // The start screen stays up for a second of game time after the tap.
     Invoke(&UIManager::DisableStartScreen, 1.0f);
     session->StartGame();
 }
 
 void UIManager::DisableStartScreen() {
-    if (platform::GameObject* screen = _StartScreen.Get()) screen->SetActive(false);
+    if (platform::GameObject* screen = startScreen.Get()) screen->SetActive(false);
 }
 
 void UIManager::UpdateScore(int score) {
-    if (platform::Text* label = _ScoreTxt.Get()) label->text = std::to_string(score);
+    if (platform::Text* label = scoreTxt.Get()) label->text = std::to_string(score);
 }
 
 void UIManager::UpdateCoins(int balance) {
-    if (platform::Text* label = _CoinsTxt.Get()) label->text = std::to_string(balance);
-    Settings::SetInt(DataStrings::_Money, balance);
+    if (platform::Text* label = coinsTxt.Get()) label->text = std::to_string(balance);
+    Settings::SetInt(DataStrings::money, balance);
 }
 
 void UIManager::OnLevelFailed() {
-    if (platform::GameObject* panel = _LevelFailPanel.Get()) panel->SetActive(true);
+    if (platform::GameObject* panel = levelFailPanel.Get()) panel->SetActive(true);
     if (platform::Trace::Enabled()) platform::Trace::Emit("screen", {{"screen", "fail"}});
 }
 
 void UIManager::OnLevelCompleted(float multiplier) {
     // The reward sequence joins this screen later; for now the screen and its multiplier.
     lastMultiplier_ = multiplier;
-    if (platform::GameObject* panel = _LevelCompletePanel.Get()) panel->SetActive(true);
+    if (platform::GameObject* panel = levelCompletePanel.Get()) panel->SetActive(true);
     if (platform::Trace::Enabled())
         platform::Trace::Emit("screen", {{"screen", "complete"}, {"multiplier", multiplier}});
 }

@@ -1,6 +1,6 @@
 // UIManager: everything on screen during a level: the start screen, the level number by the progress
 // bar, the coin balance, the fail and level-complete screens, and the buttons that lead back to the
-// session. One per level scene, reached as GameController::Instance->_UIManager.
+// session. One per level scene, reached as GameController::Instance->uiManager.
 #pragma once
 
 #include "platform/scene/component.h"
@@ -11,13 +11,13 @@ namespace game {
 
 class UIManager : public platform::Component {
 public:
-    platform::Ref<platform::GameObject> _StartScreen;
-    platform::Ref<platform::GameObject> _LevelCompletePanel;
-    platform::Ref<platform::GameObject> _LevelFailPanel;
-    platform::Ref<platform::Text> _ScoreTxt;
-    platform::Ref<platform::Text> _CurrentLevelInProgress;
-    float _FinishLineDist = 0.0f;
-    platform::Ref<platform::Text> _CoinsTxt;
+    platform::Ref<platform::GameObject> startScreen;
+    platform::Ref<platform::GameObject> levelCompletePanel;
+    platform::Ref<platform::GameObject> levelFailPanel;
+    platform::Ref<platform::Text> scoreTxt;
+    platform::Ref<platform::Text> currentLevelInProgress;
+    float finishLineDist = 0.0f;
+    platform::Ref<platform::Text> coinsTxt;
 
     void Start() override;
 
@@ -39,13 +39,13 @@ public:
 
     template <class V>
     void Fields(V& v) {
-        v.Field("_StartScreen", _StartScreen);
-        v.Field("_LevelCompletePanel", _LevelCompletePanel);
-        v.Field("_LevelFailPanel", _LevelFailPanel);
-        v.Field("_ScoreTxt", _ScoreTxt);
-        v.Field("_CurrentLevelInProgress", _CurrentLevelInProgress);
-        v.Field("_FinishLineDist", _FinishLineDist);
-        v.Field("_CoinsTxt", _CoinsTxt);
+        v.Field("_StartScreen", startScreen);
+        v.Field("_LevelCompletePanel", levelCompletePanel);
+        v.Field("_LevelFailPanel", levelFailPanel);
+        v.Field("_ScoreTxt", scoreTxt);
+        v.Field("_CurrentLevelInProgress", currentLevelInProgress);
+        v.Field("_FinishLineDist", finishLineDist);
+        v.Field("_CoinsTxt", coinsTxt);
         v.Action("StartLevel", &UIManager::StartLevel);
         v.Action("DisableStartScreen", &UIManager::DisableStartScreen);
         v.Action("OnLevelContinue", &UIManager::OnLevelContinue);

@@ -1,8 +1,15 @@
 // Transform: position, rotation and scale of a GameObject, and its place in the hierarchy.
 //
 // Contract:
-// - Local values are stored; world values are derived from the parent chain on each read, so a parent's
-//   move is seen by every descendant at once. The track runs along +z, up is +y.
+// - Local values are stored; world values (matrix, its inverse, position, rotation, scale) are cached.
+//   A change of local values or of parent marks the transform and its whole subtree stale, and the next
+//   read recomputes from the nearest up-to-date ancestor, so a parent's move is seen by every descendant
+//   at once and an unmoved object costs nothing to read. The track runs along +z, up is +y.
+// - changeCount() changes whenever this transform's world pose may have changed since it was last read:
+//   a change of its own local values, of its parent, or of any ancestor's. It never changes otherwise
+//   (reading, sibling order, a change elsewhere, setting a value it already has). Physics bodies,
+//   instanced drawing and animation keep the count they last saw and compare; it starts at 1, so 0 can
+//   mean "never seen", and it does not wrap in practice (64 bits).
 // - Euler angles are degrees, applied z first, then x, then y. Read-back angles lie in [0, 360).
 // - SetParent(p, true) keeps the world pose; SetParent(p, false) keeps the local values. Parenting under
 //   one's own descendant is refused with a log error. Changing parent updates active-in-hierarchy and
@@ -10,6 +17,7 @@
 // - Children keep their order; new children go last.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string_view>
@@ -29,23 +37,23 @@ public:
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
     glm::vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
-    void SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = EulerToQuat(degrees); }
+    void SetLocalPosition(const glm::vec3& p);
+    void SetLocalRotation(const glm::quat& r) { SetLocalRotationNormalized(glm::normalize(r)); }
+    void SetLocalScale(const glm::vec3& s);
+    void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotationNormalized(EulerToQuat(degrees)); }
 
     // --- world values ---
-    glm::vec3 position() const;
-    glm::quat rotation() const;
+    glm::vec3 position() const { return glm::vec3(World().matrix[3]); }
+    glm::quat rotation() const { return World().rotation; }
     glm::vec3 eulerAngles() const { return QuatToEuler(rotation()); }
-    glm::vec3 lossyScale() const;
+    glm::vec3 lossyScale() const { return World().scale; }
     void SetPosition(const glm::vec3& world);
     void SetRotation(const glm::quat& world);
     void SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::mat4 localToWorldMatrix() const { return World().matrix; }
+    glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
@@ -56,6 +64,9 @@ public:
 
     void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
     void Rotate(const glm::vec3& eulerDegrees) { SetLocalRotation(localRotation_ * EulerToQuat(eulerDegrees)); }
+
+    // --- change tracking ---
+    uint64_t changeCount() const;
 
     // --- hierarchy ---
     Transform* parent() const { return parent_; }
@@ -74,11 +85,37 @@ private:
     friend class Scene;
     friend class GameObject;
     friend class Engine;
+
+    struct WorldPose {
+        glm::mat4 matrix{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+    };
+    // The cached world pose, recomputed first if stale.
+    const WorldPose& World() const {
+        if (stale_) Refresh();
+        return world_;
+    }
+    void Refresh() const;
+    void SetLocalRotationNormalized(const glm::quat& r);
+    // Marks this transform and its subtree stale, counting a change for each one that was up to date.
+    // A stale transform's subtree is stale too (a read refreshes the ancestors first), so the walk stops
+    // at the first stale node it meets.
+    void Changed();
+
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    mutable WorldPose world_;
+    mutable glm::mat4 inverse_{1.0f};
+    mutable uint64_t changeCount_ = 1;
+    // New transforms start stale: a transform created under a parent (Scene::Create) is placed without
+    // a call here, and its first read must see the parent.
+    mutable bool stale_ = true;
+    mutable bool inverseStale_ = true;
 };
 
 }  // namespace platform

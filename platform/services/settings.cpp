@@ -310,12 +310,9 @@ void SettingsStore::DeleteAll() {
 }
 
 void SettingsStore::Changed(bool persist, std::string_view key, int value) {
-    if (persist && !file.empty()) {
-        if (writer.joinable())
-            wake.notify_all();
-        else
-            WriteIfDirty();
-    }
+    // Without the writer thread the change waits for the frame's FlushIfDirty(): a file write syncs the
+    // disk twice, far too slow to do for every coin on the main thread.
+    if (persist && !file.empty() && writer.joinable()) wake.notify_all();
     std::vector<std::shared_ptr<WriteListener>> current;
     {
         std::lock_guard lock(listenerMutex);
@@ -336,6 +333,21 @@ void SettingsStore::Flush() {
     uint64_t ticket = ++flushRequested;
     wake.notify_all();
     flushed.wait(lock, [&] { return flushServed >= ticket; });
+}
+
+void SettingsStore::FlushIfDirty() {
+    if (file.empty() || writer.joinable()) return;
+    {
+        std::lock_guard lock(mutex);
+        // A failed write is not retried every frame: only after a further change (or at Flush()).
+        if (version == handledVersion) return;
+    }
+    WriteIfDirty();
+}
+
+uint64_t SettingsStore::fileWriteCount() const {
+    std::lock_guard lock(mutex);
+    return fileWrites;
 }
 
 void SettingsStore::WriteIfDirty() {
@@ -364,6 +376,7 @@ bool SettingsStore::WriteSnapshot(const ValueMap& snapshot, uint64_t snapshotVer
     {
         std::lock_guard lock(mutex);
         if (ok) {
+            ++fileWrites;
             if (snapshotVersion > writtenVersion) writtenVersion = snapshotVersion;
             logRecovery = failing;
             failing = false;

@@ -5,17 +5,20 @@
 //   and a write takes effect in memory at once (the next GetInt on any thread sees it).
 // - Writing the file: WriteMode::Background hands it to the store's writer thread, which wakes on a change,
 //   waits a short moment (kBackgroundCoalesce) so that a burst of changes lands as one write, then writes the
-//   latest values; a value is on disk well within a second of being set. WriteMode::Synchronous writes inside
-//   the SetInt/DeleteAll call (for builds without threads; web builds always use it).
+//   latest values; a value is on disk well within a second of being set. WriteMode::Synchronous (builds
+//   without threads; web builds always use it) never writes inside SetInt/DeleteAll: the app loop calls
+//   FlushIfDirty() after each frame, which writes once if anything changed since the last attempt, so a
+//   frame costs at most one file write however many values it sets. In Background mode FlushIfDirty() does
+//   nothing (the writer keeps its own time).
 //   Flush() blocks until everything set before the call has been written (or the write has failed and was
-//   logged). The destructor flushes and stops the writer.
+//   logged). The destructor flushes and stops the writer. fileWriteCount() counts completed file writes.
 // - The file is replaced atomically (temp file in the same folder, flushed and synced, renamed over the old
 //   one, folder synced), so a crash or kill at any moment leaves either the old or the new complete file.
 // - A file that is not a JSON object of 32-bit integers is moved aside to "<file>.corrupt-<UTC time>" (never
 //   overwriting an earlier copy), one warning names both files and the fault, and the store starts from the
 //   integer entries it could keep (none, if the file did not parse). A missing file is a fresh start, silently.
 // - Write failures (read-only folder, full disk) log one error per streak of failures; the values stay in
-//   memory and the write is tried again on the next change or Flush(). Nothing here throws or crashes.
+//   memory and the write is tried again after the next change or at Flush(). Nothing here throws or crashes.
 // - Write listeners run on the thread that made the change, after the value is stored, outside any lock.
 //   SetInt notifies every time, even when the value does not change. DeleteAll notifies once with the
 //   empty key "" and value 0. A listener may add or remove listeners; it must not destroy the store.
@@ -60,6 +63,8 @@ public:
     // Erases every key; written to the file like any other change.
     void DeleteAll();
     void Flush();
+    // The once-a-frame write point of Synchronous mode (see above).
+    void FlushIfDirty();
 
     int AddWriteListener(WriteListener listener);
     void RemoveWriteListener(int id);
@@ -67,6 +72,8 @@ public:
     const std::filesystem::path& File() const { return file; }
     // The mode actually in use (Background is downgraded where threads are unavailable).
     WriteMode Mode() const { return mode; }
+    // File writes that completed since the store was made (for tests and diagnostics).
+    uint64_t fileWriteCount() const;
     // A copy of every key and value, sorted by key.
     std::map<std::string, int, std::less<>> Values() const;
 
@@ -94,6 +101,7 @@ private:
     uint64_t flushServed = 0;
     bool stopping = false;
     bool failing = false;  // inside a streak of failed writes (one log per streak)
+    uint64_t fileWrites = 0;
 
     std::mutex writeMutex;  // one file write at a time
 
@@ -111,6 +119,7 @@ public:
     static void SetInt(std::string_view key, int value) { Current().SetInt(key, value); }
     static void DeleteAll() { Current().DeleteAll(); }
     static void Flush() { Current().Flush(); }
+    static void FlushIfDirty() { Current().FlushIfDirty(); }
 
     // The caller keeps ownership and must Install(nullptr) before destroying the store.
     static void Install(SettingsStore* store);

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "flow_fixture.h"
 
 namespace flowtest {
@@ -27,24 +29,24 @@ TEST_F(FlowTest, StoredLevelChoosesTheTemplateAndTheClonedLevelIsSetUp) {
         if (c.stored) settings.SetInt("Level", *c.stored);
         Load(SessionScene(ThreeLevels()));
         SCOPED_TRACE(testing::Message() << "stored " << (c.stored ? *c.stored : -99));
-        EXPECT_EQ(levels()._ExternalLevel, c.level);
-        EXPECT_EQ(levels()._InternalLevel, c.index);
+        EXPECT_EQ(levels().externalLevel, c.level);
+        EXPECT_EQ(levels().internalLevel, c.index);
         ASSERT_NE(activeLevel(), nullptr);
         // The clone is a switched-on child of the manager; the templates stay off.
         EXPECT_EQ(activeLevel()->transform()->parent(), levels().transform());
         EXPECT_TRUE(activeLevel()->activeInHierarchy());
         auto* info = activeLevel()->GetComponent<game::LevelDetailScript>();
-        EXPECT_EQ(levels()._CurrentLevelInfo.Get(), info);
-        EXPECT_EQ(session()._CurrentLevelInfo.Get(), info);
-        EXPECT_EQ(info->_Name, (std::array{"Meadow", "Desert", "Glacier"}[c.index]));
+        EXPECT_EQ(levels().currentLevelInfo.Get(), info);
+        EXPECT_EQ(session().currentLevelInfo.Get(), info);
+        EXPECT_EQ(info->levelName, (std::array{"Meadow", "Desert", "Glacier"}[c.index]));
         // The crowd takes the level's colour and the HUD shows the number and the finish depth.
-        EXPECT_EQ(player()._Color, info->_Color);
-        EXPECT_EQ(Find("Player/Crowd/MainChar")->GetComponent<game::AllyCharController>()->_Color, info->_Color);
+        EXPECT_EQ(player().color, info->color);
+        EXPECT_EQ(Find("Player/Crowd/MainChar")->GetComponent<game::AllyCharController>()->color, info->color);
         EXPECT_EQ(Find("UI/LevelNumber")->GetComponent<platform::Text>()->text, std::to_string(c.level));
-        EXPECT_FLOAT_EQ(ui()._FinishLineDist, info->_FinishLine->transform()->position().z);
+        EXPECT_FLOAT_EQ(ui().finishLineDist, info->finishLine->transform()->position().z);
         for (int i = 1; i <= 3; ++i) EXPECT_FALSE(Find("LevelManager/Level_" + std::to_string(i))->activeSelf());
         EXPECT_EQ(WritesOf("Level"), c.stored ? 1 : 0) << "set-up must not write the level without an override";
-        EXPECT_EQ(session()._State, game::GameState::Idle);
+        EXPECT_EQ(session().state, game::GameState::Idle);
     }
 }
 
@@ -52,23 +54,23 @@ TEST_F(FlowTest, OverrideIsPlayedAndStoredExceptOnIos) {
     settings.SetInt("Level", 2);
     writes.clear();
     Load(SessionScene(ThreeLevels(), {{"_OverrideLevel", true}, {"levelToOverride", 3}}));
-    EXPECT_EQ(levels()._ExternalLevel, 3);
+    EXPECT_EQ(levels().externalLevel, 3);
     EXPECT_EQ(settings.GetInt("Level", 1), 3);
 
     platform::Application::SetPlatformOverride(platform::RuntimePlatform::IPhonePlayer);
     settings.SetInt("Level", 2);
     writes.clear();
     Load(SessionScene(ThreeLevels(), {{"_OverrideLevel", true}, {"levelToOverride", 3}}));
-    EXPECT_EQ(levels()._ExternalLevel, 2);
-    EXPECT_FALSE(levels()._OverrideLevel);
+    EXPECT_EQ(levels().externalLevel, 2);
+    EXPECT_FALSE(levels().overrideLevel);
     EXPECT_EQ(WritesOf("Level"), 0);
 }
 
 TEST_F(FlowTest, LevelBelowZeroPlaysLevelOneAndSaysSoOnce) {
     settings.SetInt("Level", -4);
     Load(SessionScene(ThreeLevels()));
-    EXPECT_EQ(levels()._ExternalLevel, 1);
-    EXPECT_EQ(levels()._InternalLevel, 0);
+    EXPECT_EQ(levels().externalLevel, 1);
+    EXPECT_EQ(levels().internalLevel, 0);
     EXPECT_EQ(log.Count(platform::LogLevel::Warning, "below 0"), 1);
     EXPECT_EQ(settings.GetInt("Level", 1), -4) << "the stored number is left for the player's next advance";
 }
@@ -76,7 +78,7 @@ TEST_F(FlowTest, LevelBelowZeroPlaysLevelOneAndSaysSoOnce) {
 TEST_F(FlowTest, WhileEditingSetUpReadsAndWritesTheNumberButCreatesNoLevel) {
     platform::Application::SetPlaying(false);
     Load(SessionScene(ThreeLevels(), {{"_OverrideLevel", true}, {"levelToOverride", 2}}));
-    EXPECT_EQ(levels()._ExternalLevel, 2);
+    EXPECT_EQ(levels().externalLevel, 2);
     EXPECT_EQ(settings.GetInt("Level", 1), 2);
     EXPECT_EQ(activeLevel(), nullptr);
     EXPECT_EQ(levels().transform()->childCount(), 3);
@@ -85,18 +87,29 @@ TEST_F(FlowTest, WhileEditingSetUpReadsAndWritesTheNumberButCreatesNoLevel) {
 TEST_F(FlowTest, NextLevelStoresTheNumberAndWrapsAroundTheTemplates) {
     settings.SetInt("Level", 3);
     Load(SessionScene(ThreeLevels()));
-    ASSERT_EQ(levels()._InternalLevel, 2);
+    ASSERT_EQ(levels().internalLevel, 2);
     session().GoToNextLevel();
     EXPECT_EQ(settings.GetInt("Level", 1), 4);
     Frame(2);  // the reload happens at the end of the frame; the new scene sets itself up next frame
-    EXPECT_EQ(levels()._ExternalLevel, 4);
-    EXPECT_EQ(levels()._InternalLevel, 0);
-    EXPECT_EQ(activeLevel()->GetComponent<game::LevelDetailScript>()->_Name, "Meadow");
+    EXPECT_EQ(levels().externalLevel, 4);
+    EXPECT_EQ(levels().internalLevel, 0);
+    EXPECT_EQ(activeLevel()->GetComponent<game::LevelDetailScript>()->levelName, "Meadow");
 
     settings.SetInt("Level", 7);
     Load(SessionScene(ThreeLevels()));
     levels().GoToNextLevel();
     EXPECT_EQ(settings.GetInt("Level", 1), 8);
+}
+
+// Counting on from the highest number there is would wrap to a negative level; it stays put instead.
+TEST_F(FlowTest, NextLevelAfterTheHighestNumberStaysThere) {
+    constexpr int kLast = std::numeric_limits<int>::max();
+    settings.SetInt("Level", kLast);
+    Load(SessionScene(ThreeLevels()));
+    levels().GoToNextLevel();
+    EXPECT_EQ(settings.GetInt("Level", 1), kLast);
+    EXPECT_EQ(levels().externalLevel, kLast);
+    EXPECT_EQ(levels().internalLevel, LevelManager::TemplateIndex(kLast, 3));
 }
 
 TEST_F(FlowTest, EndSystemStartsOnePastTheFinishLineAtItsOwnHeight) {
@@ -125,9 +138,9 @@ TEST_F(FlowTest, RenamingNamesTemplatesByPositionAndName) {
     for (int i = 0; i < 4; ++i) templates.push_back(LevelTemplate(i + 1, names[i], "Blue", 100, {}));
     platform::Application::SetPlaying(false);  // authoring: no level clone among the children
     Load(SessionScene(templates, {{"_Rename", true}}));
-    EXPECT_FALSE(levels()._Rename);
+    EXPECT_FALSE(levels().rename);
     std::vector<std::string> got;
-    for (auto& level : levels()._Levels) got.push_back(level->gameObject()->name);
+    for (auto& level : levels().levels) got.push_back(level->gameObject()->name);
     EXPECT_EQ(got, (std::vector<std::string>{"Level_1_A", "Level_2_B", "Level_3_C", "Level_4_D"}));
 }
 

@@ -62,9 +62,9 @@ TEST_F(FlowTest, TappingTheStartScreenStartsTheRunOnceAndHidesTheScreenASecondLa
     platform::Input::Push({platform::InputEvent::Kind::TouchDown, {270, 480}});
     platform::Input::Push({platform::InputEvent::Kind::TouchUp, {270, 480}});
     Frame(2);
-    EXPECT_EQ(session()._State, GameState::Gameplay);
+    EXPECT_EQ(session().state, GameState::Gameplay);
     EXPECT_TRUE(player().move);
-    EXPECT_EQ(player()._CurrentPlatform.Get(), activeLevel()->transform()->Find("StartPlatform")->gameObject());
+    EXPECT_EQ(player().currentPlatform.Get(), activeLevel()->transform()->Find("StartPlatform")->gameObject());
     EXPECT_EQ(Progressions(), (std::vector<std::string>{"start:5"}));
 
     // Pressed again while playing: nothing.
@@ -93,7 +93,7 @@ TEST_F(FlowTest, CompletionRoutineRunsItsStepsOnGameTime) {
     Load(SessionScene(ThreeLevels()));
     session().StartGame();
     player().StartCoroutine(session().OnLevelComplete(2.5f));
-    EXPECT_EQ(session()._State, GameState::Completed);
+    EXPECT_EQ(session().state, GameState::Completed);
     EXPECT_EQ(Progressions().back(), "complete:1");
     RunSeconds(0.45);
     EXPECT_FALSE(Find("FinishParticles")->activeSelf());
@@ -120,11 +120,11 @@ TEST_F(FlowTest, FailureDuringCompletionWinsTheStateButTheRoutineStillFinishes) 
     player().StartCoroutine(session().OnLevelComplete(4));
     RunSeconds(0.7);
     session().OnLevelFailed();
-    EXPECT_EQ(session()._State, GameState::Failed);
+    EXPECT_EQ(session().state, GameState::Failed);
     EXPECT_TRUE(Find("UI/LevelFail")->activeSelf());
     RunSeconds(1.0);
     EXPECT_TRUE(Find("UI/LevelComplete")->activeSelf());
-    EXPECT_EQ(session()._State, GameState::Failed);
+    EXPECT_EQ(session().state, GameState::Failed);
 }
 
 TEST_F(FlowTest, OnlyTheFirstFailureCountsAndItFreezesCrowdAndEnemies) {
@@ -136,10 +136,10 @@ TEST_F(FlowTest, OnlyTheFirstFailureCountsAndItFreezesCrowdAndEnemies) {
     session().StartGame();
     session().OnLevelFailed();
     session().OnLevelFailed();
-    EXPECT_EQ(session()._State, GameState::Failed);
+    EXPECT_EQ(session().state, GameState::Failed);
     EXPECT_EQ(Progressions(), (std::vector<std::string>{"start:1", "fail:1"}));
     EXPECT_EQ(HapticsOf(game::HapticTypes::Failure), 1);
-    EXPECT_TRUE(player()._AllyChars.at(0)->frozen());
+    EXPECT_TRUE(player().allyChars.at(0)->frozen());
     EXPECT_TRUE(Find("Enemy")->GetComponent<game::EnemyCharController>()->frozen());
     EXPECT_FALSE(Find("SleepingEnemy")->GetComponent<game::EnemyCharController>()->frozen());
 }
@@ -164,8 +164,8 @@ TEST_F(FlowTest, RestartFromAPausedGameReloadsAtFullSpeedWithTheSameLevel) {
     EXPECT_FLOAT_EQ(platform::Time::timeScale(), 1.0f);
     Frame(2);
     EXPECT_FALSE(oldRef) << "nothing of the old scene survives the reload";
-    EXPECT_EQ(session()._State, GameState::Idle);
-    EXPECT_EQ(levels()._ExternalLevel, 2);
+    EXPECT_EQ(session().state, GameState::Idle);
+    EXPECT_EQ(levels().externalLevel, 2);
     EXPECT_EQ(settings.GetInt("Level", 1), 2);
 }
 
@@ -185,23 +185,23 @@ TEST_F(FlowTest, PauseCreepsAtOneHundredthAndResumeRestoresFullSpeed) {
 
 TEST_F(FlowTest, FreshInstallReadsEveryDefaultAndEraseBringsThemBack) {
     Load(SessionScene(ThreeLevels()));
-    EXPECT_EQ(levels()._ExternalLevel, 1);
+    EXPECT_EQ(levels().externalLevel, 1);
     EXPECT_EQ(settings.GetInt("SlideTutorialCount", 0), 1) << "the HUD starts the tutorial at step 1";
     settings.SetInt("Level", 12);
     settings.SetInt("MusicVolume", 0);
     settings.DeleteAll();
-    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::_Level, game::DataDefaults::Level), 1);
-    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::_MusicVolume, game::DataDefaults::MusicVolume), 1);
-    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::_Money, game::DataDefaults::Money), 0);
-    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::_SpeedLevel, game::DataDefaults::SpeedLevel), 0);
+    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::level, game::DataDefaults::Level), 1);
+    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::musicVolume, game::DataDefaults::MusicVolume), 1);
+    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::money, game::DataDefaults::Money), 0);
+    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::speedLevel, game::DataDefaults::SpeedLevel), 0);
 }
 
 TEST_F(FlowTest, SettingsSurviveASceneReload) {
     Load(SessionScene(ThreeLevels()));
-    platform::Settings::SetInt(game::DataStrings::_MusicVolume, 0);
+    platform::Settings::SetInt(game::DataStrings::musicVolume, 0);
     session().Restart();
     Frame(2);
-    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::_MusicVolume, 1), 0);
+    EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::musicVolume, 1), 0);
     EXPECT_FALSE(game::SoundManager::Instance->musicOn);
 }
 

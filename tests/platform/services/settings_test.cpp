@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/task.h"
 
 namespace fs = std::filesystem;
 using platform::LogCapture;
@@ -164,6 +165,7 @@ TEST_F(SettingsTest, ListenersHearEveryWriteOnTheCallingThread) {
 }
 
 TEST_F(SettingsTest, BackgroundWriterSavesWithoutAFlush) {
+    if (!platform::kHasThreads) GTEST_SKIP() << "no writer thread in this build: writes wait for the frame's flush";
     SettingsStore store(file, WriteMode::Background);
     store.SetInt("Money", 250);
     // Poll rather than sleep a fixed time: the value must appear, well within the generous limit.
@@ -245,6 +247,36 @@ TEST_F(SettingsTest, EarlierCorruptCopiesAreNeverOverwritten) {
     EXPECT_THAT(contents, ::testing::UnorderedElementsAre("broken 0", "broken 1", "broken 2"));
 }
 
+// Without a writer thread every write syncs the disk on the main thread: a frame's changes share one.
+TEST_F(SettingsTest, SynchronousStoreWritesAtMostOnceAFrame) {
+    SettingsStore store(file, WriteMode::Synchronous);
+    for (int coin = 1; coin <= 20; ++coin) store.SetInt("Money", coin);
+    store.SetInt("Level", 3);
+    EXPECT_EQ(store.fileWriteCount(), 0u);
+    EXPECT_FALSE(fs::exists(file)) << "nothing is written inside SetInt";
+
+    store.FlushIfDirty();  // the end of the frame
+    EXPECT_EQ(store.fileWriteCount(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(Read(file)), nlohmann::json({{"Level", 3}, {"Money", 20}}));
+
+    store.FlushIfDirty();      // a frame that changed nothing
+    store.SetInt("Level", 3);  // nor does a value it already has
+    store.FlushIfDirty();
+    EXPECT_EQ(store.fileWriteCount(), 1u);
+
+    store.DeleteAll();
+    store.SetInt("Tutorial", 1);
+    store.FlushIfDirty();
+    EXPECT_EQ(store.fileWriteCount(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(Read(file)), nlohmann::json({{"Tutorial", 1}}));
+
+    store.SetInt("Tutorial", 2);
+    store.Flush();  // a flush still writes at once
+    EXPECT_EQ(store.fileWriteCount(), 3u);
+    store.FlushIfDirty();
+    EXPECT_EQ(store.fileWriteCount(), 3u);
+}
+
 TEST_F(SettingsTest, FailedWritesLogOncePerStreakAndRecover) {
     // A plain file where the folder should be makes every write fail, even for root.
     fs::path blocker = dir / "blocked";
@@ -305,6 +337,7 @@ TEST_F(SettingsTest, KillDuringWritesLeavesAWholeFile) {
             for (int i = 0;; ++i) {
                 store.SetInt("key" + std::to_string(i % 1500), round * 100000 + i);
                 if (mode == WriteMode::Background && i % 50 == 0) store.Flush();
+                if (mode == WriteMode::Synchronous) store.FlushIfDirty();  // as if every change had a frame
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
