@@ -21,7 +21,8 @@
 // File shapes: bool as true/false; integers and floats as numbers; strings; enums as their number, or by
 // name when an EnumNames<E> specialisation lists them; glm vectors as [x, y, ...]; glm::quat as euler
 // degrees [x, y, z]; Color as [r, g, b, a] (or [r, g, b], or "#rrggbb[aa]"); references as a path string,
-// "#id", "./relative/path" or null; nested records as objects; std::vector as arrays.
+// "#id", "./relative/path" or null; nested records as objects; std::vector as arrays; a type with a
+// FieldCodec in the form its codec gives (materials as their content name).
 #pragma once
 
 #include <fmt/format.h>
@@ -59,6 +60,14 @@ using Json = nlohmann::ordered_json;
 template <class E>
 struct EnumNames {};
 
+// A type whose file form is its own (a material named by its content file, say) specialises this beside
+// its declaration with
+//     static bool Read(const Json& value, T& out, std::string& error);   // false: error says why
+//     static Json Write(const T& value);
+// Copies use the type's assignment. Read may run on the loading thread.
+template <class T>
+struct FieldCodec {};
+
 // A reference read from a file, waiting for its target to exist.
 struct PendingRef {
     std::string text;      // as written: "Level_1/FinishLine", "#finish", "./Body/Mesh"
@@ -88,6 +97,11 @@ concept HasFields = requires(T& t, NullVisitor& v) {
 template <class E>
 concept HasEnumNames = std::is_enum_v<E> && requires {
     EnumNames<E>::values;
+};
+template <class T>
+concept HasCodec = requires(const Json& j, T& t, std::string& e) {
+    { FieldCodec<T>::Read(j, t, e) } -> std::convertible_to<bool>;
+    { FieldCodec<T>::Write(t) } -> std::convertible_to<Json>;
 };
 
 template <class T>
@@ -430,6 +444,9 @@ void detail::ReadValue(const Json& j, F& value, ReadContext& ctx) {
             ReadValue(j[i], value[i], ctx);
             ctx.pointer.resize(mark);
         }
+    } else if constexpr (HasCodec<F>) {
+        std::string why;
+        if (!FieldCodec<F>::Read(j, value, why)) ctx.Fail(why);
     } else if constexpr (HasFields<F>) {
         FieldReader nested(ctx);
         nested.single_ = FieldReader::Layer{&j, ctx.file, {}, ctx.context};
@@ -525,6 +542,8 @@ Json FieldWriter::Value(const F& value) const {
         Json a = Json::array();
         for (const auto& element : value) a.push_back(Value(element));
         return a;
+    } else if constexpr (detail::HasCodec<F>) {
+        return FieldCodec<F>::Write(value);
     } else if constexpr (detail::HasFields<F>) {
         Json o = Json::object();
         FieldWriter nested(o, namer_);

@@ -15,7 +15,7 @@
 //
 // Supported field types: bool, int, float, double, std::string, enums (stored as their number), glm::vec2/3/4,
 // glm::quat (euler degrees in files), Color, Ref<GameObject>, Ref<Transform>, Ref<AnyComponent>, nested
-// records that have their own Fields(V&), and std::vector of any of these.
+// records that have their own Fields(V&), types with a FieldCodec (field_io.h), and std::vector of any of these.
 #pragma once
 
 #include <memory>
