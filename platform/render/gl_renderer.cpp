@@ -68,7 +68,7 @@ void main() {
         // Wrapped diffuse: the side away from the sun is dimmer, never black.
         float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        color *= ambient * 0.62 + uLightColor * (0.22 + 0.3 * wrap);
+        color *= ambient * 0.55 + uLightColor * (0.2 + 0.3 * wrap);
     }
     if (uFog.z > 0.5) {
         float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
@@ -201,6 +201,9 @@ bool GlRenderer::Init(std::string& error) {
     if (!version) {
         error = "no OpenGL ES context is current";
         return false;
+    }
+    // Errors someone else left in the context's queue are not ours to report.
+    while (glGetError() != GL_NO_ERROR) {
     }
     if (!Link(mesh_, kMeshVertex, kMeshFragment, error) || !Link(shadow_, kMeshVertex, kShadowFragment, error) ||
         !Link(sky_, kSkyVertex, kSkyFragment, error))

@@ -55,6 +55,8 @@ bool RenderTarget::Read(Image& out, std::string& error) const {
     out.width = size_.x;
     out.height = size_.y;
     out.rgba.resize(static_cast<size_t>(size_.x) * static_cast<size_t>(size_.y) * 4);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
