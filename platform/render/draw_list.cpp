@@ -21,6 +21,31 @@ float MaxScale(const glm::mat4& m) {
     return std::sqrt(std::max({x, y, z}));
 }
 
+// World matrices for a walk over many renderers during which nothing moves. Crowds are siblings under
+// one runner, so the parent's matrix is worked out once for a run of them instead of once each.
+class WorldMatrices {
+public:
+    glm::mat4 Of(const Transform& t) {
+        glm::mat4 local = glm::mat4_cast(t.localRotation());
+        const glm::vec3& s = t.localScale();
+        local[0] *= s.x;
+        local[1] *= s.y;
+        local[2] *= s.z;
+        local[3] = glm::vec4(t.localPosition(), 1.0f);
+        const Transform* parent = t.parent();
+        if (!parent) return local;
+        if (parent != parent_) {
+            parent_ = parent;
+            parentWorld_ = parent->localToWorldMatrix();
+        }
+        return parentWorld_ * local;
+    }
+
+private:
+    const Transform* parent_ = nullptr;
+    glm::mat4 parentWorld_{1.0f};
+};
+
 // Raised a little off the surface so the disc never fights with the face it lies on.
 constexpr float kShadowLift = 0.015f;
 
@@ -45,8 +70,9 @@ size_t DrawList::instanceCount() const {
 }
 
 void SampleFixedStepPoses() {
+    WorldMatrices world;
     for (Renderer* r : Renderer::All())
-        if (r->interpolate) r->poseTrack().Sample(r->transform()->localToWorldMatrix());
+        if (r->interpolate) r->poseTrack().Sample(world.Of(*r->transform()));
     for (Camera* c : Camera::All())
         if (c->interpolate) c->poseTrack().Sample(c->transform()->localToWorldMatrix());
 }
@@ -87,12 +113,13 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
     const glm::vec4 shadowColor(0.0f, 0.0f, 0.0f, look.shadowOpacity);
 
     DrawBatch* last = nullptr;
+    WorldMatrices world;
     for (Renderer* r : Renderer::All()) {
         ++out.considered;
         BuiltinMesh mesh;
         if (!r->GetMesh(mesh)) continue;
         const Material& material = *r->sharedMaterial();
-        glm::mat4 live = r->transform()->localToWorldMatrix();
+        glm::mat4 live = world.Of(*r->transform());
         glm::mat4 model = r->interpolate ? r->poseTrack().Resolve(live, alpha) : live;
 
         const MeshData& data = GetBuiltinMesh(mesh);

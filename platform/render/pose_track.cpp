@@ -34,6 +34,12 @@ glm::mat4 PoseTrack::Resolve(const glm::mat4& live, float alpha) const {
     if (alpha >= 1.0f) return live;
     alpha = alpha < 0.0f ? 0.0f : alpha;
     glm::vec3 p = glm::mix(previous_.position, current_.position, alpha);
+    if (previous_.rotation == current_.rotation && previous_.scale == current_.scale) {
+        // Only moved (a running crowd): the live matrix with the blended position.
+        glm::mat4 m = live;
+        m[3] = glm::vec4(p, 1.0f);
+        return m;
+    }
     glm::quat r = glm::slerp(previous_.rotation, current_.rotation, alpha);
     glm::vec3 s = glm::mix(previous_.scale, current_.scale, alpha);
     glm::mat4 m = glm::mat4_cast(r);

@@ -17,12 +17,14 @@
 
 namespace platform::render_test {
 
-// The context, made on first use and kept to the end of the program (null when none can be made).
+// The context, made on first use and never torn down (null when none can be made). Ending it would
+// unload Mesa's driver before the leak checker runs, and the driver's own small leaks at exit would then
+// show without names that tests/lsan.supp could match.
 inline HeadlessGlContext* SharedContext(std::string* why = nullptr) {
     static std::string error;
-    static std::unique_ptr<HeadlessGlContext> context = HeadlessGlContext::Create(error);
+    static HeadlessGlContext* context = HeadlessGlContext::Create(error).release();
     if (why) *why = error;
-    return context.get();
+    return context;
 }
 
 // Skips the test cleanly on a machine without GL.
