@@ -6,6 +6,7 @@
 #include "game/register_components.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/render/material.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
@@ -88,6 +89,7 @@ std::optional<int> GameSession::Start() {
     auto source = options_.contentDir.empty() ? std::make_shared<platform::FileSceneSource>()
                                               : std::make_shared<platform::FileSceneSource>(options_.contentDir);
     engine_->SetSceneSource(source);
+    platform::Materials::SetContentRoot(source->root());
     listenerIds_.push_back(engine_->AddSceneLoadedListener([](platform::Scene& scene) {
         platform::Trace::Emit("scene", {{"name", scene.name()}});
         // Whatever the last scene stored is on disk before the next one runs.

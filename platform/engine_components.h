@@ -1,5 +1,5 @@
-// The engine's own component types that scene files may name (UI widgets now; renderers, colliders and
-// the rest as their modules arrive). This sits above every module so that registering them needs no
+// The engine's own component types that scene files may name (UI widgets, cameras, lights, renderers;
+// colliders and the rest as their modules arrive). This sits above every module so that registering them needs no
 // module to know another.
 #pragma once
 

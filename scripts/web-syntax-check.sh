@@ -26,7 +26,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/libs" "$work/nosdl/SDL2"
 missing=()
-for lib in nlohmann:nlohmann-json3-dev fmt:libfmt-dev glm:libglm-dev; do
+for lib in nlohmann:nlohmann-json3-dev fmt:libfmt-dev glm:libglm-dev stb:libstb-dev; do
     dir="/usr/include/${lib%%:*}"
     if [[ -d "$dir" ]]; then ln -s "$dir" "$work/libs/"; else missing+=("${lib#*:}"); fi
 done

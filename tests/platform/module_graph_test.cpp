@@ -28,6 +28,7 @@ const std::map<std::string, std::set<std::string>>& Graph() {
         {"platform/input", {"platform/ui", "platform/runtime", "platform/scene", "platform/core"}},
         {"platform/tween", {"platform/runtime", "platform/scene", "platform/core"}},
         {"platform/physics", {"platform/runtime", "platform/reflect", "platform/scene", "platform/core"}},
+        {"platform/render", {"platform/runtime", "platform/reflect", "platform/scene", "platform/core"}},
         {"platform/backend/headless", {"platform/runtime", "platform/scene", "platform/core"}},
         {"platform/backend/sdl", {"platform/services", "platform/core"}},
     };

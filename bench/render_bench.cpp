@@ -1,0 +1,87 @@
+// The CPU side of drawing a frame: building the draw lists for a crowd of characters on a track.
+//
+// A runner object carries the crowd as children (each a SkinnedMeshRenderer with a blob shadow, half of
+// them near the camera and half beyond the level-of-detail distance), and the track is 40 slabs. The
+// runner moved in the last fixed steps, so every character goes through the interpolated-pose path.
+// No GL is involved: this is what a frame costs before the driver sees it.
+#include <benchmark/benchmark.h>
+
+#include "platform/render/camera.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/skinned_mesh_renderer.h"
+#include "platform/runtime/engine.h"
+#include "platform/scene/game_object.h"
+
+namespace {
+
+using namespace platform;
+
+struct MoveForward : Component {
+    void FixedUpdate() override { transform()->Translate({0, 0, 0.1f}); }
+};
+
+struct CrowdScene {
+    Engine engine;
+    explicit CrowdScene(int characters) {
+        Scene& scene = engine.activeScene();
+        GameObject* cam = scene.CreateObject("Camera");
+        cam->tag = "MainCamera";
+        cam->transform()->SetPosition({0, 7, -10});
+        cam->transform()->SetEulerAngles({22, 0, 0});
+        cam->AddComponent<Camera>();
+        auto track = std::make_shared<Material>(), blue = std::make_shared<Material>();
+        for (int i = 0; i < 40; ++i) {
+            GameObject* slab = scene.CreateObject("Slab");
+            slab->transform()->SetPosition({0, -0.5f, i * 8.0f});
+            slab->transform()->SetLocalScale({4, 1, 7.5f});
+            slab->AddComponent<MeshFilter>()->mesh = "Box";
+            slab->AddComponent<MeshRenderer>()->SetSharedMaterial(track);
+        }
+        GameObject* runner = scene.CreateObject("Runner");
+        runner->AddComponent<MoveForward>();
+        for (int i = 0; i < characters; ++i) {
+            GameObject* c = scene.CreateObject("Member", runner->transform());
+            c->transform()->SetLocalPosition({(i % 40) * 0.1f - 2.0f, 0, (i / 40) * 0.8f});
+            c->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(blue);
+        }
+        // The render system's sampling, as the frame would do it after physics.
+        struct Sampler : EngineSystem {
+            void FixedStep() override { SampleFixedStepPoses(); }
+        };
+        engine.AdoptSystem(std::make_unique<Sampler>());
+        for (int i = 0; i < 10; ++i) engine.Frame(1.0 / 60);
+    }
+};
+
+void BM_BuildDrawList(benchmark::State& state) {
+    const int characters = static_cast<int>(state.range(0));
+    CrowdScene scene(characters);
+    DrawList list;
+    BuildDrawList(Camera::main(), {540, 960}, 0.5f, list);  // warm: the buffers reach their size
+    for (auto _ : state) {
+        BuildDrawList(Camera::main(), {540, 960}, 0.5f, list);
+        benchmark::DoNotOptimize(list.batches.data());
+    }
+    size_t batches = 0;
+    for (const DrawBatch& b : list.batches) batches += b.instances.empty() ? 0 : 1;
+    state.counters["characters"] = characters;
+    state.counters["instances"] = static_cast<double>(list.instanceCount());
+    state.counters["batches"] = static_cast<double>(batches);
+    state.counters["culled"] = static_cast<double>(list.culled);
+    state.counters["per_renderer"] =
+        benchmark::Counter(static_cast<double>(list.considered),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BuildDrawList)->ArgName("characters")->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// What each fixed step adds: recording every renderer's pose for the smoothing.
+void BM_SamplePoses(benchmark::State& state) {
+    CrowdScene scene(static_cast<int>(state.range(0)));
+    for (auto _ : state) SampleFixedStepPoses();
+    state.counters["renderers"] = static_cast<double>(Renderer::All().size());
+}
+BENCHMARK(BM_SamplePoses)->ArgName("characters")->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,82 @@
+// DrawList: everything one frame draws, built on the CPU from the enabled renderers (no GL calls), so
+// the GL side is a few uniform sets and one instanced draw per batch.
+//
+// Contract:
+// - BuildDrawList groups visible renderers into batches by mesh and by how their material is drawn
+//   (lit or unlit, opaque or blended, textured: each textured material its own batch); a batch's
+//   instances carry their model matrix and colour. However many objects share a mesh and material,
+//   they are one batch, so one draw call.
+// - Renderers outside the camera's view are left out; characters beyond lodDistance get the far mesh.
+// - Poses come from each renderer's PoseTrack at `alpha` (the frame's place between fixed steps).
+// - A DrawList keeps its buffers between frames: building the same scene again allocates nothing.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/render/mesh.h"
+
+namespace platform {
+
+class Camera;
+class Material;
+
+struct InstanceData {
+    glm::mat4 model;
+    glm::vec4 color;
+};
+
+struct BatchKey {
+    BuiltinMesh mesh = BuiltinMesh::Box;
+    bool lit = true;
+    bool transparent = false;
+    const Material* textured = nullptr;  // the material whose texture and uv transform the batch uses
+    bool operator==(const BatchKey&) const = default;
+};
+
+struct DrawBatch {
+    BatchKey key;
+    std::vector<InstanceData> instances;
+};
+
+struct FrameView {
+    glm::mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f}, inverseViewProjection{1.0f};
+    glm::vec3 cameraPosition{0.0f};
+    glm::ivec2 size{1, 1};
+};
+
+struct FrameLighting {
+    glm::vec3 lightDirection{-0.4f, -1.0f, 0.6f};  // the way the light travels, unit length
+    glm::vec3 lightColor{1.0f};
+    glm::vec3 ambientSky{0.81f, 0.9f, 1.0f}, ambientGround{0.54f, 0.5f, 0.45f};
+    glm::vec3 skyTop{0.56f, 0.79f, 1.0f}, skyHorizon{0.91f, 0.96f, 1.0f};
+    glm::vec3 clearColor{0.91f, 0.96f, 1.0f};
+    bool skybox = true;
+    bool fog = true;
+    float fogStart = 60.0f, fogEnd = 160.0f;
+};
+
+struct DrawList {
+    FrameView view;
+    FrameLighting lighting;
+    std::vector<DrawBatch> batches;  // may hold empty batches kept from earlier frames
+    DrawBatch shadows;               // blob shadows: the shadow disc, blended
+    size_t considered = 0, culled = 0;
+
+    void Clear();
+    size_t instanceCount() const;
+};
+
+// Fills `out` for `camera` drawing a picture of `size` pixels. False (and an empty list) without a camera.
+bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList& out);
+
+}  // namespace platform
+
+namespace platform {
+
+// Records the world pose of every interpolating renderer and camera: call once per fixed step, after
+// the bodies moved.
+void SampleFixedStepPoses();
+
+}  // namespace platform

@@ -1,0 +1,415 @@
+#include "platform/render/gl_renderer.h"
+
+#include <stb/stb_image.h>
+
+#include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/log.h"
+#include "platform/render/gl.h"
+#include "platform/render/material.h"
+
+namespace platform {
+
+namespace {
+
+// Attribute slots: 0-3 the mesh's vertex, 4-7 the instance's model matrix columns, 8 its colour.
+const char* const kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec2 aShadePart;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec4 uUvTransform;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // A rotation times a scale: dividing by the squared scale gives the normal matrix's direction
+    // without an inverse per vertex.
+    vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
+    vWorld = world.xyz;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vColor = vec4(iColor.rgb * aShadePart.x, iColor.a);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform vec3 uCameraPosition;
+uniform vec3 uFog;  // start, end, on
+uniform float uLit;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 base = vColor * texture(uTexture, vUv);
+    vec3 color = base.rgb;
+    if (uLit > 0.5) {
+        vec3 n = normalize(vNormal);
+        // Wrapped diffuse: the side away from the sun is dimmer, never black.
+        float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        color *= ambient * 0.55 + uLightColor * (0.2 + 0.3 * wrap);
+    }
+    if (uFog.z > 0.5) {
+        float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        color = mix(color, uFogColor, f);
+    }
+    fragColor = vec4(min(color, vec3(1.0)), base.a);
+}
+)";
+
+const char* const kShadowFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv);
+    float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));
+    if (a <= 0.002) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+const char* const kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+    // Horizon colour at and below eye level, fading to the top colour higher up.
+    float t = clamp(dir.y / 0.55, 0.0, 1.0);
+    fragColor = vec4(mix(uSkyHorizon, uSkyTop, sqrt(t)), 1.0);
+}
+)";
+
+unsigned Compile(GLenum kind, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = fmt::format("a {} shader did not compile: {}", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+constexpr GLsizei kInstanceStride = sizeof(InstanceData);
+static_assert(sizeof(InstanceData) == 80, "the instance attributes expect 16 + 4 floats");
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+    if (!ready_) return;
+    for (GpuMesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+    }
+    for (Program* p : {&mesh_, &shadow_, &sky_}) glDeleteProgram(p->id);
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteTextures(1, &white_);
+    for (auto& [name, id] : textures_)
+        if (id) glDeleteTextures(1, &id);
+}
+
+bool GlRenderer::Link(Program& program, const char* vertex, const char* fragment, std::string& error) {
+    unsigned vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return false;
+    unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program.id = glCreateProgram();
+    glAttachShader(program.id, vs);
+    glAttachShader(program.id, fs);
+    glLinkProgram(program.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program.id, sizeof log, nullptr, log);
+        error = fmt::format("a shader program did not link: {}", log);
+        return false;
+    }
+    auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
+    program.viewProjection = at("uViewProjection");
+    program.uvTransform = at("uUvTransform");
+    program.lightDirection = at("uLightDirection");
+    program.lightColor = at("uLightColor");
+    program.ambientSky = at("uAmbientSky");
+    program.ambientGround = at("uAmbientGround");
+    program.fogColor = at("uFogColor");
+    program.cameraPosition = at("uCameraPosition");
+    program.fog = at("uFog");
+    program.lit = at("uLit");
+    program.texture = at("uTexture");
+    program.inverseViewProjection = at("uInverseViewProjection");
+    program.skyTop = at("uSkyTop");
+    program.skyHorizon = at("uSkyHorizon");
+    return true;
+}
+
+bool GlRenderer::Init(std::string& error) {
+    if (ready_) return true;
+    const GLubyte* version = glGetString(GL_VERSION);
+    if (!version) {
+        error = "no OpenGL ES context is current";
+        return false;
+    }
+    // Errors someone else left in the context's queue are not ours to report.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!Link(mesh_, kMeshVertex, kMeshFragment, error) || !Link(shadow_, kMeshVertex, kShadowFragment, error) ||
+        !Link(sky_, kSkyVertex, kSkyFragment, error))
+        return false;
+
+    glGenBuffers(1, &instanceBuffer_);
+    glGenVertexArrays(1, &emptyVao_);
+    for (int i = 0; i < static_cast<int>(BuiltinMesh::Count); ++i) {
+        const MeshData& data = GetBuiltinMesh(static_cast<BuiltinMesh>(i));
+        GpuMesh& m = meshes_[static_cast<size_t>(i)];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vertices);
+        glGenBuffers(1, &m.indices);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, shade)));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        for (GLuint a = 4; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        m.indexCount = static_cast<int>(data.indices.size());
+    }
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = fmt::format("setting up the renderer failed (GL error 0x{:x})", e);
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+unsigned GlRenderer::TextureFor(const Material* material) {
+    if (!material || material->mainTexture.empty()) return white_;
+    auto it = textures_.find(material->mainTexture);
+    if (it == textures_.end()) {
+        std::string path = Materials::ContentRoot() + "/textures/" + material->mainTexture;
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = material->mainTexture.find("..") == std::string::npos
+                                    ? stbi_load(path.c_str(), &w, &h, &channels, 4)
+                                    : nullptr;
+        unsigned id = 0;
+        if (pixels) {
+            glGenTextures(1, &id);
+            glBindTexture(GL_TEXTURE_2D, id);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            stbi_image_free(pixels);
+        } else {
+            Log::ErrorF("texture \"{}\" of material \"{}\" cannot be read ({}); drawn without it",
+                        material->mainTexture, material->name, path);
+        }
+        it = textures_.emplace(material->mainTexture, id).first;
+    }
+    return it->second ? it->second : white_;
+}
+
+void GlRenderer::SetFrameUniforms(const Program& p, const DrawList& list) {
+    const FrameLighting& l = list.lighting;
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(list.view.viewProjection));
+    glUniform3fv(p.lightDirection, 1, glm::value_ptr(l.lightDirection));
+    glUniform3fv(p.lightColor, 1, glm::value_ptr(l.lightColor));
+    glUniform3fv(p.ambientSky, 1, glm::value_ptr(l.ambientSky));
+    glUniform3fv(p.ambientGround, 1, glm::value_ptr(l.ambientGround));
+    glUniform3fv(p.fogColor, 1, glm::value_ptr(l.skyHorizon));
+    glUniform3fv(p.cameraPosition, 1, glm::value_ptr(list.view.cameraPosition));
+    glUniform3f(p.fog, l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
+    glUniform1i(p.texture, 0);
+    glUniform4f(p.uvTransform, 1, 1, 0, 0);
+}
+
+void GlRenderer::DrawInstanced(const DrawBatch& batch, const Program& p, size_t firstInstance) {
+    const GpuMesh& m = meshes_[static_cast<size_t>(batch.key.mesh)];
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t base = firstInstance * sizeof(InstanceData);
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                              reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    if (p.lit >= 0) glUniform1f(p.lit, batch.key.lit ? 1.0f : 0.0f);
+    if (p.uvTransform >= 0) {
+        if (const Material* t = batch.key.textured)
+            glUniform4f(p.uvTransform, t->mainTextureScale.x, t->mainTextureScale.y, t->mainTextureOffset.x,
+                        t->mainTextureOffset.y);
+        else
+            glUniform4f(p.uvTransform, 1, 1, 0, 0);
+    }
+    glBindTexture(GL_TEXTURE_2D, TextureFor(batch.key.textured));
+    const auto count = static_cast<GLsizei>(batch.instances.size());
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, count);
+    ++stats_.drawCalls;
+    stats_.instances += batch.instances.size();
+    stats_.triangles += static_cast<size_t>(m.indexCount / 3) * batch.instances.size();
+}
+
+void GlRenderer::Draw(const DrawList& list, unsigned framebuffer) {
+    stats_ = {};
+    if (!ready_) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, list.view.size.x, list.view.size.y);
+    const glm::vec3& clear = list.lighting.clearColor;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // One buffer for every instance of the frame, opaque batches first, then shadows, then blended.
+    size_t total = list.instanceCount();
+    if (total > instanceCapacity_) instanceCapacity_ = std::max(total, instanceCapacity_ * 2);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity_, 1) * sizeof(InstanceData)), nullptr,
+                 GL_STREAM_DRAW);
+    for (auto& pass : placed_) pass.clear();
+    size_t offset = 0;
+    auto place = [&](const DrawBatch& b, int pass) {
+        if (b.instances.empty()) return;
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(InstanceData)),
+                        static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData)), b.instances.data());
+        placed_[pass].push_back({&b, offset});
+        offset += b.instances.size();
+    };
+    for (const auto& b : list.batches)
+        if (!b.key.transparent) place(b, 0);
+    place(list.shadows, 1);
+    for (const auto& b : list.batches)
+        if (b.key.transparent) place(b, 2);
+
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    if (list.lighting.skybox) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glUseProgram(sky_.id);
+        glUniformMatrix4fv(sky_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(list.view.inverseViewProjection));
+        glUniform3fv(sky_.cameraPosition, 1, glm::value_ptr(list.view.cameraPosition));
+        glUniform3fv(sky_.skyTop, 1, glm::value_ptr(list.lighting.skyTop));
+        glUniform3fv(sky_.skyHorizon, 1, glm::value_ptr(list.lighting.skyHorizon));
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+    }
+
+    // Meshes are wound outward in world terms; the view's mirror (see projection.cpp) turns that into
+    // clockwise on screen.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glUseProgram(mesh_.id);
+    SetFrameUniforms(mesh_, list);
+    for (const Placed& p : placed_[0]) DrawInstanced(*p.batch, mesh_, p.first);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (!placed_[1].empty()) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
+        glUseProgram(shadow_.id);
+        SetFrameUniforms(shadow_, list);
+        DrawInstanced(*placed_[1][0].batch, shadow_, placed_[1][0].first);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (!placed_[2].empty()) {
+        // Panels are seen from both sides.
+        glDisable(GL_CULL_FACE);
+        glUseProgram(mesh_.id);
+        SetFrameUniforms(mesh_, list);
+        for (const Placed& p : placed_[2]) DrawInstanced(*p.batch, mesh_, p.first);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// GlRenderer: turns a DrawList into GL ES 3.0 calls against the current context: the sky gradient,
+// opaque batches, blob shadows, then blended batches, one instanced draw per non-empty batch.
+//
+// Contract:
+// - Init() compiles the shaders and uploads the built-in meshes; it needs a current context and
+//   returns false with `error` set when there is none or GL refuses. Everything else needs Init first.
+// - The GL objects are freed by the destructor, so destroy it while its context is still current.
+// - stats() tells what the last Draw did: draw calls (sky included), instances and triangles.
+// - A texture a material names is read from <content>/textures/ on first use; one that cannot be read
+//   is reported once and the surface drawn without it.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "platform/render/draw_list.h"
+
+namespace platform {
+
+struct RenderStats {
+    int drawCalls = 0;
+    size_t instances = 0;
+    size_t triangles = 0;
+};
+
+class GlRenderer {
+public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    bool Init(std::string& error);
+    bool ready() const { return ready_; }
+    // Draws into `framebuffer` (0: the context's own) over the list's picture size.
+    void Draw(const DrawList& list, unsigned framebuffer);
+    const RenderStats& stats() const { return stats_; }
+
+private:
+    struct GpuMesh {
+        unsigned vao = 0, vertices = 0, indices = 0;
+        int indexCount = 0;
+    };
+    struct Program {
+        unsigned id = 0;
+        int viewProjection = -1, uvTransform = -1, lightDirection = -1, lightColor = -1, ambientSky = -1,
+            ambientGround = -1, fogColor = -1, cameraPosition = -1, fog = -1, lit = -1, texture = -1,
+            inverseViewProjection = -1, skyTop = -1, skyHorizon = -1;
+    };
+    bool Link(Program& program, const char* vertex, const char* fragment, std::string& error);
+    void SetFrameUniforms(const Program& program, const DrawList& list);
+    void DrawInstanced(const DrawBatch& batch, const Program& program, size_t firstInstance);
+    unsigned TextureFor(const Material* material);
+
+    bool ready_ = false;
+    Program mesh_, shadow_, sky_;
+    std::array<GpuMesh, static_cast<size_t>(BuiltinMesh::Count)> meshes_{};
+    unsigned instanceBuffer_ = 0, emptyVao_ = 0, white_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::map<std::string, unsigned> textures_;  // 0: could not be read
+    struct Placed {
+        const DrawBatch* batch;
+        size_t first;  // in the frame's instance buffer
+    };
+    std::vector<Placed> placed_[3];  // opaque, shadows, blended
+    RenderStats stats_;
+};
+
+}  // namespace platform

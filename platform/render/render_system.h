@@ -1,0 +1,62 @@
+// RenderSystem: the engine's drawing step. Samples poses at each fixed step and, when it has an output,
+// draws the main camera's view at the frame's draw step; takes pictures on request.
+//
+// Contract:
+// - FixedStep() records the poses interpolating renderers and cameras are drawn between; add this
+//   system after physics so it sees the bodies' new places.
+// - Draw() draws only when SetOutput gave it a framebuffer (a window's); headless runs without pictures
+//   draw nothing and need no GL. Drawing needs a current GL ES 3.0 context; without one, or when GL
+//   fails, it logs the error once and draws nothing more.
+// - The frame's interpolation alpha comes from FrameAlpha() until the frame hands one over.
+// - RenderImage / TakeScreenshot draw the main camera's view at any size into an offscreen framebuffer
+//   and read it back; they need a current context and report every failure in `error`.
+// - GL objects live as long as the system: destroy it while its context is current.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+
+#include "platform/render/draw_list.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/image.h"
+#include "platform/render/render_target.h"
+#include "platform/runtime/engine.h"
+
+namespace platform {
+
+class RenderSystem final : public EngineSystem {
+public:
+    RenderSystem();
+    ~RenderSystem() override;
+
+    void FixedStep() override;
+    void Draw() override;
+
+    void SetOutput(unsigned framebuffer, glm::ivec2 size);
+    void ClearOutput() { hasOutput_ = false; }
+
+    // The frame's place between the last fixed step and the next, 0..1, from the current engine's clock.
+    static float FrameAlpha();
+
+    // Draws the main camera's view into `framebuffer` at `size`. False with `error` set without a camera
+    // or a usable context.
+    bool Render(float alpha, unsigned framebuffer, glm::ivec2 size, std::string& error);
+    bool RenderImage(glm::ivec2 size, float alpha, Image& out, std::string& error);
+    bool TakeScreenshot(const std::string& path, glm::ivec2 size, std::string& error);
+
+    const RenderStats& stats() const { return gl_.stats(); }
+    const DrawList& drawList() const { return list_; }
+
+private:
+    bool Ready(std::string& error);
+
+    GlRenderer gl_;
+    DrawList list_;
+    std::unique_ptr<RenderTarget> target_;
+    bool hasOutput_ = false, failed_ = false;
+    unsigned framebuffer_ = 0;
+    glm::ivec2 size_{0, 0};
+};
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// Renderer: what MeshRenderer and SkinnedMeshRenderer share: material slots, the blob shadow and the
+// smoothing of fixed-step motion. Not a component of its own in files.
+//
+// Contract:
+// - sharedMaterials are the material slots; slot 0 paints the mesh (the others are kept for callers that
+//   replace every slot). A renderer without one is drawn with Materials::Default().
+// - material() gives the renderer its own copy of slot 0 the first time it is called and that copy
+//   afterwards, so a change to it paints this renderer only. SetSharedMaterial puts a shared one back.
+// - blobShadow > 0 draws a soft dark disc of that radius on the plane under the object's feet (its
+//   origin, across its own up axis): on a top face for a runner, under a ceiling for one upside down.
+// - interpolate: drawn between its last two fixed-step poses (see PoseTrack) rather than at the newest.
+// - Enabled renderers on active objects are listed in All(), in no particular order; the list changes
+//   only in OnEnable/OnDisable.
+#pragma once
+
+#include <vector>
+
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/pose_track.h"
+#include "platform/scene/component.h"
+
+namespace platform {
+
+class Renderer : public Component {
+public:
+    std::vector<MaterialPtr> sharedMaterials;
+    float blobShadow = 0.0f;
+    bool interpolate = true;
+
+    const MaterialPtr& sharedMaterial() const {
+        return sharedMaterials.empty() || !sharedMaterials[0] ? Materials::Default() : sharedMaterials[0];
+    }
+    void SetSharedMaterial(MaterialPtr material);
+    Material& material();
+    bool hasOwnMaterial() const {
+        return ownMaterial_ != nullptr && !sharedMaterials.empty() && sharedMaterials[0] == ownMaterial_;
+    }
+
+    // The mesh to draw, or false when there is none (a MeshRenderer without a MeshFilter).
+    virtual bool GetMesh(BuiltinMesh& mesh) const = 0;
+
+    PoseTrack& poseTrack() { return poses_; }
+    const PoseTrack& poseTrack() const { return poses_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static const std::vector<Renderer*>& All();
+
+protected:
+    template <class V>
+    void RendererFields(V& v) {
+        v.Field("materials", sharedMaterials);
+        v.Field("blobShadow", blobShadow);
+        v.Field("interpolate", interpolate);
+    }
+
+private:
+    MaterialPtr ownMaterial_;
+    PoseTrack poses_;
+    int listIndex_ = -1;
+};
+
+}  // namespace platform

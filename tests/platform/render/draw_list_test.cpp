@@ -1,0 +1,225 @@
+// Draw lists built on the CPU: batching per mesh and material, shared and own materials, levels of
+// detail, blob shadows, smoothing of fixed-step motion, and renderers and materials from scene files.
+#include "platform/render/draw_list.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "platform/engine_components.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/render_system.h"
+#include "platform/scenefile/scene_file.h"
+#include "render_support.h"
+
+namespace platform {
+namespace {
+
+using render_test::Hex;
+using render_test::MakeMaterial;
+using render_test::SceneMaker;
+
+const glm::ivec2 kSize{270, 480};
+
+class DrawListTest : public ::testing::Test {
+protected:
+    Engine engine;
+    SceneMaker make{engine.activeScene()};
+    DrawList list;
+
+    size_t NonEmptyBatches() const {
+        size_t n = 0;
+        for (const DrawBatch& b : list.batches) n += b.instances.empty() ? 0 : 1;
+        return n;
+    }
+    const DrawBatch* BatchOf(BuiltinMesh mesh) const {
+        for (const DrawBatch& b : list.batches)
+            if (b.key.mesh == mesh && !b.instances.empty()) return &b;
+        return nullptr;
+    }
+};
+
+TEST_F(DrawListTest, OneBatchPerMeshAndMaterialKindWhateverTheCount) {
+    auto blue = MakeMaterial(Hex(0x3D7BFF)), red = MakeMaterial(Hex(0xFF4A4A));
+    auto glass = MakeMaterial(Hex(0x3DDC84, 0.6f), false);
+    for (int n : {10, 500, 5000}) {
+        SCOPED_TRACE(n);
+        engine.activeScene().Clear();
+        make.AddCamera({0, 8, -12}, {25, 0, 0});
+        for (int i = 0; i < n; ++i)
+            make.AddCharacter({(i % 50) * 0.3f - 7.5f, 0, (i / 50) * 0.3f + 2}, i % 2 ? blue : red);
+        make.AddMesh("Box", {0, -0.5f, 10}, {8, 1, 30}, blue);
+        make.AddMesh("Quad", {0, 1, 4}, {3, 2, 1}, glass);
+        ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+        // Blue and red lit characters share a batch (their colours ride in the instances), split only by
+        // level of detail; the box and the blended panel have one each.
+        EXPECT_LE(NonEmptyBatches(), 4u);
+        EXPECT_NE(BatchOf(BuiltinMesh::Box), nullptr);
+        EXPECT_NE(BatchOf(BuiltinMesh::Quad), nullptr);
+        EXPECT_EQ(list.shadows.instances.size() + list.culled, static_cast<size_t>(n));
+        EXPECT_EQ(list.considered, static_cast<size_t>(n + 2));
+    }
+}
+
+TEST_F(DrawListTest, SharedMaterialRepaintsEveryRendererOwnCopyOnlyOne) {
+    make.AddCamera({0, 2, -10}, {0, 0, 0});
+    auto shared = MakeMaterial(Hex(0x3D7BFF));
+    MeshRenderer* a = make.AddMesh("Box", {-2, 0, 0}, {1, 1, 1}, shared);
+    MeshRenderer* b = make.AddMesh("Box", {2, 0, 0}, {1, 1, 1}, shared);
+    auto colours = [&] {
+        EXPECT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+        std::vector<glm::vec4> out;
+        for (const DrawBatch& batch : list.batches)
+            for (const InstanceData& i : batch.instances) out.push_back(i.color);
+        std::sort(out.begin(), out.end(), [](auto& x, auto& y) { return x.r < y.r; });
+        return out;
+    };
+    shared->mainColor = Hex(0xFFD23F);
+    EXPECT_EQ(colours(), (std::vector<glm::vec4>(2, {1.0f, 0xD2 / 255.0f, 0x3F / 255.0f, 1.0f})));
+
+    // Its own copy: the other renderer keeps the shared colour; asking again gives the same copy.
+    Material& own = a->material();
+    EXPECT_EQ(&own, &a->material());
+    EXPECT_NE(a->sharedMaterial(), b->sharedMaterial());
+    own.mainColor = Color::Black();
+    shared->mainColor = Color::White();
+    EXPECT_EQ(colours(), (std::vector<glm::vec4>{{0, 0, 0, 1}, {1, 1, 1, 1}}));
+    // Handing it a shared material again drops the copy.
+    a->SetSharedMaterial(shared);
+    EXPECT_FALSE(a->hasOwnMaterial());
+    EXPECT_EQ(colours(), (std::vector<glm::vec4>(2, {1, 1, 1, 1})));
+}
+
+TEST_F(DrawListTest, FarCharactersUseTheSimplerMeshAndShadowsLieUnderTheFeet) {
+    make.AddCamera({0, 0, -10}, {0, 0, 0});
+    auto m = MakeMaterial(Hex(0x3D7BFF));
+    make.AddCharacter({0, 0, 0}, m);
+    // Upside down under a ceiling: the shadow goes on the ceiling, above the head as seen from the world.
+    make.AddCharacter({1, 3, 40}, m, {0, 0, 180});
+    GameObject* off = engine.activeScene().CreateObject("Hidden");
+    off->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(m);
+    off->SetActive(false);
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+    ASSERT_NE(BatchOf(BuiltinMesh::Humanoid), nullptr);
+    ASSERT_NE(BatchOf(BuiltinMesh::HumanoidFar), nullptr);
+    EXPECT_EQ(BatchOf(BuiltinMesh::Humanoid)->instances.size(), 1u);
+    EXPECT_EQ(BatchOf(BuiltinMesh::HumanoidFar)->instances.size(), 1u);
+    ASSERT_EQ(list.shadows.instances.size(), 2u);
+    for (const InstanceData& s : list.shadows.instances) {
+        glm::vec3 at(s.model[3]);
+        if (at.z < 20) {
+            EXPECT_NEAR(at.y, 0.015f, 1e-4);
+            EXPECT_GT(s.model[1].y, 0.99f);
+        } else {
+            EXPECT_NEAR(at.y, 3 - 0.015f, 1e-4);
+            EXPECT_LT(s.model[1].y, -0.99f);
+        }
+        EXPECT_FLOAT_EQ(s.color.a, RenderSettings::Current().shadowOpacity);
+    }
+    // Out of view: nothing drawn, no shadow either.
+    engine.activeScene().Find("Camera")->transform()->SetEulerAngles({0, 180, 0});
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+    EXPECT_EQ(NonEmptyBatches(), 0u);
+    EXPECT_EQ(list.culled, 2u);
+    EXPECT_TRUE(list.shadows.instances.empty());
+}
+
+// Moves one unit along z each fixed step.
+class Stepper : public Component {
+public:
+    void FixedUpdate() override { transform()->Translate({0, 0, 1}); }
+};
+
+TEST_F(DrawListTest, BodiesMovedInFixedStepsAreDrawnBetweenSteps) {
+    engine.AdoptSystem(std::make_unique<RenderSystem>());
+    make.AddCamera({0, 5, -20}, {10, 0, 0});
+    MeshRenderer* body = make.AddMesh("Box", {0, 0, 0}, {1, 1, 1}, MakeMaterial(Color::White()));
+    body->gameObject()->AddComponent<Stepper>();
+    MeshRenderer* still = make.AddMesh("Sphere", {3, 0, 0}, {1, 1, 1}, MakeMaterial(Color::White()));
+    (void)still;
+    // Drawn positions over frames of 1/60 s: with steps of 1/50 s each frame sits somewhere between the
+    // last two step poses, and the drawn position rises evenly by 50/60 units a frame.
+    std::vector<float> drawn;
+    for (int frame = 0; frame < 12; ++frame) {
+        engine.Frame(1.0 / 60.0);
+        ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, RenderSystem::FrameAlpha(), list));
+        drawn.push_back(BatchOf(BuiltinMesh::Box)->instances[0].model[3].z);
+        EXPECT_EQ(BatchOf(BuiltinMesh::Sphere)->instances[0].model[3].x, 3.0f);
+    }
+    for (size_t i = 3; i < drawn.size(); ++i)
+        EXPECT_NEAR(drawn[i] - drawn[i - 1], 50.0f / 60.0f, 1e-3) << "frame " << i;
+    // Not interpolating: the step poses themselves, which advance unevenly (1 or 0 or 2 a frame).
+    body->interpolate = false;
+    engine.Frame(1.0 / 60.0);
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, RenderSystem::FrameAlpha(), list));
+    EXPECT_EQ(BatchOf(BuiltinMesh::Box)->instances[0].model[3].z, body->transform()->position().z);
+}
+
+TEST_F(DrawListTest, ScenesNameMeshesAndMaterialsAndBadOnesAreClearErrors) {
+    RegisterEngineComponents();
+    auto source = std::make_shared<FileSceneSource>();
+    engine.SetSceneSource(source);
+    source->AddText("scenes/RenderOk.json", R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 3, -8], "components": [{"type": "Camera", "fieldOfView": 50}]},
+        {"name": "Sun", "components": [{"type": "Light", "intensity": 0.9}]},
+        {"name": "Look", "components": [{"type": "RenderSettings", "fogStartDistance": 30}]},
+        {"name": "A", "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
+                                     {"type": "MeshRenderer", "materials": ["Blue", "Red"]}]},
+        {"name": "B", "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
+                                     {"type": "MeshRenderer", "materials": ["Blue"]}]},
+        {"name": "Runner", "components": [{"type": "SkinnedMeshRenderer", "materials": ["Yellow"]}]}]})");
+    std::string error;
+    ASSERT_TRUE(engine.LoadSceneNow("RenderOk", &error)) << error;
+    Scene& scene = engine.activeScene();
+    auto* a = scene.Find("A")->GetComponent<MeshRenderer>();
+    auto* b = scene.Find("B")->GetComponent<MeshRenderer>();
+    ASSERT_EQ(a->sharedMaterials.size(), 2u);
+    EXPECT_EQ(a->sharedMaterial(), b->sharedMaterial()) << "one file, one shared material";
+    EXPECT_EQ(a->sharedMaterial()->mainColor, Hex(0x3D7BFF));
+    EXPECT_EQ(RenderSettings::Current().fogStartDistance, 30.0f);
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+    EXPECT_EQ(BatchOf(BuiltinMesh::Cylinder)->instances.size(), 2u);
+    EXPECT_EQ(BatchOf(BuiltinMesh::Humanoid)->instances.size(), 1u);
+
+    struct Bad {
+        const char* components;
+        const char* says;
+    };
+    const Bad cases[] = {
+        {R"([{"type": "MeshRenderer", "materials": ["NoSuchColour"]}])", "no material \"NoSuchColour\""},
+        {R"([{"type": "MeshRenderer", "materials": ["../scenes/Game"]}])", "is not a material name"},
+        {R"([{"type": "MeshRenderer", "materials": [3]}])", "expected a material name"},
+        {R"([{"type": "MeshFilter", "mesh": "Teapot"}])", "unknown mesh \"Teapot\""},
+        {R"([{"type": "Camera", "nearClipPlane": 0}])", "0 < near < far"},
+        {R"([{"type": "Camera", "clearFlags": "Stars"}])", "unknown name \"Stars\""},
+    };
+    for (const Bad& c : cases) {
+        source->AddText("scenes/RenderBad.json",
+                        std::string(R"({"objects": [{"name": "X", "components": )") + c.components + "}]}");
+        std::string why;
+        EXPECT_FALSE(engine.LoadSceneNow("RenderBad", &why)) << c.components;
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_NE(why.find("RenderBad.json"), std::string::npos) << why;
+        EXPECT_EQ(engine.activeScene().name(), "RenderOk") << "a broken file leaves the scene alone";
+    }
+}
+
+TEST(Materials, ContentFilesLoadOnceAndBrokenOnesSayWhere) {
+    std::string error;
+    MaterialPtr blue = Materials::Load("Blue", error);
+    ASSERT_TRUE(blue) << error;
+    EXPECT_EQ(Materials::Load("Blue", error), blue);
+    MaterialPtr gate = Materials::Load("GateAdd", error);
+    ASSERT_TRUE(gate) << error;
+    EXPECT_TRUE(gate->transparent());
+    EXPECT_FALSE(gate->lit);
+
+    Materials::SetContentRoot(FLIPCROWD_TEST_DATA "/render/content");
+    EXPECT_FALSE(Materials::Load("Broken", error));
+    EXPECT_NE(error.find("Broken.json: /mainColor"), std::string::npos) << error;
+    EXPECT_FALSE(Materials::Load("NotJson", error));
+    EXPECT_NE(error.find("not valid JSON"), std::string::npos) << error;
+    Materials::SetContentRoot(FLIPCROWD_CONTENT_DIR);
+}
+
+}  // namespace
+}  // namespace platform
