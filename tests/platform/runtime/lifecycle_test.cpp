@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/runtime/engine.h"
+#include "platform/scene/component_type.h"
 
 namespace platform {
 namespace {
@@ -360,6 +361,47 @@ TEST_F(LifecycleTest, CallbacksATypeDoesNotOverrideAreNeverListed) {
     engine.Frame(kFrame);
     EXPECT_EQ(busy[3]->updates, 2);
     EXPECT_EQ(busy[5]->updates, 3);
+}
+
+// Contact callbacks are in the same compile-time mask, so physics tells only the types that define them.
+struct OnTrigger : Component {
+    void OnTriggerEnter(Collider&) override {}
+    void OnTriggerExit(Collider&) override {}
+};
+struct InheritsTrigger : OnTrigger {};
+struct OnCollision : Component {
+    void OnCollisionEnter(const Collision& c) override { Component::OnCollisionEnter(c); }
+};
+struct StaysAndUpdates : Component {
+    void OnTriggerStay(Collider&) override {}
+    void Update() override {}
+};
+
+TEST(ComponentTypeMask, TellsWhichCallbacksATypeDefines) {
+    using C = ComponentType::Callback;
+    const C all[] = {C::FixedUpdate, C::Update,      C::LateUpdate,    C::TriggerEnter,
+                     C::TriggerStay, C::TriggerExit, C::CollisionEnter};
+    struct Case {
+        const char* name;
+        const ComponentType& type;
+        std::vector<C> defined;
+    };
+    const Case table[] = {
+        {"none", ComponentTypeOf<Silent>(), {}},
+        {"trigger enter and exit", ComponentTypeOf<OnTrigger>(), {C::TriggerEnter, C::TriggerExit}},
+        {"inherited from a base", ComponentTypeOf<InheritsTrigger>(), {C::TriggerEnter, C::TriggerExit}},
+        {"calls the base version", ComponentTypeOf<OnCollision>(), {C::CollisionEnter}},
+        {"contact and frame callbacks together", ComponentTypeOf<StaysAndUpdates>(), {C::TriggerStay, C::Update}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        for (C callback : all) {
+            bool expected = std::find(c.defined.begin(), c.defined.end(), callback) != c.defined.end();
+            EXPECT_EQ(c.type.Overrides(callback), expected) << static_cast<unsigned>(callback);
+        }
+    }
+    ComponentType unknown;  // a record made without its type hides nothing
+    for (C callback : all) EXPECT_TRUE(unknown.Overrides(callback));
 }
 
 // ---------------------------------------------------------------------------------------------------
