@@ -1,8 +1,12 @@
 // Timed routines and delayed calls: where in the frame each wait resumes, how waits follow the scaled
 // clock, stopping, and how both end with the component that owns them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <map>
@@ -164,6 +168,37 @@ TEST_F(CoroutineTest, FirstStepRunsInsideStartCoroutine) {
     EXPECT_EQ(FramesOf("r"), (std::vector<long>{1}));
     EXPECT_EQ(LiveFrames()["r"], 0);
     EXPECT_EQ(engine.routineCount(), 0u);
+}
+
+// A routine may await only what the engine resumes; anything else is refused when it is compiled.
+template <class A>
+concept RoutineMayAwait = requires(Coroutine::promise_type& promise, A&& awaitable) {
+    promise.await_transform(std::forward<A>(awaitable));
+};
+static_assert(RoutineMayAwait<detail::WaitAwaiter>);
+static_assert(RoutineMayAwait<const detail::WaitAwaiter&>);
+static_assert(!RoutineMayAwait<coro::suspend_always>);  // would suspend with nothing to resume it
+static_assert(!RoutineMayAwait<coro::suspend_never>);
+static_assert(!RoutineMayAwait<int>);
+
+// Compiles `body` (after the coroutine header) with the project's compiler; true when it compiled clean.
+bool CompilesClean(const std::string& body) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("flipcrowd-nodiscard-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path source = dir / "snippet.cpp";
+    std::ofstream(source) << "#include \"platform/core/coroutine.h\"\n" << body << "\n";
+    std::string cmd = std::string("'") + FLIPCROWD_CXX + "' -std=c++20 -fsyntax-only -Werror=unused-result -I'" +
+                      FLIPCROWD_SOURCE_DIR + "' '" + source.string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    fs::remove_all(dir);
+    return status == 0;
+}
+
+TEST(CoroutineContract, ARoutineMadeAndDroppedIsAWarning) {
+    const std::string routine = "platform::Coroutine Wait() { co_await platform::NextFrame(); }\n";
+    EXPECT_TRUE(CompilesClean(routine + "void Keep() { platform::Coroutine kept = Wait(); (void)kept; }"));
+    EXPECT_FALSE(CompilesClean(routine + "void Drop() { Wait(); }"));
 }
 
 TEST_F(CoroutineTest, ARoutineThatIsNotStartedOrCannotStartNeverRuns) {
