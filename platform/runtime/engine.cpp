@@ -46,9 +46,19 @@ struct Engine::AsyncState {
     std::string error;
 };
 
-Engine::Engine() : previous_(CurrentOrNull()), scene_(std::make_unique<Scene>("Untitled")) { SetCurrent(this); }
+Engine::Engine() : previous_(CurrentOrNull()), scene_(std::make_unique<Scene>("Untitled")) {
+    if (previous_) previous_->next_ = this;
+    SetCurrent(this);
+}
 
+// Live engines form a chain, oldest to newest, and the newest is current. An engine may end in any order
+// (a test's engine replaced by the next one is made before the old one goes): it leaves the chain wherever
+// it is, so Current() never reads null while an engine lives, and never points at one that has ended.
 Engine::~Engine() {
+    // The teardown runs as the current engine, so the scene's components report to this one even when a
+    // newer engine is in charge.
+    Lifecycle* outer = Lifecycle::Current();
+    SetCurrent(this);
     if (async_) async_->task.Wait();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading(*scene_);
     scene_->Clear();
@@ -57,7 +67,9 @@ Engine::~Engine() {
     routines_.clear();
     systems_.clear();
     owned_.clear();
-    SetCurrent(previous_);
+    if (previous_) previous_->next_ = next_;
+    if (next_) next_->previous_ = previous_;
+    SetCurrent(outer == this ? previous_ : outer);
 }
 
 // The engine is the only lifecycle there is, so the current lifecycle is the current engine.
@@ -426,8 +438,13 @@ void Engine::DestroyNow(GameObject* go) {
         go->activeSelf_ = false;
         go->RefreshActive();  // OnDisable down the subtree
     }
-    // OnDestroy, parents before children, over the subtree as it stands now.
-    std::vector<GameObject*> subtree{go};
+    // OnDestroy, parents before children, over the subtree as it stands now. The list is a kept buffer,
+    // one per nesting depth (an OnDestroy may destroy another object at once), so a warm engine destroys
+    // without allocating.
+    if (destroyDepth_ == subtreeBuffers_.size()) subtreeBuffers_.emplace_back();
+    std::vector<GameObject*>& subtree = subtreeBuffers_[destroyDepth_++];
+    subtree.clear();
+    subtree.push_back(go);
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Transform* child : subtree[i]->transform_->children()) subtree.push_back(child->gameObject());
     for (GameObject* o : subtree) {
@@ -452,6 +469,8 @@ void Engine::DestroyNow(GameObject* go) {
         scene->RemoveRoot(go);
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) scene->Remove(*it);
+    subtree.clear();
+    --destroyDepth_;
 }
 
 void Engine::DestroyNow(Component* c) {

@@ -16,6 +16,7 @@
 // An idle frame allocates nothing.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,7 +70,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine in charge. Creating an Engine makes it current; destroying it restores the previous one.
+    // The engine in charge: the newest one alive. Creating an Engine makes it current; engines may end in
+    // any order, and when the current one ends the newest remaining one takes over (or none).
     static Engine& Current();
     static Engine* CurrentOrNull();
 
@@ -206,7 +208,8 @@ private:
     std::vector<Listener> ListenerSnapshot() const;
     bool ListenerLive(int id) const;
 
-    Engine* previous_ = nullptr;
+    Engine* previous_ = nullptr;  // the next older and newer live engines
+    Engine* next_ = nullptr;
     std::unique_ptr<Scene> scene_;
     std::shared_ptr<SceneSource> source_;
     std::string pendingScene_;
@@ -228,7 +231,9 @@ private:
     std::vector<DelayedCall> delayed_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<ObjectHandle> destroyQueue_;
-    std::vector<ObjectHandle> destroyRound_;  // the round being destroyed; kept for its capacity
+    std::vector<ObjectHandle> destroyRound_;               // the round being destroyed; kept for its capacity
+    std::deque<std::vector<GameObject*>> subtreeBuffers_;  // DestroyNow's lists, one per nesting depth
+    size_t destroyDepth_ = 0;
     std::vector<EngineSystem*> systems_;
     std::vector<std::unique_ptr<EngineSystem>> owned_;
     std::vector<Listener> listeners_;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "platform/core/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/component_type.h"
@@ -588,6 +590,66 @@ TEST_F(LifecycleTest, DestroyImmediateRunsTheCallbacksAtOnce) {
     EXPECT_EQ(scene.objectCount(), 0u);
     engine.Frame(kFrame);
     EXPECT_TRUE(Take().empty());
+}
+
+// Counts its teardown without allocating (the recorder's strings would), and may take another object with it.
+struct Quiet : Component {
+    int* destroyed = nullptr;
+    GameObject* takesWith = nullptr;
+    void OnDestroy() override {
+        ++*destroyed;
+        if (takesWith) Engine::Current().DestroyImmediate(std::exchange(takesWith, nullptr));
+    }
+};
+
+TEST_F(LifecycleTest, DestroyingAnObjectAllocatesNothingOnceWarm) {
+    // A root with children and grandchildren; OnDestroy of one child destroys another object at once,
+    // so the nested teardown is warmed (and counted) too.
+    int destroyed = 0;
+    auto make = [&](const char* name, GameObject* parent) {
+        auto* go = scene.CreateObject(name, parent ? parent->transform() : nullptr);
+        go->AddComponent<Quiet>()->destroyed = &destroyed;
+        return go;
+    };
+    for (int round = 0; round < 2; ++round) {
+        GameObject* root = make("Root", nullptr);
+        for (int i = 0; i < 4; ++i) make("Grandchild", make("Child", root));
+        root->transform()->GetChild(0)->GetComponent<Quiet>()->takesWith = make("Bystander", nullptr);
+        engine.Frame(kFrame);
+        destroyed = 0;
+        testalloc::AllocationWatch watch;
+        engine.DestroyImmediate(root);
+        const long allocations = watch.Count();
+        if (round == 1) {
+            EXPECT_EQ(allocations, 0) << "a warm destroy allocated";
+        }
+        EXPECT_EQ(destroyed, 10);
+        EXPECT_EQ(scene.objectCount(), 0u);
+    }
+}
+
+TEST(EngineCurrent, IsTheNewestLiveEngineWhateverOrderEnginesEnd) {
+    Engine* outer = Engine::CurrentOrNull();
+    Recorded().clear();
+    // Replacing an engine makes the new one before the old one ends.
+    auto engine = std::make_unique<Engine>();
+    engine->activeScene().CreateObject("Old")->AddComponent<Recorder>();
+    engine = std::make_unique<Engine>();
+    EXPECT_EQ(Engine::CurrentOrNull(), engine.get());
+    EXPECT_EQ(Take(), (Events{"Old.Awake", "Old.OnEnable", "Old.OnDisable", "Old.OnDestroy"}));
+
+    // Three alive; the middle one, then the newest, then the oldest end.
+    auto a = std::make_unique<Engine>();
+    auto b = std::make_unique<Engine>();
+    Engine* older = engine.get();
+    b->activeScene().CreateObject("B")->AddComponent<Recorder>();
+    a.swap(b);  // `a` now holds the newest
+    b.reset();  // the middle one
+    EXPECT_EQ(Engine::CurrentOrNull(), a.get());
+    a.reset();
+    EXPECT_EQ(Engine::CurrentOrNull(), older);
+    engine.reset();
+    EXPECT_EQ(Engine::CurrentOrNull(), outer);
 }
 
 TEST(EngineTeardown, EveryAwakeComponentGetsOnDisableThenOnDestroy) {
