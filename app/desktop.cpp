@@ -62,7 +62,6 @@ std::optional<int> RunDesktop(const Options& options) {
         if (auto failed = session.Start()) {
             status = *failed;
         } else {
-            platform::Input::Instance();
             platform::Input::SetScreenSize(width, height);
             Uint64 last = SDL_GetPerformanceCounter();
             bool running = true;

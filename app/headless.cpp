@@ -55,7 +55,6 @@ int RunHeadless(const Options& options) {
     GameSession session(options);
     if (auto status = session.Start()) return *status;
     platform::Engine& engine = session.engine();
-    platform::Input::Instance();
 
     std::vector<TimedEvent> events;
     for (const ScriptCommand& c : script) Expand(c, 1.0 / options.fps, events);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "platform/core/log.h"
@@ -33,6 +34,11 @@ void AddTo(double& sum, double& carry, double value) {
 
 namespace detail {
 double WaitEnd(double seconds) { return Engine::Current().time() + Shortened(seconds); }
+
+size_t NextSystemTypeId() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 }  // namespace detail
 
 void Coroutine::promise_type::unhandled_exception() noexcept {
@@ -60,13 +66,18 @@ Engine::~Engine() {
     Lifecycle* outer = Lifecycle::Current();
     SetCurrent(this);
     if (async_) async_->task.Wait();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading(*scene_);
+    RunSystems([this](EngineSystem& s) { s.SceneUnloading(*scene_); });
     scene_->Clear();
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
-    systems_.clear();
-    owned_.clear();
+    // Last in the order first (the canvas and drawing before physics and input), each still able to find
+    // the ones before it.
+    SettleSystems();
+    while (!systems_.empty()) {
+        systemsByType_[systems_.back().typeId] = nullptr;
+        systems_.pop_back();
+    }
     if (previous_) previous_->next_ = next_;
     if (next_) next_->previous_ = previous_;
     SetCurrent(outer == this ? previous_ : outer);
@@ -92,6 +103,12 @@ void Engine::Frame(double realSeconds) {
     delta_ = std::min(realSeconds, maxDelta_) * timeScale_;
     AddTo(time_, timeCarry_, delta_);
 
+    FrameInfo info;
+    info.frame = frameCount_;
+    info.unscaledDeltaTime = static_cast<float>(unscaledDelta_);
+    info.fixedDeltaTime = static_cast<float>(fixedDelta_);
+    info.deltaTime = info.fixedDeltaTime;
+
     // 1. fixed steps: as many as the game time now holds. The step time is a product, not a sum, so it
     // cannot drift either.
     while (static_cast<double>(fixedSteps_ + 1) * fixedDelta_ <= time_ + kTimeEpsilon) {
@@ -100,23 +117,27 @@ void Engine::Frame(double realSeconds) {
         inFixedStep_ = true;
         FlushStarts();
         Walk(0);
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep();
+        info.time = fixedTime_;
+        RunSystems([&info](EngineSystem& s) { s.FixedStep(info); });
         RunRoutines(WaitKind::FixedUpdate);
         inFixedStep_ = false;
     }
+    info.deltaTime = static_cast<float>(delta_);
+    info.time = time_;
+    info.alpha = static_cast<float>(std::clamp((time_ - fixedTime_) / fixedDelta_, 0.0, 1.0));
     // 2.-3. input, Update
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SampleInput();
+    RunSystems([&info](EngineSystem& s) { s.SampleInput(info); });
     FlushStarts();
     Walk(1);
     // 4. routines and delayed calls
     RunRoutines(WaitKind::NextFrame);
     RunDelayed();
     // 5.-6. value animations, LateUpdate
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(static_cast<float>(delta_));
+    RunSystems([&info](EngineSystem& s) { s.Animate(info); });
     FlushStarts();
     Walk(2);
     // 7.-8. draw, end of frame
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw();
+    RunSystems([&info](EngineSystem& s) { s.Draw(info); });
     RunRoutines(WaitKind::EndOfFrame);
     // 9. removals, then a scene change
     ProcessDestroyQueue();
@@ -488,11 +509,63 @@ void Engine::DestroyNow(Component* c) {
 // ---------------------------------------------------------------------------------------------------
 // Systems and scenes
 
-void Engine::AddSystem(EngineSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+EngineSystem& Engine::AddSystemOfType(std::unique_ptr<EngineSystem> system, SystemOrder order, size_t typeId) {
+    if (typeId >= systemsByType_.size()) systemsByType_.resize(typeId + 1, nullptr);
+    if (EngineSystem* existing = systemsByType_[typeId]) {
+        Log::Error("AddSystem: the engine already has a system of this type; the new one is dropped");
+        return *existing;
+    }
+    EngineSystem& ref = *system;
+    systemsByType_[typeId] = &ref;
+    SystemEntry entry{order, typeId, std::move(system)};
+    if (systemPhases_ > 0) {
+        systemsAdded_.push_back(std::move(entry));
+    } else {
+        auto at = std::upper_bound(systems_.begin(), systems_.end(), order,
+                                   [](SystemOrder o, const SystemEntry& e) { return o < e.order; });
+        systems_.insert(at, std::move(entry));
+    }
+    return ref;
 }
 
-void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
+void Engine::RemoveSystem(EngineSystem* system) {
+    if (!system) return;
+    auto matches = [system](const SystemEntry& e) { return e.system.get() == system && !e.removed; };
+    auto it = std::find_if(systems_.begin(), systems_.end(), matches);
+    if (it == systems_.end()) {
+        it = std::find_if(systemsAdded_.begin(), systemsAdded_.end(), matches);
+        if (it == systemsAdded_.end()) return;
+    }
+    systemsByType_[it->typeId] = nullptr;
+    // Under a walk the entry stays where it is (so no later system moves into a slot already passed) and
+    // the system lives until its own hook, which may be the one running, has returned.
+    it->removed = true;
+    systemsRemoved_ = true;
+    if (systemPhases_ == 0) SettleSystems();
+}
+
+template <class Hook>
+void Engine::RunSystems(Hook&& hook) {
+    ++systemPhases_;
+    const size_t n = systems_.size();  // nothing joins or leaves the list under a walk
+    for (size_t i = 0; i < n; ++i)
+        if (!systems_[i].removed) hook(*systems_[i].system);
+    if (--systemPhases_ == 0) SettleSystems();
+}
+
+void Engine::SettleSystems() {
+    if (systemsRemoved_) {
+        std::erase_if(systems_, [](const SystemEntry& e) { return e.removed; });
+        std::erase_if(systemsAdded_, [](const SystemEntry& e) { return e.removed; });
+        systemsRemoved_ = false;
+    }
+    for (SystemEntry& entry : systemsAdded_) {
+        auto at = std::upper_bound(systems_.begin(), systems_.end(), entry.order,
+                                   [](SystemOrder o, const SystemEntry& e) { return o < e.order; });
+        systems_.insert(at, std::move(entry));
+    }
+    systemsAdded_.clear();
+}
 
 int Engine::AddSceneLoadedListener(std::function<void(Scene&)> listener) {
     listeners_.push_back({nextListener_, std::move(listener), nullptr});
@@ -525,10 +598,11 @@ bool Engine::ListenerLive(int id) const {
 bool Engine::SwapScene(const std::string& name, const SceneData& data, std::string& error) {
     auto fresh = std::make_unique<Scene>(name);
     if (!source_->Build(data, *fresh, error)) return false;  // the half-built scene never woke
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading(*scene_);
+    RunSystems([this](EngineSystem& s) { s.SceneUnloading(*scene_); });
     scene_->Clear();
     scene_ = std::move(fresh);
     scene_->ReleaseHeld();
+    RunSystems([this](EngineSystem& s) { s.SceneLoaded(*scene_); });
     for (const Listener& l : ListenerSnapshot())
         if (l.loaded && ListenerLive(l.id)) l.loaded(*scene_);
     return true;

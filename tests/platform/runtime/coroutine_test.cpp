@@ -93,9 +93,9 @@ public:
 
 class SystemRecorder : public EngineSystem {
 public:
-    void FixedStep() override { Note("FixedStep"); }
-    void Animate(float) override { Note("Animate"); }
-    void Draw() override { Note("Draw"); }
+    void FixedStep(const FrameInfo&) override { Note("FixedStep"); }
+    void Animate(const FrameInfo&) override { Note("Animate"); }
+    void Draw(const FrameInfo&) override { Note("Draw"); }
 };
 
 // One await, noting its first step and its resumption.
@@ -254,8 +254,7 @@ TEST_F(CoroutineTest, EachWaitResumesInItsPlaceInTheFrame) {
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
         Engine fresh;
-        SystemRecorder system;
-        fresh.AddSystem(&system);
+        fresh.AddSystem(std::make_unique<SystemRecorder>(), SystemOrder::Drawing);
         Recorded().clear();
         Host* h = fresh.activeScene().CreateObject("H")->AddComponent<Host>();
         h->recordFrame = true;
@@ -272,7 +271,6 @@ TEST_F(CoroutineTest, EachWaitResumesInItsPlaceInTheFrame) {
         for (int i = 0; i < 3; ++i) fresh.Frame(kFrame);
         EXPECT_EQ(Recorded(), expected);
         EXPECT_EQ(fresh.routineCount(), 0u);
-        fresh.RemoveSystem(&system);
     }
 }
 

@@ -411,10 +411,10 @@ TEST(ComponentTypeMask, TellsWhichCallbacksATypeDefines) {
 
 class SystemRecorder : public EngineSystem {
 public:
-    void FixedStep() override { Recorded().push_back("system.FixedStep"); }
-    void SampleInput() override { Recorded().push_back("system.SampleInput"); }
-    void Animate(float) override { Recorded().push_back("system.Animate"); }
-    void Draw() override { Recorded().push_back("system.Draw"); }
+    void FixedStep(const FrameInfo&) override { Recorded().push_back("system.FixedStep"); }
+    void SampleInput(const FrameInfo&) override { Recorded().push_back("system.SampleInput"); }
+    void Animate(const FrameInfo&) override { Recorded().push_back("system.Animate"); }
+    void Draw(const FrameInfo&) override { Recorded().push_back("system.Draw"); }
 };
 
 Coroutine NoteAfter(detail::WaitAwaiter wait, std::string label) {
@@ -423,8 +423,7 @@ Coroutine NoteAfter(detail::WaitAwaiter wait, std::string label) {
 }
 
 TEST_F(LifecycleTest, OneFrameInOrder) {
-    SystemRecorder system;
-    engine.AddSystem(&system);
+    engine.AddSystem(std::make_unique<SystemRecorder>(), SystemOrder::Drawing);
     Recorder* a = Make("A");
     Recorder* doomed = Make("Doomed");
     doomed->SetEnabled(false);
@@ -441,7 +440,6 @@ TEST_F(LifecycleTest, OneFrameInOrder) {
               (Events{"A.Start", "A.FixedUpdate", "system.FixedStep", "routine.FixedUpdate", "system.SampleInput",
                       "A.Update", "routine.NextFrame", "routine.Seconds", "A.Ping", "system.Animate", "A.LateUpdate",
                       "system.Draw", "routine.EndOfFrame", "Doomed.OnDestroy"}));
-    engine.RemoveSystem(&system);
 }
 
 // ---------------------------------------------------------------------------------------------------

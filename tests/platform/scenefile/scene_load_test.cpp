@@ -88,6 +88,24 @@ TEST_F(SceneLoadTest, LoadByNameFinishesTheFrameInTheOldSceneThenSwaps) {
     EXPECT_EQ(engine.activeScene().Find("Old"), nullptr);
 }
 
+TEST_F(SceneLoadTest, SystemsSeeTheOldSceneGoAndTheNewOneArriveAwake) {
+    struct Watcher : EngineSystem {
+        void SceneUnloading(Scene& scene) override { events.push_back("system unloading " + scene.name()); }
+        void SceneLoaded(Scene& scene) override { events.push_back("system loaded " + scene.name()); }
+    };
+    engine.AddSystem(std::make_unique<Watcher>(), SystemOrder::Physics);
+    engine.AddSceneLoadedListener([](Scene& scene) { events.push_back("listener " + scene.name()); });
+    ASSERT_TRUE(engine.LoadSceneNow("First"));
+    events.clear();
+    Frame();
+    EXPECT_THAT(events, ElementsAre("LateUpdate Old", "system unloading First", "OnDisable Old", "OnDestroy Old",
+                                    "Awake New", "system loaded Second", "listener Second"));
+    engine.LoadScene("Broken");  // a scene that cannot be built leaves the systems alone
+    events.clear();
+    Frame();
+    EXPECT_THAT(events, ElementsAre("LateUpdate New"));
+}
+
 TEST_F(SceneLoadTest, ReloadGivesFreshObjectsAndOldRefsReadNull) {
     ASSERT_TRUE(engine.LoadSceneNow("Second"));
     Ref<GameObject> before(engine.activeScene().Find("New"));
