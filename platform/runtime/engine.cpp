@@ -50,6 +50,7 @@ struct Engine::AsyncState {
     BackgroundTask task;
     std::shared_ptr<const SceneData> data;
     std::string error;
+    int frameEnds = 0;  // frame ends seen since the load began
 };
 
 Engine::Engine() : previous_(CurrentOrNull()), scene_(std::make_unique<Scene>("Untitled")) {
@@ -647,9 +648,20 @@ std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(const std::string& name) {
 void Engine::ProcessSceneChange() {
     if (async_) {
         AsyncLoad& load = *async_->load;
-        if (!async_->task.Done()) {
-            load.progress = std::max(load.progress, 0.1f);
+        bool read = false;
+        if (clockKind_ == ClockKind::Virtual) {
+            // Done at a fixed frame end whatever the machine: the reading is waited for there.
+            int seen = ++async_->frameEnds;
+            read = seen >= kVirtualLoadFrames;
+            if (read)
+                async_->task.Wait();
+            else
+                load.progress = std::max(load.progress, 0.9f * static_cast<float>(seen) / kVirtualLoadFrames);
         } else {
+            read = async_->task.Done();
+            if (!read) load.progress = std::max(load.progress, 0.1f);
+        }
+        if (read) {
             load.progress = 0.9f;
             if (!async_->data || load.allowSceneActivation) {
                 // Taken out first: the failed listeners, and the new scene's Awake and loaded listeners,

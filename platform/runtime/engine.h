@@ -95,6 +95,9 @@ struct AsyncLoad {
     std::string error;  // set when the load failed
 };
 
+// What drives the frame lengths (see LoadSceneAsync for what it changes).
+enum class ClockKind { Virtual, Real };
+
 class Engine final : public Lifecycle {
 public:
     Engine();
@@ -125,6 +128,9 @@ public:
     bool inFixedStep() const { return inFixedStep_; }
     // Longest game time one frame may add (keeps a stalled desktop from running hundreds of fixed steps).
     void SetMaximumDeltaTime(double seconds) { maxDelta_ = seconds; }
+    // Virtual by default (tests, headless runs); a Loop on the real clock sets Real.
+    void SetClockKind(ClockKind kind) { clockKind_ = kind; }
+    ClockKind clockKind() const { return clockKind_; }
 
     // --- scenes ---
     Scene& activeScene() { return *scene_; }
@@ -140,7 +146,12 @@ public:
     // Reads the scene in the background; it replaces the active scene at the end of the first frame
     // after reading finished in which allowSceneActivation is set. A new background load ends the one
     // in flight (isDone, with an error saying it was replaced).
+    // On the real clock, reading finishes whenever the reading thread does, and progress reads 0.1 until
+    // then. On the virtual clock, reading finishes at the kVirtualLoadFrames-th frame end after the call,
+    // with progress rising by equal steps on the way (the thread, where there is one, is waited for
+    // there), so the scene arrives at the same frame on any machine.
     std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
+    static constexpr int kVirtualLoadFrames = 3;
     bool sceneChangePending() const { return !pendingScene_.empty() || async_ != nullptr; }
     int AddSceneLoadedListener(std::function<void(Scene&)> listener);
     // Called with the scene name and the error message when a requested scene could not be loaded.
@@ -254,6 +265,7 @@ private:
     double delta_ = 0.0, unscaledDelta_ = 0.0, fixedDelta_ = 0.02, timeScale_ = 1.0, maxDelta_ = 1.0 / 3.0;
     long frameCount_ = 0, fixedSteps_ = 0;
     bool inFixedStep_ = false;
+    ClockKind clockKind_ = ClockKind::Virtual;
     uint64_t pass_ = 0;
 
     CallbackList lists_[3];
