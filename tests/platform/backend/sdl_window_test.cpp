@@ -52,12 +52,18 @@ TEST(SdlWindow, HandsTheMouseKeysSizeAndCloseOnToTheGame) {
     engine.Frame(1.0 / 60);
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
-    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(100, 200));
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(100, 960 - 200));  // touches read y up
     EXPECT_TRUE(Input::GetKeyDown(Key::Left));
     EXPECT_FALSE(Input::GetKey(Key::Up));
 
     push(Mouse(SDL_MOUSEMOTION, 110, 230, SDL_BUTTON_LMASK));
     push(KeyEvent(SDL_KEYUP, SDLK_LEFT));
+    EXPECT_TRUE(window.PumpEvents());
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, glm::vec2(10, -30));
+    EXPECT_FALSE(Input::GetKey(Key::Left));
+
     SDL_Event resize{};
     resize.type = SDL_WINDOWEVENT;
     resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
@@ -65,10 +71,6 @@ TEST(SdlWindow, HandsTheMouseKeysSizeAndCloseOnToTheGame) {
     resize.window.data2 = 1280;
     push(resize);
     EXPECT_TRUE(window.PumpEvents());
-    engine.Frame(1.0 / 60);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
-    EXPECT_EQ(Input::GetTouch(0).deltaPosition, glm::vec2(10, 30));
-    EXPECT_FALSE(Input::GetKey(Key::Left));
     EXPECT_EQ(Input::screenWidth(), 720);
     EXPECT_EQ(Input::screenHeight(), 1280);
     EXPECT_EQ(window.width(), 720);
