@@ -10,8 +10,10 @@
 #include "app/input_script.h"
 #include "app/session.h"
 #include "game/flow/data_strings.h"
+#include "platform/backend/headless/virtual_clock.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/runtime/loop.h"
 #include "platform/services/app.h"
 #include "platform/services/haptics.h"
 #include "platform/services/trace.h"
@@ -56,22 +58,21 @@ int RunHeadless(const Options& options) {
     GameSession session(options);
     if (auto status = session.Start()) return *status;
     platform::Engine& engine = session.engine();
-    platform::Input::Instance();
 
     std::vector<TimedEvent> events;
     for (const ScriptCommand& c : script) Expand(c, 1.0 / options.fps, events);
     std::stable_sort(events.begin(), events.end(),
                      [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
 
-    const double frameLength = 1.0 / options.fps;
-    const long frames = std::lround(options.seconds * options.fps);
+    platform::backend::VirtualClock clock(1.0 / options.fps);
+    platform::Loop loop(engine, clock);
     size_t nextEvent = 0, nextCommand = 0;
-    for (long frame = 0; frame < frames; ++frame) {
-        // Unscaled time at the start of this frame; input due by then goes into it.
-        double now = frame * frameLength + 1e-9;
-        bool quit = false;
+    // Before each frame: the input due by the time it starts goes into it; a quit ends the run there.
+    loop.SetBeforeFrame([&] {
+        double now = clock.frameStart() + 1e-9;
         while (nextEvent < events.size() && events[nextEvent].time <= now)
             platform::Input::Push(events[nextEvent++].event);
+        bool quit = false;
         while (nextCommand < script.size() && script[nextCommand].time <= now) {
             const ScriptCommand& c = script[nextCommand++];
             if (c.kind == ScriptCommand::Kind::Quit) quit = true;
@@ -82,9 +83,11 @@ int RunHeadless(const Options& options) {
                                           c.argument);
             }
         }
-        if (quit) break;
-        engine.Frame(frameLength);
-        session.EndFrame();
+        return !quit;
+    });
+    loop.SetAfterFrame([&] { session.EndFrame(); });
+    const long frames = std::lround(options.seconds * options.fps);
+    while (loop.framesRun() < frames && loop.Step()) {
     }
     platform::Trace::Emit("end");
     if (options.narrate) std::cout << Narrate(session.traceLines());

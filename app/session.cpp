@@ -6,6 +6,7 @@
 #include "game/register_components.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/input/input.h"
 #include "platform/render/material.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/analytics.h"
@@ -86,6 +87,8 @@ std::optional<int> GameSession::Start() {
     if (options_.platform) platform::Application::SetPlatformOverride(options_.platform);
 
     game::RegisterComponents();
+    // The one input queue of the run: the window or the input script feeds it.
+    engine_->AddSystem(std::make_unique<platform::Input>(), platform::SystemOrder::Input);
     auto source = options_.contentDir.empty() ? std::make_shared<platform::FileSceneSource>()
                                               : std::make_shared<platform::FileSceneSource>(options_.contentDir);
     engine_->SetSceneSource(source);

@@ -48,9 +48,9 @@ struct CrowdScene {
         }
         // The render system's sampling, as the frame would do it after physics.
         struct Sampler : EngineSystem {
-            void FixedStep() override { SampleFixedStepPoses(); }
+            void FixedStep(const FrameInfo&) override { SampleFixedStepPoses(); }
         };
-        engine.AdoptSystem(std::make_unique<Sampler>());
+        engine.AddSystem(std::make_unique<Sampler>(), SystemOrder::Drawing);
         for (int i = 0; i < 10; ++i) engine.Frame(1.0 / 60);
     }
 };

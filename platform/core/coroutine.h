@@ -16,9 +16,12 @@
 //   fixed step; WaitForEndOfFrame() after drawing, in the same frame when awaited before that point.
 // - The routine belongs to the component that started it: it ends (its frame and locals are freed)
 //   when that component is disabled, deactivated or destroyed, or by StopCoroutine.
+// - A Coroutine is [[nodiscard]]: one made and dropped would never run. A routine may await only the
+//   waits above; anything else (a foreign awaitable the engine would never resume) fails to compile.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "platform/core/coro_compat.h"
@@ -27,7 +30,11 @@ namespace platform {
 
 enum class WaitKind : uint8_t { None, NextFrame, Seconds, FixedUpdate, EndOfFrame };
 
-class Coroutine {
+namespace detail {
+struct WaitAwaiter;
+}
+
+class [[nodiscard]] Coroutine {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
@@ -38,6 +45,13 @@ public:
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
+
+        // The engine resumes a routine only for the waits it knows (NextFrame, WaitForSeconds, ...).
+        // Any other awaitable would suspend the routine with nothing to wake it: it is refused here, at
+        // compile time ("use of deleted function ... await_transform" points at the co_await).
+        const detail::WaitAwaiter& await_transform(const detail::WaitAwaiter& wait) noexcept { return wait; }
+        template <class A>
+        requires(!std::is_same_v<std::remove_cvref_t<A>, detail::WaitAwaiter>) void await_transform(A&&) = delete;
     };
     using Handle = coro::coroutine_handle<promise_type>;
 

@@ -1,21 +1,37 @@
 #include "platform/input/input.h"
 
+#include "platform/core/log.h"
 #include "platform/ui/button.h"
 
 namespace platform {
 
-Input& Input::Instance() {
-    Engine& engine = Engine::Current();
-    if (Input* input = engine.FindSystem<Input>()) return *input;
-    return engine.AdoptSystem(std::unique_ptr<Input>(new Input(engine)));
+namespace {
+Input* Required(const char* operation) {
+    Input* input = Input::Find();
+    if (!input)
+        Log::ErrorF("Input::{}: the engine has no input system (add one at SystemOrder::Input); ignored", operation);
+    return input;
+}
+}  // namespace
+
+Input* Input::Find() {
+    Engine* engine = Engine::CurrentOrNull();
+    return engine ? engine->System<Input>() : nullptr;
 }
 
-Input::Input(Engine& engine) : engine_(&engine) { (void)engine_; }
+const Input& Input::Reading() {
+    static const Input idle;  // no touch, no key, the default screen
+    const Input* in = Find();
+    return in ? *in : idle;
+}
+
 Input::~Input() = default;
 
-void Input::Push(const InputEvent& event) { Instance().queue_.push_back(event); }
+void Input::Push(const InputEvent& event) {
+    if (Input* in = Required("Push")) in->queue_.push_back(event);
+}
 
-void Input::SampleInput() {
+void Input::SampleInput(const FrameInfo&) {
     for (bool& k : keysDown_) k = false;
     // Move last frame's touch on by one phase.
     if (touching_) {
@@ -75,28 +91,26 @@ void Input::SampleInput() {
     }
 }
 
-int Input::touchCount() {
-    Input& in = Instance();
-    return in.touching_ ? 1 : 0;
-}
+int Input::touchCount() { return Reading().touching_ ? 1 : 0; }
 
 Touch Input::GetTouch(int index) {
-    Input& in = Instance();
+    const Input& in = Reading();
     return index == 0 && in.touching_ ? in.touch_ : Touch{};
 }
 
-bool Input::GetKeyDown(Key key) { return Instance().keysDown_[static_cast<int>(key)]; }
-bool Input::GetKey(Key key) { return Instance().keys_[static_cast<int>(key)]; }
-int Input::screenWidth() { return Instance().width_; }
-int Input::screenHeight() { return Instance().height_; }
+bool Input::GetKeyDown(Key key) { return Reading().keysDown_[static_cast<int>(key)]; }
+bool Input::GetKey(Key key) { return Reading().keys_[static_cast<int>(key)]; }
+int Input::screenWidth() { return Reading().width_; }
+int Input::screenHeight() { return Reading().height_; }
 glm::vec2 Input::ToTouchPixels(glm::vec2 windowPixels) {
-    return {windowPixels.x, static_cast<float>(Instance().height_) - windowPixels.y};
+    return {windowPixels.x, static_cast<float>(Reading().height_) - windowPixels.y};
 }
 
 void Input::SetScreenSize(int width, int height) {
-    Input& in = Instance();
-    in.width_ = width > 0 ? width : 1;
-    in.height_ = height > 0 ? height : 1;
+    Input* in = Required("SetScreenSize");
+    if (!in) return;
+    in->width_ = width > 0 ? width : 1;
+    in->height_ = height > 0 ? height : 1;
 }
 
 }  // namespace platform

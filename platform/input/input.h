@@ -15,6 +15,11 @@
 //   an up in the same frame give Began now and Ended in the next frame, so no tap is lost.
 // - Keys: GetKeyDown is true in the frame the key went down, GetKey while it is held.
 // - Taps (down and up on the same button) press the topmost interactable Button under the finger.
+// - Input is an engine system that whoever sets up the engine adds, at SystemOrder::Input (GameSession
+//   does it for the game; a test that feeds input adds its own):
+//       engine.AddSystem(std::make_unique<Input>(), SystemOrder::Input);
+//   The static calls use the current engine's one. Without it, reads give no touch, no key and the
+//   default screen size, and Push or SetScreenSize report an error (the event is lost).
 #pragma once
 
 #include <deque>
@@ -44,8 +49,11 @@ struct Touch {
 
 class Input : public EngineSystem {
 public:
-    // The input system of the current engine (created and attached on first use).
-    static Input& Instance();
+    Input() = default;
+    ~Input() override;
+
+    // The current engine's input system, or null when none was added.
+    static Input* Find();
 
     static void Push(const InputEvent& event);
     static int touchCount();
@@ -58,12 +66,10 @@ public:
     // Window pixels (y down) to touch pixels (y up) on the current screen.
     static glm::vec2 ToTouchPixels(glm::vec2 windowPixels);
 
-    void SampleInput() override;
-    ~Input() override;
+    void SampleInput(const FrameInfo& frame) override;
 
 private:
-    explicit Input(Engine& engine);
-    Engine* engine_;
+    static const Input& Reading();  // the current one, or an idle one when none was added
     std::deque<InputEvent> queue_;
     bool touching_ = false;
     bool pendingEnd_ = false;

@@ -11,21 +11,21 @@ namespace {
 class PhysicsSystem final : public EngineSystem {
 public:
     PhysicsWorld world;
-    void FixedStep() override { world.Step(Engine::Current().fixedDeltaTime()); }
+    void FixedStep(const FrameInfo& frame) override { world.Step(frame.fixedDeltaTime); }
     void SceneUnloading(Scene& scene) override { world.Forget(&scene); }
 };
 }  // namespace
 
 PhysicsWorld& CurrentPhysicsWorld() {
     Engine& engine = Engine::Current();
-    if (auto* system = engine.FindSystem<PhysicsSystem>()) return system->world;
-    return engine.AdoptSystem(std::make_unique<PhysicsSystem>()).world;
+    if (auto* system = engine.System<PhysicsSystem>()) return system->world;
+    return engine.AddSystem(std::make_unique<PhysicsSystem>(), SystemOrder::Physics).world;
 }
 
 PhysicsWorld* FindPhysicsWorld() {
     Engine* engine = Engine::CurrentOrNull();
     if (!engine) return nullptr;
-    auto* system = engine->FindSystem<PhysicsSystem>();
+    auto* system = engine->System<PhysicsSystem>();
     return system ? &system->world : nullptr;
 }
 

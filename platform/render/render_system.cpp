@@ -10,7 +10,7 @@ namespace platform {
 RenderSystem::RenderSystem() = default;
 RenderSystem::~RenderSystem() = default;
 
-void RenderSystem::FixedStep() { SampleFixedStepPoses(); }
+void RenderSystem::FixedStep(const FrameInfo&) { SampleFixedStepPoses(); }
 
 void RenderSystem::SetOutput(unsigned framebuffer, glm::ivec2 size) {
     hasOutput_ = true;
@@ -25,10 +25,10 @@ float RenderSystem::FrameAlpha() {
     return static_cast<float>(std::clamp(alpha, 0.0, 1.0));
 }
 
-void RenderSystem::Draw() {
+void RenderSystem::Draw(const FrameInfo& frame) {
     if (!hasOutput_ || failed_) return;
     std::string error;
-    if (!Render(FrameAlpha(), framebuffer_, size_, error)) {
+    if (!Render(frame.alpha, framebuffer_, size_, error)) {
         // Once: a frame without a camera or context would say the same sixty times a second.
         failed_ = true;
         Log::ErrorF("drawing stopped: {}", error);

@@ -2,12 +2,13 @@
 // draws the main camera's view at the frame's draw step; takes pictures on request.
 //
 // Contract:
-// - FixedStep() records the poses interpolating renderers and cameras are drawn between; add this
-//   system after physics so it sees the bodies' new places.
+// - FixedStep() records the poses interpolating renderers and cameras are drawn between; it sits at
+//   SystemOrder::Drawing, after physics, so it sees the bodies' new places.
 // - Draw() draws only when SetOutput gave it a framebuffer (a window's); headless runs without pictures
 //   draw nothing and need no GL. Drawing needs a current GL ES 3.0 context; without one, or when GL
 //   fails, it logs the error once and draws nothing more.
-// - The frame's interpolation alpha comes from FrameAlpha() until the frame hands one over.
+// - Draw() blends the last two fixed-step poses by the frame's alpha; FrameAlpha() works the same alpha
+//   out from the clock for pictures taken outside a frame.
 // - RenderImage / TakeScreenshot draw the main camera's view at any size into an offscreen framebuffer
 //   and read it back; they need a current context and report every failure in `error`.
 // - GL objects live as long as the system: destroy it while its context is current.
@@ -30,8 +31,8 @@ public:
     RenderSystem();
     ~RenderSystem() override;
 
-    void FixedStep() override;
-    void Draw() override;
+    void FixedStep(const FrameInfo& frame) override;
+    void Draw(const FrameInfo& frame) override;
 
     void SetOutput(unsigned framebuffer, glm::ivec2 size);
     void ClearOutput() { hasOutput_ = false; }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "platform/core/log.h"
@@ -33,6 +34,11 @@ void AddTo(double& sum, double& carry, double value) {
 
 namespace detail {
 double WaitEnd(double seconds) { return Engine::Current().time() + Shortened(seconds); }
+
+size_t NextSystemTypeId() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 }  // namespace detail
 
 void Coroutine::promise_type::unhandled_exception() noexcept {
@@ -44,20 +50,38 @@ struct Engine::AsyncState {
     BackgroundTask task;
     std::shared_ptr<const SceneData> data;
     std::string error;
+    int frameEnds = 0;  // frame ends seen since the load began
 };
 
-Engine::Engine() : previous_(CurrentOrNull()), scene_(std::make_unique<Scene>("Untitled")) { SetCurrent(this); }
+Engine::Engine() : previous_(CurrentOrNull()), scene_(std::make_unique<Scene>("Untitled")) {
+    if (previous_) previous_->next_ = this;
+    SetCurrent(this);
+}
 
+// Live engines form a chain, oldest to newest, and the newest is current. An engine may end in any order
+// (a test's engine replaced by the next one is made before the old one goes): it leaves the chain wherever
+// it is, so Current() never reads null while an engine lives, and never points at one that has ended.
 Engine::~Engine() {
+    // The teardown runs as the current engine, so the scene's components report to this one even when a
+    // newer engine is in charge.
+    Lifecycle* outer = Lifecycle::Current();
+    SetCurrent(this);
     if (async_) async_->task.Wait();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading(*scene_);
+    RunSystems([this](EngineSystem& s) { s.SceneUnloading(*scene_); });
     scene_->Clear();
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
-    systems_.clear();
-    owned_.clear();
-    SetCurrent(previous_);
+    // Last in the order first (the canvas and drawing before physics and input), each still able to find
+    // the ones before it.
+    SettleSystems();
+    while (!systems_.empty()) {
+        systemsByType_[systems_.back().typeId] = nullptr;
+        systems_.pop_back();
+    }
+    if (previous_) previous_->next_ = next_;
+    if (next_) next_->previous_ = previous_;
+    SetCurrent(outer == this ? previous_ : outer);
 }
 
 // The engine is the only lifecycle there is, so the current lifecycle is the current engine.
@@ -80,6 +104,12 @@ void Engine::Frame(double realSeconds) {
     delta_ = std::min(realSeconds, maxDelta_) * timeScale_;
     AddTo(time_, timeCarry_, delta_);
 
+    FrameInfo info;
+    info.frame = frameCount_;
+    info.unscaledDeltaTime = static_cast<float>(unscaledDelta_);
+    info.fixedDeltaTime = static_cast<float>(fixedDelta_);
+    info.deltaTime = info.fixedDeltaTime;
+
     // 1. fixed steps: as many as the game time now holds. The step time is a product, not a sum, so it
     // cannot drift either.
     while (static_cast<double>(fixedSteps_ + 1) * fixedDelta_ <= time_ + kTimeEpsilon) {
@@ -88,23 +118,27 @@ void Engine::Frame(double realSeconds) {
         inFixedStep_ = true;
         FlushStarts();
         Walk(0);
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep();
+        info.time = fixedTime_;
+        RunSystems([&info](EngineSystem& s) { s.FixedStep(info); });
         RunRoutines(WaitKind::FixedUpdate);
         inFixedStep_ = false;
     }
+    info.deltaTime = static_cast<float>(delta_);
+    info.time = time_;
+    info.alpha = static_cast<float>(std::clamp((time_ - fixedTime_) / fixedDelta_, 0.0, 1.0));
     // 2.-3. input, Update
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SampleInput();
+    RunSystems([&info](EngineSystem& s) { s.SampleInput(info); });
     FlushStarts();
     Walk(1);
     // 4. routines and delayed calls
     RunRoutines(WaitKind::NextFrame);
     RunDelayed();
     // 5.-6. value animations, LateUpdate
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Animate(static_cast<float>(delta_));
+    RunSystems([&info](EngineSystem& s) { s.Animate(info); });
     FlushStarts();
     Walk(2);
     // 7.-8. draw, end of frame
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw();
+    RunSystems([&info](EngineSystem& s) { s.Draw(info); });
     RunRoutines(WaitKind::EndOfFrame);
     // 9. removals, then a scene change
     ProcessDestroyQueue();
@@ -426,8 +460,13 @@ void Engine::DestroyNow(GameObject* go) {
         go->activeSelf_ = false;
         go->RefreshActive();  // OnDisable down the subtree
     }
-    // OnDestroy, parents before children, over the subtree as it stands now.
-    std::vector<GameObject*> subtree{go};
+    // OnDestroy, parents before children, over the subtree as it stands now. The list is a kept buffer,
+    // one per nesting depth (an OnDestroy may destroy another object at once), so a warm engine destroys
+    // without allocating.
+    if (destroyDepth_ == subtreeBuffers_.size()) subtreeBuffers_.emplace_back();
+    std::vector<GameObject*>& subtree = subtreeBuffers_[destroyDepth_++];
+    subtree.clear();
+    subtree.push_back(go);
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Transform* child : subtree[i]->transform_->children()) subtree.push_back(child->gameObject());
     for (GameObject* o : subtree) {
@@ -452,6 +491,8 @@ void Engine::DestroyNow(GameObject* go) {
         scene->RemoveRoot(go);
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) scene->Remove(*it);
+    subtree.clear();
+    --destroyDepth_;
 }
 
 void Engine::DestroyNow(Component* c) {
@@ -469,11 +510,63 @@ void Engine::DestroyNow(Component* c) {
 // ---------------------------------------------------------------------------------------------------
 // Systems and scenes
 
-void Engine::AddSystem(EngineSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+EngineSystem& Engine::AddSystemOfType(std::unique_ptr<EngineSystem> system, SystemOrder order, size_t typeId) {
+    if (typeId >= systemsByType_.size()) systemsByType_.resize(typeId + 1, nullptr);
+    if (EngineSystem* existing = systemsByType_[typeId]) {
+        Log::Error("AddSystem: the engine already has a system of this type; the new one is dropped");
+        return *existing;
+    }
+    EngineSystem& ref = *system;
+    systemsByType_[typeId] = &ref;
+    SystemEntry entry{order, typeId, std::move(system)};
+    if (systemPhases_ > 0) {
+        systemsAdded_.push_back(std::move(entry));
+    } else {
+        auto at = std::upper_bound(systems_.begin(), systems_.end(), order,
+                                   [](SystemOrder o, const SystemEntry& e) { return o < e.order; });
+        systems_.insert(at, std::move(entry));
+    }
+    return ref;
 }
 
-void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
+void Engine::RemoveSystem(EngineSystem* system) {
+    if (!system) return;
+    auto matches = [system](const SystemEntry& e) { return e.system.get() == system && !e.removed; };
+    auto it = std::find_if(systems_.begin(), systems_.end(), matches);
+    if (it == systems_.end()) {
+        it = std::find_if(systemsAdded_.begin(), systemsAdded_.end(), matches);
+        if (it == systemsAdded_.end()) return;
+    }
+    systemsByType_[it->typeId] = nullptr;
+    // Under a walk the entry stays where it is (so no later system moves into a slot already passed) and
+    // the system lives until its own hook, which may be the one running, has returned.
+    it->removed = true;
+    systemsRemoved_ = true;
+    if (systemPhases_ == 0) SettleSystems();
+}
+
+template <class Hook>
+void Engine::RunSystems(Hook&& hook) {
+    ++systemPhases_;
+    const size_t n = systems_.size();  // nothing joins or leaves the list under a walk
+    for (size_t i = 0; i < n; ++i)
+        if (!systems_[i].removed) hook(*systems_[i].system);
+    if (--systemPhases_ == 0) SettleSystems();
+}
+
+void Engine::SettleSystems() {
+    if (systemsRemoved_) {
+        std::erase_if(systems_, [](const SystemEntry& e) { return e.removed; });
+        std::erase_if(systemsAdded_, [](const SystemEntry& e) { return e.removed; });
+        systemsRemoved_ = false;
+    }
+    for (SystemEntry& entry : systemsAdded_) {
+        auto at = std::upper_bound(systems_.begin(), systems_.end(), entry.order,
+                                   [](SystemOrder o, const SystemEntry& e) { return o < e.order; });
+        systems_.insert(at, std::move(entry));
+    }
+    systemsAdded_.clear();
+}
 
 int Engine::AddSceneLoadedListener(std::function<void(Scene&)> listener) {
     listeners_.push_back({nextListener_, std::move(listener), nullptr});
@@ -506,10 +599,11 @@ bool Engine::ListenerLive(int id) const {
 bool Engine::SwapScene(const std::string& name, const SceneData& data, std::string& error) {
     auto fresh = std::make_unique<Scene>(name);
     if (!source_->Build(data, *fresh, error)) return false;  // the half-built scene never woke
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloading(*scene_);
+    RunSystems([this](EngineSystem& s) { s.SceneUnloading(*scene_); });
     scene_->Clear();
     scene_ = std::move(fresh);
     scene_->ReleaseHeld();
+    RunSystems([this](EngineSystem& s) { s.SceneLoaded(*scene_); });
     for (const Listener& l : ListenerSnapshot())
         if (l.loaded && ListenerLive(l.id)) l.loaded(*scene_);
     return true;
@@ -554,9 +648,20 @@ std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(const std::string& name) {
 void Engine::ProcessSceneChange() {
     if (async_) {
         AsyncLoad& load = *async_->load;
-        if (!async_->task.Done()) {
-            load.progress = std::max(load.progress, 0.1f);
+        bool read = false;
+        if (clockKind_ == ClockKind::Virtual) {
+            // Done at a fixed frame end whatever the machine: the reading is waited for there.
+            int seen = ++async_->frameEnds;
+            read = seen >= kVirtualLoadFrames;
+            if (read)
+                async_->task.Wait();
+            else
+                load.progress = std::max(load.progress, 0.9f * static_cast<float>(seen) / kVirtualLoadFrames);
         } else {
+            read = async_->task.Done();
+            if (!read) load.progress = std::max(load.progress, 0.1f);
+        }
+        if (read) {
             load.progress = 0.9f;
             if (!async_->data || load.allowSceneActivation) {
                 // Taken out first: the failed listeners, and the new scene's Awake and loaded listeners,

@@ -10,15 +10,19 @@
 //   4. routines waiting a frame or for seconds, delayed calls and delayed destroys that are due
 //   5. systems' Animate (value animations)   6. pending Starts, LateUpdate
 //   7. systems' Draw                    8. routines waiting for the end of the frame
-//   9. objects destroyed this frame are removed; then a requested scene change happens.
+//   9. objects destroyed this frame are removed; then a requested scene change happens (systems'
+//      SceneUnloading before the old scene goes, SceneLoaded once the new one is awake).
+// Systems (EngineSystem) run in each of their phases in SystemOrder, each told the frame's FrameInfo.
 // Lists are never changed under a walk: components enabled during a walk join the next one; components
 // disabled during a walk are skipped from then on and swept at its end.
 // An idle frame allocates nothing.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/coroutine.h"
@@ -27,17 +31,46 @@
 
 namespace platform {
 
-// Hooks for the engine's own subsystems (physics, input, tweens, rendering), called in frame order.
+// The order systems run in, within every phase of the frame they take part in. One enum, so the order is
+// written down in one place; systems with the same order run in the order they were added.
+enum class SystemOrder : uint8_t { Input, Physics, Tweens, Animation, Sound, Drawing, Canvas };
+
+// What a system hook is told about the frame it runs in.
+struct FrameInfo {
+    long frame = 0;                  // the frame number (Engine::frameCount), the first frame is 1
+    float deltaTime = 0.0f;          // scaled game time this frame adds; the step's length inside FixedStep
+    float unscaledDeltaTime = 0.0f;  // the frame's real (or virtual) length
+    float fixedDeltaTime = 0.0f;     // the fixed step's length
+    double time = 0.0;               // game time; the fixed time inside FixedStep
+    // How far game time has run past the last fixed step, in steps (0 up to 1): drawing blends the last
+    // two physics states by it. 0 inside FixedStep.
+    float alpha = 0.0f;
+};
+
+// An engine subsystem (input, physics, value animations, animation, sound, drawing, the screen canvas):
+// the engine owns it and calls its hooks at their points in the frame, in SystemOrder.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    virtual void FixedStep() {}
-    virtual void SampleInput() {}
-    virtual void Animate(float /*deltaTime*/) {}
-    virtual void Draw() {}
+    virtual void FixedStep(const FrameInfo& /*frame*/) {}
+    virtual void SampleInput(const FrameInfo& /*frame*/) {}
+    virtual void Animate(const FrameInfo& /*frame*/) {}
+    virtual void Draw(const FrameInfo& /*frame*/) {}
+    // A scene has become the active one (its objects are awake), before the scene-loaded listeners.
+    virtual void SceneLoaded(Scene& /*scene*/) {}
     // Before the active scene's objects are destroyed on a scene change or engine teardown.
     virtual void SceneUnloading(Scene& /*scene*/) {}
 };
+
+namespace detail {
+size_t NextSystemTypeId();
+// A small number for each system type, so the engine finds a system by an index rather than a search.
+template <class T>
+size_t SystemTypeId() {
+    static const size_t id = NextSystemTypeId();
+    return id;
+}
+}  // namespace detail
 
 struct SceneData;  // a parsed scene or prefab file (scene_file.h)
 
@@ -62,6 +95,9 @@ struct AsyncLoad {
     std::string error;  // set when the load failed
 };
 
+// What drives the frame lengths (see LoadSceneAsync for what it changes).
+enum class ClockKind { Virtual, Real };
+
 class Engine final : public Lifecycle {
 public:
     Engine();
@@ -69,7 +105,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine in charge. Creating an Engine makes it current; destroying it restores the previous one.
+    // The engine in charge: the newest one alive. Creating an Engine makes it current; engines may end in
+    // any order, and when the current one ends the newest remaining one takes over (or none).
     static Engine& Current();
     static Engine* CurrentOrNull();
 
@@ -91,6 +128,9 @@ public:
     bool inFixedStep() const { return inFixedStep_; }
     // Longest game time one frame may add (keeps a stalled desktop from running hundreds of fixed steps).
     void SetMaximumDeltaTime(double seconds) { maxDelta_ = seconds; }
+    // Virtual by default (tests, headless runs); a Loop on the real clock sets Real.
+    void SetClockKind(ClockKind kind) { clockKind_ = kind; }
+    ClockKind clockKind() const { return clockKind_; }
 
     // --- scenes ---
     Scene& activeScene() { return *scene_; }
@@ -106,7 +146,12 @@ public:
     // Reads the scene in the background; it replaces the active scene at the end of the first frame
     // after reading finished in which allowSceneActivation is set. A new background load ends the one
     // in flight (isDone, with an error saying it was replaced).
+    // On the real clock, reading finishes whenever the reading thread does, and progress reads 0.1 until
+    // then. On the virtual clock, reading finishes at the kVirtualLoadFrames-th frame end after the call,
+    // with progress rising by equal steps on the way (the thread, where there is one, is waited for
+    // there), so the scene arrives at the same frame on any machine.
     std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
+    static constexpr int kVirtualLoadFrames = 3;
     bool sceneChangePending() const { return !pendingScene_.empty() || async_ != nullptr; }
     int AddSceneLoadedListener(std::function<void(Scene&)> listener);
     // Called with the scene name and the error message when a requested scene could not be loaded.
@@ -119,22 +164,23 @@ public:
     void DestroyImmediate(GameObject* object);
 
     // --- systems ---
-    void AddSystem(EngineSystem* system);
+    // Hands a system to the engine, which runs it at `order` and destroys it after the scene on teardown.
+    // One system per type: a second one of the same type is refused with an error (the first stays).
+    // A system added while systems run (from inside a hook) joins from the next phase on.
+    template <class T>
+    T& AddSystem(std::unique_ptr<T> system, SystemOrder order) {
+        static_assert(std::is_base_of_v<EngineSystem, T>, "a system derives from EngineSystem");
+        return static_cast<T&>(AddSystemOfType(std::move(system), order, detail::SystemTypeId<T>()));
+    }
+    // The system added as exactly type T, or null. Constant time.
+    template <class T>
+    T* System() const {
+        const size_t id = detail::SystemTypeId<T>();
+        return id < systemsByType_.size() ? static_cast<T*>(systemsByType_[id]) : nullptr;
+    }
+    // Removes and destroys the system. From inside a hook it is gone at once for System<T>() and misses
+    // its later hooks, while every other system of the phase still runs; it is destroyed when the phase ends.
     void RemoveSystem(EngineSystem* system);
-    // Adds a system the engine owns and destroys with itself (after the scene is gone).
-    template <class T>
-    T& AdoptSystem(std::unique_ptr<T> system) {
-        T& ref = *system;
-        AddSystem(&ref);
-        owned_.push_back(std::move(system));
-        return ref;
-    }
-    template <class T>
-    T* FindSystem() const {
-        for (EngineSystem* s : systems_)
-            if (auto* t = dynamic_cast<T*>(s)) return t;
-        return nullptr;
-    }
 
     // --- introspection for tests and benchmarks ---
     size_t liveCallbackCount() const;
@@ -206,7 +252,8 @@ private:
     std::vector<Listener> ListenerSnapshot() const;
     bool ListenerLive(int id) const;
 
-    Engine* previous_ = nullptr;
+    Engine* previous_ = nullptr;  // the next older and newer live engines
+    Engine* next_ = nullptr;
     std::unique_ptr<Scene> scene_;
     std::shared_ptr<SceneSource> source_;
     std::string pendingScene_;
@@ -218,6 +265,7 @@ private:
     double delta_ = 0.0, unscaledDelta_ = 0.0, fixedDelta_ = 0.02, timeScale_ = 1.0, maxDelta_ = 1.0 / 3.0;
     long frameCount_ = 0, fixedSteps_ = 0;
     bool inFixedStep_ = false;
+    ClockKind clockKind_ = ClockKind::Virtual;
     uint64_t pass_ = 0;
 
     CallbackList lists_[3];
@@ -228,9 +276,24 @@ private:
     std::vector<DelayedCall> delayed_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<ObjectHandle> destroyQueue_;
-    std::vector<ObjectHandle> destroyRound_;  // the round being destroyed; kept for its capacity
-    std::vector<EngineSystem*> systems_;
-    std::vector<std::unique_ptr<EngineSystem>> owned_;
+    std::vector<ObjectHandle> destroyRound_;               // the round being destroyed; kept for its capacity
+    std::deque<std::vector<GameObject*>> subtreeBuffers_;  // DestroyNow's lists, one per nesting depth
+    size_t destroyDepth_ = 0;
+    struct SystemEntry {
+        SystemOrder order;
+        size_t typeId;
+        std::unique_ptr<EngineSystem> system;
+        bool removed = false;
+    };
+    EngineSystem& AddSystemOfType(std::unique_ptr<EngineSystem> system, SystemOrder order, size_t typeId);
+    template <class Hook>
+    void RunSystems(Hook&& hook);
+    void SettleSystems();
+    std::vector<SystemEntry> systems_;       // in SystemOrder, then in the order added
+    std::vector<SystemEntry> systemsAdded_;  // added while systems ran; they join when the phase ends
+    std::vector<EngineSystem*> systemsByType_;
+    int systemPhases_ = 0;  // hooks under way (a hook may start another walk, as a scene change does)
+    bool systemsRemoved_ = false;
     std::vector<Listener> listeners_;
     int nextListener_ = 1;
 };

@@ -66,10 +66,25 @@ struct ComponentType {
     bool hasFieldList = false;
     // The type's `bool Validate(std::string& error) const`, run after a file's references are resolved.
     bool (*validate)(const Component&, std::string& error) = nullptr;
-    // Callbacks the type does not override, known when the type is compiled, so the engine never lists
-    // them. Bits: 1 FixedUpdate, 2 Update, 4 LateUpdate; 8 OnTriggerEnter, 16 OnTriggerStay, 32 OnTriggerExit,
-    // 64 OnCollisionEnter (the physics module tells only the components that override one).
+
+    // The callbacks whose cost is paid per component (a list to walk, contacts to deliver). The first
+    // three bits double as the engine's callback-list index (1 << list).
+    enum class Callback : unsigned {
+        FixedUpdate = 1u << 0,
+        Update = 1u << 1,
+        LateUpdate = 1u << 2,
+        TriggerEnter = 1u << 3,
+        TriggerStay = 1u << 4,
+        TriggerExit = 1u << 5,
+        CollisionEnter = 1u << 6,
+    };
+    // Callbacks the type does not override, known when the type is compiled (bits of Callback), so the
+    // engine never lists them and physics never tells them.
     unsigned unusedCallbacks = 0;
+
+    // Whether the type defines its own `callback`. A base version called from an override still counts as
+    // defined. A type record made without the type (none today) claims every callback, so nothing is lost.
+    bool Overrides(Callback callback) const { return (unusedCallbacks & static_cast<unsigned>(callback)) == 0; }
 
     const ComponentAction* FindAction(std::string_view actionName) const;
 };
@@ -93,16 +108,18 @@ namespace detail {
 // &T::Update names Component::Update exactly when neither T nor a base between overrides it.
 template <class T>
 constexpr unsigned UnusedCallbacksOf() {
+    using C = ComponentType::Callback;
     using Base = void (Component::*)();
-    using TriggerBase = void (Component::*)(Collider&);
-    using CollisionBase = void (Component::*)(const Collision&);
-    return (std::is_same_v<decltype(&T::FixedUpdate), Base> ? 1u : 0u) |
-           (std::is_same_v<decltype(&T::Update), Base> ? 2u : 0u) |
-           (std::is_same_v<decltype(&T::LateUpdate), Base> ? 4u : 0u) |
-           (std::is_same_v<decltype(&T::OnTriggerEnter), TriggerBase> ? 8u : 0u) |
-           (std::is_same_v<decltype(&T::OnTriggerStay), TriggerBase> ? 16u : 0u) |
-           (std::is_same_v<decltype(&T::OnTriggerExit), TriggerBase> ? 32u : 0u) |
-           (std::is_same_v<decltype(&T::OnCollisionEnter), CollisionBase> ? 64u : 0u);
+    using BaseTrigger = void (Component::*)(Collider&);
+    using BaseCollision = void (Component::*)(const Collision&);
+    auto bit = [](bool unused, C c) { return unused ? static_cast<unsigned>(c) : 0u; };
+    return bit(std::is_same_v<decltype(&T::FixedUpdate), Base>, C::FixedUpdate) |
+           bit(std::is_same_v<decltype(&T::Update), Base>, C::Update) |
+           bit(std::is_same_v<decltype(&T::LateUpdate), Base>, C::LateUpdate) |
+           bit(std::is_same_v<decltype(&T::OnTriggerEnter), BaseTrigger>, C::TriggerEnter) |
+           bit(std::is_same_v<decltype(&T::OnTriggerStay), BaseTrigger>, C::TriggerStay) |
+           bit(std::is_same_v<decltype(&T::OnTriggerExit), BaseTrigger>, C::TriggerExit) |
+           bit(std::is_same_v<decltype(&T::OnCollisionEnter), BaseCollision>, C::CollisionEnter);
 }
 
 template <class T>

@@ -618,11 +618,11 @@ TweenSystem::TweenSystem(Engine& engine) : impl_(std::make_unique<Impl>(engine))
 TweenSystem::~TweenSystem() = default;
 
 TweenSystem& TweenSystem::Of(Engine& engine) {
-    if (auto* s = engine.FindSystem<TweenSystem>()) return *s;
-    return engine.AdoptSystem(std::make_unique<TweenSystem>(engine));
+    if (auto* s = engine.System<TweenSystem>()) return *s;
+    return engine.AddSystem(std::make_unique<TweenSystem>(engine), SystemOrder::Tweens);
 }
 
-void TweenSystem::Animate(float /*deltaTime*/) {
+void TweenSystem::Animate(const FrameInfo& /*frame*/) {
     // Animations run on the engine's clock itself (not on summed frame lengths), so they cannot drift.
     Advance({impl_->engine->frameTime(), impl_->engine->unscaledTime()});
 }
@@ -652,7 +652,7 @@ size_t TweenSystem::pooledCount() const { return impl_->count - 1; }
 namespace {
 TweenSystem* CurrentSystemOrNull() {
     Engine* engine = Engine::CurrentOrNull();
-    return engine ? engine->FindSystem<TweenSystem>() : nullptr;
+    return engine ? engine->System<TweenSystem>() : nullptr;
 }
 }  // namespace
 

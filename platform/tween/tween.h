@@ -223,7 +223,7 @@ public:
     size_t pooledCount() const;
 
     // --- engine hooks (the only code that knows the engine's system interface) ---
-    void Animate(float deltaTime) override;
+    void Animate(const FrameInfo& frame) override;
     void SceneUnloading(Scene& scene) override;
 
 private:

@@ -22,6 +22,7 @@
 #include "game/register_components.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/runtime/engine.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/analytics.h"
@@ -120,6 +121,7 @@ protected:
         platform::Application::SetPlatformOverride(std::nullopt);
         platform::Application::SetPlaying(true);
         engine = std::make_unique<platform::Engine>();
+        engine->AddSystem(std::make_unique<platform::Input>(), platform::SystemOrder::Input);
         engine->SetSceneSource(std::make_shared<platform::FileSceneSource>(dir));
     }
     void TearDown() override {

@@ -30,7 +30,8 @@ const std::map<std::string, std::set<std::string>>& Graph() {
         {"platform/physics", {"platform/runtime", "platform/reflect", "platform/scene", "platform/core"}},
         {"platform/render", {"platform/runtime", "platform/reflect", "platform/scene", "platform/core"}},
         {"platform/backend/headless", {"platform/runtime", "platform/scene", "platform/core"}},
-        {"platform/backend/sdl", {"platform/services", "platform/core"}},
+        {"platform/backend/sdl",
+         {"platform/input", "platform/services", "platform/runtime", "platform/scene", "platform/core"}},
     };
     return graph;
 }
@@ -121,14 +122,15 @@ TEST(ModuleGraph, TheCheckRefusesWhatTheGraphForbids) {
 }
 
 TEST(ModuleGraph, OnlyTheBackendsTouchSdlOrTheBrowser) {
+    // An SDL call or type (SDL_...) as much as an include: code in app/ may not reach around the backend.
     auto touchesDevice = [](const std::string& line) {
-        if (line.find("__EMSCRIPTEN__") != std::string::npos) return true;
+        if (line.find("__EMSCRIPTEN__") != std::string::npos || line.find("SDL_") != std::string::npos) return true;
         size_t i = line.find_first_not_of(" \t");
         if (i == std::string::npos || line[i] != '#' || line.find("include") == std::string::npos) return false;
         return line.find("<SDL") != std::string::npos || line.find("<emscripten") != std::string::npos;
     };
     const fs::path root = FLIPCROWD_SOURCE_DIR;
-    for (const char* tree : {"platform", "game"}) {
+    for (const char* tree : {"platform", "game", "app"}) {
         for (const auto& entry : fs::recursive_directory_iterator(root / tree)) {
             if (!entry.is_regular_file()) continue;
             std::string relative = fs::relative(entry.path(), root).generic_string();

@@ -32,6 +32,7 @@ protected:
     void SetUp() override {
         game::RegisterComponents();
         engine = std::make_unique<platform::Engine>();
+        engine->AddSystem(std::make_unique<platform::Input>(), platform::SystemOrder::Input);
         platform::Input::SetScreenSize(540, 960);
         detector = engine->activeScene().CreateObject("SwipeInput")->AddComponent<SwipeInput>();
         Listen();

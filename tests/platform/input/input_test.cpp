@@ -13,6 +13,7 @@ class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine = std::make_unique<Engine>();
+        engine->AddSystem(std::make_unique<Input>(), SystemOrder::Input);
         Input::SetScreenSize(540, 960);
     }
     void Frame() { engine->Frame(1.0 / 60.0); }

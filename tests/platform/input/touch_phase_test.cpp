@@ -1,6 +1,7 @@
 // The touch's phase from frame to frame: one table of event sequences and what each frame reads.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ TEST(TouchPhases, EachFrameReadsOnePhaseOfTheTouch) {
     };
     for (const Case& c : cases) {
         Engine engine;
+        engine.AddSystem(std::make_unique<Input>(), SystemOrder::Input);
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
             for (const InputEvent& e : step.events) Input::Push(e);

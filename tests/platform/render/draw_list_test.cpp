@@ -130,7 +130,7 @@ public:
 };
 
 TEST_F(DrawListTest, BodiesMovedInFixedStepsAreDrawnBetweenSteps) {
-    engine.AdoptSystem(std::make_unique<RenderSystem>());
+    engine.AddSystem(std::make_unique<RenderSystem>(), SystemOrder::Drawing);
     make.AddCamera({0, 5, -20}, {10, 0, 0});
     MeshRenderer* body = make.AddMesh("Box", {0, 0, 0}, {1, 1, 1}, MakeMaterial(Color::White()));
     body->gameObject()->AddComponent<Stepper>();

@@ -28,7 +28,7 @@ protected:
 
     Engine engine;
     SceneMaker make{engine.activeScene()};
-    RenderSystem& render = engine.AdoptSystem(std::make_unique<RenderSystem>());
+    RenderSystem& render = engine.AddSystem(std::make_unique<RenderSystem>(), SystemOrder::Drawing);
 
     Image Picture(glm::ivec2 size) {
         Image image;

@@ -1,8 +1,12 @@
 // Timed routines and delayed calls: where in the frame each wait resumes, how waits follow the scaled
 // clock, stopping, and how both end with the component that owns them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <map>
@@ -89,9 +93,9 @@ public:
 
 class SystemRecorder : public EngineSystem {
 public:
-    void FixedStep() override { Note("FixedStep"); }
-    void Animate(float) override { Note("Animate"); }
-    void Draw() override { Note("Draw"); }
+    void FixedStep(const FrameInfo&) override { Note("FixedStep"); }
+    void Animate(const FrameInfo&) override { Note("Animate"); }
+    void Draw(const FrameInfo&) override { Note("Draw"); }
 };
 
 // One await, noting its first step and its resumption.
@@ -166,6 +170,37 @@ TEST_F(CoroutineTest, FirstStepRunsInsideStartCoroutine) {
     EXPECT_EQ(engine.routineCount(), 0u);
 }
 
+// A routine may await only what the engine resumes; anything else is refused when it is compiled.
+template <class A>
+concept RoutineMayAwait = requires(Coroutine::promise_type& promise, A&& awaitable) {
+    promise.await_transform(std::forward<A>(awaitable));
+};
+static_assert(RoutineMayAwait<detail::WaitAwaiter>);
+static_assert(RoutineMayAwait<const detail::WaitAwaiter&>);
+static_assert(!RoutineMayAwait<coro::suspend_always>);  // would suspend with nothing to resume it
+static_assert(!RoutineMayAwait<coro::suspend_never>);
+static_assert(!RoutineMayAwait<int>);
+
+// Compiles `body` (after the coroutine header) with the project's compiler; true when it compiled clean.
+bool CompilesClean(const std::string& body) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("flipcrowd-nodiscard-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path source = dir / "snippet.cpp";
+    std::ofstream(source) << "#include \"platform/core/coroutine.h\"\n" << body << "\n";
+    std::string cmd = std::string("'") + FLIPCROWD_CXX + "' -std=c++20 -fsyntax-only -Werror=unused-result -I'" +
+                      FLIPCROWD_SOURCE_DIR + "' '" + source.string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    fs::remove_all(dir);
+    return status == 0;
+}
+
+TEST(CoroutineContract, ARoutineMadeAndDroppedIsAWarning) {
+    const std::string routine = "platform::Coroutine Wait() { co_await platform::NextFrame(); }\n";
+    EXPECT_TRUE(CompilesClean(routine + "void Keep() { platform::Coroutine kept = Wait(); (void)kept; }"));
+    EXPECT_FALSE(CompilesClean(routine + "void Drop() { Wait(); }"));
+}
+
 TEST_F(CoroutineTest, ARoutineThatIsNotStartedOrCannotStartNeverRuns) {
     auto token = std::make_shared<int>(0);
     auto holds = [](std::shared_ptr<int> t) -> Coroutine {
@@ -219,8 +254,7 @@ TEST_F(CoroutineTest, EachWaitResumesInItsPlaceInTheFrame) {
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
         Engine fresh;
-        SystemRecorder system;
-        fresh.AddSystem(&system);
+        fresh.AddSystem(std::make_unique<SystemRecorder>(), SystemOrder::Drawing);
         Recorded().clear();
         Host* h = fresh.activeScene().CreateObject("H")->AddComponent<Host>();
         h->recordFrame = true;
@@ -237,7 +271,6 @@ TEST_F(CoroutineTest, EachWaitResumesInItsPlaceInTheFrame) {
         for (int i = 0; i < 3; ++i) fresh.Frame(kFrame);
         EXPECT_EQ(Recorded(), expected);
         EXPECT_EQ(fresh.routineCount(), 0u);
-        fresh.RemoveSystem(&system);
     }
 }
 

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "platform/core/log.h"
 #include "platform/runtime/engine.h"
+#include "platform/scene/component_type.h"
 
 namespace platform {
 namespace {
@@ -362,15 +365,56 @@ TEST_F(LifecycleTest, CallbacksATypeDoesNotOverrideAreNeverListed) {
     EXPECT_EQ(busy[5]->updates, 3);
 }
 
+// Contact callbacks are in the same compile-time mask, so physics tells only the types that define them.
+struct OnTrigger : Component {
+    void OnTriggerEnter(Collider&) override {}
+    void OnTriggerExit(Collider&) override {}
+};
+struct InheritsTrigger : OnTrigger {};
+struct OnCollision : Component {
+    void OnCollisionEnter(const Collision& c) override { Component::OnCollisionEnter(c); }
+};
+struct StaysAndUpdates : Component {
+    void OnTriggerStay(Collider&) override {}
+    void Update() override {}
+};
+
+TEST(ComponentTypeMask, TellsWhichCallbacksATypeDefines) {
+    using C = ComponentType::Callback;
+    const C all[] = {C::FixedUpdate, C::Update,      C::LateUpdate,    C::TriggerEnter,
+                     C::TriggerStay, C::TriggerExit, C::CollisionEnter};
+    struct Case {
+        const char* name;
+        const ComponentType& type;
+        std::vector<C> defined;
+    };
+    const Case table[] = {
+        {"none", ComponentTypeOf<Silent>(), {}},
+        {"trigger enter and exit", ComponentTypeOf<OnTrigger>(), {C::TriggerEnter, C::TriggerExit}},
+        {"inherited from a base", ComponentTypeOf<InheritsTrigger>(), {C::TriggerEnter, C::TriggerExit}},
+        {"calls the base version", ComponentTypeOf<OnCollision>(), {C::CollisionEnter}},
+        {"contact and frame callbacks together", ComponentTypeOf<StaysAndUpdates>(), {C::TriggerStay, C::Update}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        for (C callback : all) {
+            bool expected = std::find(c.defined.begin(), c.defined.end(), callback) != c.defined.end();
+            EXPECT_EQ(c.type.Overrides(callback), expected) << static_cast<unsigned>(callback);
+        }
+    }
+    ComponentType unknown;  // a record made without its type hides nothing
+    for (C callback : all) EXPECT_TRUE(unknown.Overrides(callback));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The whole frame, with engine systems, routines and delayed calls in their places.
 
 class SystemRecorder : public EngineSystem {
 public:
-    void FixedStep() override { Recorded().push_back("system.FixedStep"); }
-    void SampleInput() override { Recorded().push_back("system.SampleInput"); }
-    void Animate(float) override { Recorded().push_back("system.Animate"); }
-    void Draw() override { Recorded().push_back("system.Draw"); }
+    void FixedStep(const FrameInfo&) override { Recorded().push_back("system.FixedStep"); }
+    void SampleInput(const FrameInfo&) override { Recorded().push_back("system.SampleInput"); }
+    void Animate(const FrameInfo&) override { Recorded().push_back("system.Animate"); }
+    void Draw(const FrameInfo&) override { Recorded().push_back("system.Draw"); }
 };
 
 Coroutine NoteAfter(detail::WaitAwaiter wait, std::string label) {
@@ -379,8 +423,7 @@ Coroutine NoteAfter(detail::WaitAwaiter wait, std::string label) {
 }
 
 TEST_F(LifecycleTest, OneFrameInOrder) {
-    SystemRecorder system;
-    engine.AddSystem(&system);
+    engine.AddSystem(std::make_unique<SystemRecorder>(), SystemOrder::Drawing);
     Recorder* a = Make("A");
     Recorder* doomed = Make("Doomed");
     doomed->SetEnabled(false);
@@ -397,7 +440,6 @@ TEST_F(LifecycleTest, OneFrameInOrder) {
               (Events{"A.Start", "A.FixedUpdate", "system.FixedStep", "routine.FixedUpdate", "system.SampleInput",
                       "A.Update", "routine.NextFrame", "routine.Seconds", "A.Ping", "system.Animate", "A.LateUpdate",
                       "system.Draw", "routine.EndOfFrame", "Doomed.OnDestroy"}));
-    engine.RemoveSystem(&system);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -546,6 +588,66 @@ TEST_F(LifecycleTest, DestroyImmediateRunsTheCallbacksAtOnce) {
     EXPECT_EQ(scene.objectCount(), 0u);
     engine.Frame(kFrame);
     EXPECT_TRUE(Take().empty());
+}
+
+// Counts its teardown without allocating (the recorder's strings would), and may take another object with it.
+struct Quiet : Component {
+    int* destroyed = nullptr;
+    GameObject* takesWith = nullptr;
+    void OnDestroy() override {
+        ++*destroyed;
+        if (takesWith) Engine::Current().DestroyImmediate(std::exchange(takesWith, nullptr));
+    }
+};
+
+TEST_F(LifecycleTest, DestroyingAnObjectAllocatesNothingOnceWarm) {
+    // A root with children and grandchildren; OnDestroy of one child destroys another object at once,
+    // so the nested teardown is warmed (and counted) too.
+    int destroyed = 0;
+    auto make = [&](const char* name, GameObject* parent) {
+        auto* go = scene.CreateObject(name, parent ? parent->transform() : nullptr);
+        go->AddComponent<Quiet>()->destroyed = &destroyed;
+        return go;
+    };
+    for (int round = 0; round < 2; ++round) {
+        GameObject* root = make("Root", nullptr);
+        for (int i = 0; i < 4; ++i) make("Grandchild", make("Child", root));
+        root->transform()->GetChild(0)->GetComponent<Quiet>()->takesWith = make("Bystander", nullptr);
+        engine.Frame(kFrame);
+        destroyed = 0;
+        testalloc::AllocationWatch watch;
+        engine.DestroyImmediate(root);
+        const long allocations = watch.Count();
+        if (round == 1) {
+            EXPECT_EQ(allocations, 0) << "a warm destroy allocated";
+        }
+        EXPECT_EQ(destroyed, 10);
+        EXPECT_EQ(scene.objectCount(), 0u);
+    }
+}
+
+TEST(EngineCurrent, IsTheNewestLiveEngineWhateverOrderEnginesEnd) {
+    Engine* outer = Engine::CurrentOrNull();
+    Recorded().clear();
+    // Replacing an engine makes the new one before the old one ends.
+    auto engine = std::make_unique<Engine>();
+    engine->activeScene().CreateObject("Old")->AddComponent<Recorder>();
+    engine = std::make_unique<Engine>();
+    EXPECT_EQ(Engine::CurrentOrNull(), engine.get());
+    EXPECT_EQ(Take(), (Events{"Old.Awake", "Old.OnEnable", "Old.OnDisable", "Old.OnDestroy"}));
+
+    // Three alive; the middle one, then the newest, then the oldest end.
+    auto a = std::make_unique<Engine>();
+    auto b = std::make_unique<Engine>();
+    Engine* older = engine.get();
+    b->activeScene().CreateObject("B")->AddComponent<Recorder>();
+    a.swap(b);  // `a` now holds the newest
+    b.reset();  // the middle one
+    EXPECT_EQ(Engine::CurrentOrNull(), a.get());
+    a.reset();
+    EXPECT_EQ(Engine::CurrentOrNull(), older);
+    engine.reset();
+    EXPECT_EQ(Engine::CurrentOrNull(), outer);
 }
 
 TEST(EngineTeardown, EveryAwakeComponentGetsOnDisableThenOnDestroy) {

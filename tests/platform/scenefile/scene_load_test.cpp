@@ -1,9 +1,11 @@
 // Scene changes by name: at the end of the frame, reloads of the active scene, failures that keep the
 // current scene, and background loads with their progress.
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -86,6 +88,24 @@ TEST_F(SceneLoadTest, LoadByNameFinishesTheFrameInTheOldSceneThenSwaps) {
     EXPECT_THAT(events, ElementsAre("LateUpdate Old", "OnDisable Old", "OnDestroy Old", "Awake New"));
     EXPECT_THAT(loaded, ElementsAre("First", "Second"));
     EXPECT_EQ(engine.activeScene().Find("Old"), nullptr);
+}
+
+TEST_F(SceneLoadTest, SystemsSeeTheOldSceneGoAndTheNewOneArriveAwake) {
+    struct Watcher : EngineSystem {
+        void SceneUnloading(Scene& scene) override { events.push_back("system unloading " + scene.name()); }
+        void SceneLoaded(Scene& scene) override { events.push_back("system loaded " + scene.name()); }
+    };
+    engine.AddSystem(std::make_unique<Watcher>(), SystemOrder::Physics);
+    engine.AddSceneLoadedListener([](Scene& scene) { events.push_back("listener " + scene.name()); });
+    ASSERT_TRUE(engine.LoadSceneNow("First"));
+    events.clear();
+    Frame();
+    EXPECT_THAT(events, ElementsAre("LateUpdate Old", "system unloading First", "OnDisable Old", "OnDestroy Old",
+                                    "Awake New", "system loaded Second", "listener Second"));
+    engine.LoadScene("Broken");  // a scene that cannot be built leaves the systems alone
+    events.clear();
+    Frame();
+    EXPECT_THAT(events, ElementsAre("LateUpdate New"));
 }
 
 TEST_F(SceneLoadTest, ReloadGivesFreshObjectsAndOldRefsReadNull) {
@@ -179,6 +199,81 @@ TEST_F(SceneLoadTest, ASecondBackgroundLoadEndsTheFirst) {
     EXPECT_THAT(first->error, HasSubstr("Third"));
     ASSERT_TRUE(FramesUntil(engine, [&] { return second->isDone; }));
     EXPECT_TRUE(second->error.empty());
+    EXPECT_EQ(engine.activeScene().name(), "Third");
+}
+
+// Reads through another source after a pause, as a slow machine (or a busy one) would.
+struct SlowSource : SceneSource {
+    std::shared_ptr<SceneSource> inner;
+    std::chrono::milliseconds pause{0};
+    std::shared_ptr<const SceneData> Parse(const std::string& name, std::string& error) override {
+        std::this_thread::sleep_for(pause);
+        return inner->Parse(name, error);
+    }
+    bool Build(const SceneData& data, Scene& scene, std::string& error) override {
+        return inner->Build(data, scene, error);
+    }
+};
+
+TEST_F(SceneLoadTest, OnTheVirtualClockABackgroundLoadArrivesAtTheSameFrameOnAnyMachine) {
+    // Frame by frame: the progress at the frame's end and the active scene, from a load asked for during
+    // the first frame's Update. A fast and a slow reading give the same account.
+    auto account = [this](std::chrono::milliseconds pause) {
+        auto slow = std::make_shared<SlowSource>();
+        slow->inner = source;
+        slow->pause = pause;
+        Engine fresh;
+        fresh.SetSceneSource(slow);
+        EXPECT_EQ(fresh.clockKind(), ClockKind::Virtual);
+        EXPECT_TRUE(fresh.LoadSceneNow("Second"));
+        struct Starter : Component {
+            std::shared_ptr<AsyncLoad>* load = nullptr;
+            void Update() override {
+                if (!*load) *load = SceneManager::LoadSceneAsync("Third");
+            }
+        };
+        std::shared_ptr<AsyncLoad> load;
+        fresh.activeScene().CreateObject("Starter")->AddComponent<Starter>()->load = &load;
+        std::vector<std::string> frames;
+        for (int i = 0; i < 5; ++i) {
+            fresh.Frame(1.0 / 60);
+            frames.push_back(
+                fmt::format("{} {:.1f} {}", fresh.frameCount(), load->progress, fresh.activeScene().name()));
+        }
+        return frames;
+    };
+    const std::vector<std::string> expected = {"1 0.3 Second", "2 0.6 Second", "3 1.0 Third", "4 1.0 Third",
+                                               "5 1.0 Third"};
+    EXPECT_EQ(account(std::chrono::milliseconds(0)), expected);
+    EXPECT_EQ(account(std::chrono::milliseconds(80)), expected);
+}
+
+TEST_F(SceneLoadTest, OnTheRealClockABackgroundLoadDoesNotHoldFramesUp) {
+    // The reading waits for a gate the test opens; frames run on meanwhile.
+    struct GatedSource : SceneSource {
+        std::shared_ptr<SceneSource> inner;
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        std::shared_ptr<const SceneData> Parse(const std::string& name, std::string& error) override {
+            opened.wait();
+            return inner->Parse(name, error);
+        }
+        bool Build(const SceneData& data, Scene& scene, std::string& error) override {
+            return inner->Build(data, scene, error);
+        }
+    };
+    auto gated = std::make_shared<GatedSource>();
+    gated->inner = source;
+    ASSERT_TRUE(engine.LoadSceneNow("Second"));
+    engine.SetSceneSource(gated);
+    engine.SetClockKind(ClockKind::Real);
+    auto load = engine.LoadSceneAsync("Third");
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_FALSE(load->isDone);
+    EXPECT_FLOAT_EQ(load->progress, 0.1f);
+    EXPECT_EQ(engine.activeScene().name(), "Second");
+    gated->gate.set_value();
+    ASSERT_TRUE(FramesUntil(engine, [&] { return load->isDone; }));
     EXPECT_EQ(engine.activeScene().name(), "Third");
 }
 

@@ -1,0 +1,90 @@
+// The desktop window's events as the game sees them, on SDL's dummy video driver (no display needed):
+// SDL events pushed into the queue come out of PumpEvents as input, a size change and a close request.
+#include "platform/backend/sdl/sdl_window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/input/input.h"
+
+namespace platform {
+namespace {
+
+SDL_Event Mouse(Uint32 type, int x, int y, Uint32 held = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = held;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat;
+    return e;
+}
+
+TEST(SdlWindow, HandsTheMouseKeysSizeAndCloseOnToTheGame) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Engine engine;
+    engine.AddSystem(std::make_unique<Input>(), SystemOrder::Input);
+    backend::SdlWindow window;
+    ASSERT_TRUE(window.Open("test", 540, 960)) << window.error();
+
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    push(Mouse(SDL_MOUSEBUTTONDOWN, 100, 200));
+    push(Mouse(SDL_MOUSEMOTION, 300, 400));  // no button held: not a drag
+    push(KeyEvent(SDL_KEYDOWN, SDLK_LEFT));
+    push(KeyEvent(SDL_KEYDOWN, SDLK_UP, 1));  // a key repeat is dropped
+    EXPECT_TRUE(window.PumpEvents());
+    engine.Frame(1.0 / 60);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(100, 960 - 200));  // touches read y up
+    EXPECT_TRUE(Input::GetKeyDown(Key::Left));
+    EXPECT_FALSE(Input::GetKey(Key::Up));
+
+    push(Mouse(SDL_MOUSEMOTION, 110, 230, SDL_BUTTON_LMASK));
+    push(KeyEvent(SDL_KEYUP, SDLK_LEFT));
+    EXPECT_TRUE(window.PumpEvents());
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, glm::vec2(10, -30));
+    EXPECT_FALSE(Input::GetKey(Key::Left));
+
+    SDL_Event resize{};
+    resize.type = SDL_WINDOWEVENT;
+    resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resize.window.data1 = 720;
+    resize.window.data2 = 1280;
+    push(resize);
+    EXPECT_TRUE(window.PumpEvents());
+    EXPECT_EQ(Input::screenWidth(), 720);
+    EXPECT_EQ(Input::screenHeight(), 1280);
+    EXPECT_EQ(window.width(), 720);
+
+    push(Mouse(SDL_MOUSEBUTTONUP, 110, 230));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(window.PumpEvents());
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    window.Present(Color::Black());  // with or without a renderer, it returns
+    window.SetTitle("changed");
+}
+
+}  // namespace
+}  // namespace platform
