@@ -263,11 +263,9 @@ struct TweenSystem::Impl {
                 if (glm::dot(r.fromRotation, r.toRotation) < 0.0f) r.toRotation = -r.toRotation;
                 break;
             }
-            case Kind::RotateBy: {
-                Transform* t = TargetTransform(r);
-                r.fromRotation = r.space == Space::World ? t->rotation() : t->localRotation();
+            case Kind::RotateBy:
+                r.from = glm::vec4(0.0f);  // x: the angle applied so far
                 break;
-            }
             case Kind::Scale:
             case Kind::PunchScale:
                 r.from = glm::vec4(TargetTransform(r)->localScale(), 0.0f);
@@ -344,12 +342,16 @@ struct TweenSystem::Impl {
                 break;
             }
             case Kind::RotateBy: {
+                // Applied as the change since the last frame, so turns added to one object at the same
+                // time add up instead of the last one overwriting the others.
                 Transform* t = TargetTransform(r);
-                glm::quat turn = glm::angleAxis(glm::radians(r.to.w * e), glm::vec3(r.to));
+                const float angle = r.to.w * e;
+                glm::quat turn = glm::angleAxis(glm::radians(angle - r.from.x), glm::vec3(r.to));
+                r.from.x = angle;
                 if (r.space == Space::World)
-                    t->SetRotation(turn * r.fromRotation);
+                    t->SetRotation(turn * t->rotation());
                 else
-                    t->SetLocalRotation(r.fromRotation * turn);
+                    t->SetLocalRotation(t->localRotation() * turn);
                 break;
             }
             case Kind::Scale:

@@ -122,7 +122,8 @@ public:
     // To an orientation (Euler degrees), the shortest way.
     static Tween Rotate(Transform* target, const glm::vec3& toEulerDegrees, float duration, Space space = Space::World);
     static Tween Rotate(Transform* target, const glm::quat& to, float duration, Space space = Space::World);
-    // By `degrees` about `axis` (world axis, or the object's own axis in Local), however far.
+    // By `degrees` about `axis` (world axis, or the object's own axis in Local), however far. Applied as a
+    // change each frame, so several turns running on one object at once add up.
     static Tween RotateBy(Transform* target, const glm::vec3& axis, float degrees, float duration,
                           Space space = Space::World);
 

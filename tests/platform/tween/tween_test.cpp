@@ -130,6 +130,15 @@ TEST_F(TweenTest, TurnsGoTheShortWayToATargetAndAllTheWayWhenAdded) {
         AngleBetween(world->rotation(), glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)) * parent->rotation()),
         0.0f, 0.05f);
     EXPECT_NEAR(AngleBetween(local->localRotation(), EulerToQuat({0, 0, 90})), 0.0f, 0.05f);
+
+    // Two added turns running on one object at the same time add up (a new half turn starting while
+    // the last one is still going): -90 over 1 s, +180 started at 0.5 s over 0.5 s, so +90 in all.
+    Transform* c = MakeTransform("C");
+    Tweens::RotateBy(c, {0, 0, 1}, -90.0f, 1.0f).SetEase(Ease::Linear);
+    Run(30);
+    Tweens::RotateBy(c, {0, 0, 1}, 180.0f, 0.5f).SetEase(Ease::Linear);
+    Run(31);
+    EXPECT_NEAR(AngleBetween(c->rotation(), EulerToQuat({0, 0, 90})), 0.0f, 0.05f);
 }
 
 TEST_F(TweenTest, PunchesSwingAroundTheStartAndEndOnIt) {
