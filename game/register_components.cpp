@@ -9,6 +9,8 @@
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/input/swipe_input.h"
+#include "game/runner/camera_shake.h"
+#include "game/runner/marker_manager.h"
 #include "game/ui/ui_manager.h"
 #include "platform/engine_components.h"
 #include "platform/reflect/register.h"
@@ -28,6 +30,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<UIManager>("UIManager");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");
+    ComponentRegistry::Register<MarkerManager>("MarkerManager");
+    ComponentRegistry::Register<CameraShake>("CameraShake");
 }
 
 }  // namespace game

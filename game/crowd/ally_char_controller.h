@@ -4,23 +4,36 @@
 
 #include <string>
 
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/component.h"
 
 namespace game {
 
+class MarkerManager;
+
 class AllyCharController : public platform::Component {
 public:
     std::string color;
+    platform::Ref<platform::Rigidbody> rb;
     float speed = 0.0f;
+    platform::Ref<MarkerManager> marker;
     bool useTimeOffset = false;
     float timeOffset = 0.0f;
 
+    void Awake() override;
+
     // Takes a new colour name (when given) for the body.
     void SetColor(const std::string& newColor = "");
+    // Finds the body and the trail recorder again (the knock-back moves members by hand).
+    void RefreshComponents();
+    // Fires the run trigger.
+    void RunAnim();
     // Freezes the character where it stands.
     void OnLevelFailed();
 
     bool frozen() const { return frozen_; }
+    // The trigger fired last ("" before any): what the animation controller is asked to play.
+    const std::string& lastTrigger() const { return lastTrigger_; }
 
     template <class V>
     void Fields(V& v) {
@@ -32,6 +45,7 @@ public:
 
 private:
     bool frozen_ = false;
+    std::string lastTrigger_;
 };
 
 }  // namespace game

@@ -15,6 +15,7 @@
 namespace game {
 
 class UIManager;
+class CameraShake;
 class MaterialWithString;
 class LevelDetailScript;
 class AllyCharController;
@@ -25,6 +26,7 @@ public:
 
     GameState state = GameState::Idle;
     float activateDist = 200.0f;
+    platform::Ref<CameraShake> camShake;
     platform::Ref<UIManager> uiManager;
     platform::Ref<MaterialWithString> matStrings;
     platform::Ref<LevelDetailScript> currentLevelInfo;
@@ -55,6 +57,7 @@ public:
     void Fields(V& v) {
         v.Field("_State", state);
         v.Field("_ActivateDist", activateDist);
+        v.Field("_CamShake", camShake);
         v.Field("_UIManager", uiManager);
         v.Field("_MatStrings", matStrings);
         v.Field("_CurrentLevelInfo", currentLevelInfo);

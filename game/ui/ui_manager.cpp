@@ -21,6 +21,16 @@ void UIManager::Start() {
     Settings::SetInt(DataStrings::slideTutorialCount, 1);
 }
 
+int UIManager::TutorialComplete() const { return Settings::GetInt(DataStrings::tutorial, 0); }
+
+void UIManager::CompleteSlideTutorial() {
+    ++slideTutCount;
+    Settings::SetInt(DataStrings::slideTutorialCount, slideTutCount);
+    if (slideTutCount > 4) Settings::SetInt(DataStrings::tutorial, 1);
+    platform::Time::SetTimeScale(1.0f);
+    if (platform::Trace::Enabled()) platform::Trace::Emit("tutorial", {{"step", slideTutCount - 1}, {"done", true}});
+}
+
 void UIManager::SetValues() {
     if (platform::Text* label = currentLevelInProgress.Get())
         if (LevelManager* levels = LevelManager::Instance.Get()) label->text = std::to_string(levels->externalLevel);

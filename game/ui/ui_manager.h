@@ -35,6 +35,16 @@ public:
     void OnGamePaused();
     void OnGameResumed();
 
+    // --- the slide tutorial (the screens themselves come with the tutorial screens) ---
+    // The stored "Tutorial" value: non-zero once the slide tutorial was completed.
+    int TutorialComplete() const;
+    // The tutorial step now due, 1 to 4 (5 once all are done).
+    int SlideTutCount() const { return slideTutCount; }
+    void SetSlideTutCount(int count) { slideTutCount = count; }
+    // Closes the due step: the count rises and is stored, the last step stores the tutorial as done,
+    // and game time runs again.
+    void CompleteSlideTutorial();
+
     float lastMultiplier() const { return lastMultiplier_; }
 
     template <class V>
@@ -57,6 +67,7 @@ public:
 
 private:
     float lastMultiplier_ = 0.0f;
+    int slideTutCount = 1;
 };
 
 }  // namespace game

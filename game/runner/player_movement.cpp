@@ -1,0 +1,420 @@
+// PlayerController's movement: forward motion, platform tracking, the five platform switches, the
+// follower trail and the knock-back. The crowd's operations are in game/crowd/player_controller.cpp.
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+#include "game/crowd/ally_char_controller.h"
+#include "game/crowd/player_controller.h"
+#include "game/flow/game_controller.h"
+#include "game/flow/level_manager.h"
+#include "game/input/swipe_input.h"
+#include "game/runner/marker_manager.h"
+#include "game/ui/ui_manager.h"
+#include "platform/core/log.h"
+#include "platform/runtime/time.h"
+#include "platform/services/trace.h"
+#include "platform/tween/tween.h"
+
+namespace game {
+
+namespace {
+
+using platform::Tweens;
+
+bool Playing() {
+    const GameController* session = GameController::Instance.Get();
+    return session && session->state == GameState::Gameplay;
+}
+
+// The level number the player sees (the tutorial runs on level 1 only).
+int LevelNumber() {
+    const LevelManager* levels = LevelManager::Instance.Get();
+    return levels ? levels->externalLevel : 0;
+}
+
+const char* KindName(int kind) {
+    static const char* names[] = {"jump_up", "climb_up", "climb_down", "drop_down", "fall"};
+    return names[kind];
+}
+
+MarkerManager* TrailOf(const AllyCharController* member) {
+    return member ? member->GetComponent<MarkerManager>() : nullptr;
+}
+
+double Round3(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Swipes
+
+void PlayerController::OnEnable() {
+    swipeUp_ = SwipeInput::OnSwipeUp.Add([this] { OnSwipeUp(); });
+    swipeDown_ = SwipeInput::OnSwipeDown.Add([this] { OnSwipeDown(); });
+    swipeLeft_ = SwipeInput::OnSwipeLeft.Add([this] { OnSwipeLeft(); });
+    swipeRight_ = SwipeInput::OnSwipeRight.Add([this] { OnSwipeRight(); });
+}
+
+void PlayerController::OnDisable() {
+    swipeUp_.Reset();
+    swipeDown_.Reset();
+    swipeLeft_.Reset();
+    swipeRight_.Reset();
+}
+
+bool PlayerController::SwipeAllowed(bool up) const {
+    if (!Playing() || finishLineReached || stopRecording || obstacleWallHit || switchingPos) return false;
+    // The other direction's tutorial step is waiting.
+    if (up ? swipeDownTut : swipeUpTut) return false;
+    // During the first two tutorial steps of the first level only the expected swipe counts.
+    if (LevelNumber() == 1 && !(up ? swipeUpTut : swipeDownTut)) {
+        const GameController* session = GameController::Instance.Get();
+        const UIManager* ui = session ? session->uiManager.Get() : nullptr;
+        if (ui && ui->TutorialComplete() == 0 && ui->SlideTutCount() < 3) return false;
+    }
+    return true;
+}
+
+void PlayerController::OnSwipeUp() {
+    if (!SwipeAllowed(true)) return;
+    if (swipeUpTut) {
+        swipeUpTut = false;
+        if (UIManager* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
+            ui->CompleteSlideTutorial();
+    }
+    if (isAbovePlatform) {
+        if (platform::Collider* above = FindPlatform(true)) Switch(SwitchKind::JumpUp, above);
+    } else {
+        Switch(SwitchKind::ClimbUp, nullptr);
+    }
+}
+
+void PlayerController::OnSwipeDown() {
+    if (!SwipeAllowed(false)) return;
+    if (swipeDownTut) {
+        swipeDownTut = false;
+        if (UIManager* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
+            ui->CompleteSlideTutorial();
+    }
+    if (isAbovePlatform) {
+        Switch(SwitchKind::ClimbDown, nullptr);
+    } else if (platform::Collider* below = FindPlatform(false)) {
+        Switch(SwitchKind::DropDown, below);
+    }
+}
+
+void PlayerController::JumpDown() {
+    if (!Playing() || finishLineReached || switchingPos) return;
+    if (platform::Collider* below = FindPlatform(false)) Switch(SwitchKind::Fall, below);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The physics step
+
+void PlayerController::FixedUpdate() {
+    if (obstacleFreeze || obstacleWallHit) return;
+    if (!Playing() || !move) return;
+
+    platform::Transform* root = transform();
+    glm::vec3 p = root->position();
+    p.z += forwardSpeed * platform::Time::fixedDeltaTime();
+    root->SetPosition(p);
+
+    SnakeLikeMovement();
+
+    platform::Transform* body = character ? character->transform() : nullptr;
+    if (body && !switchingPos && std::abs(body->position().y - root->position().y) > 0.1f) {
+        const float d = isAbovePlatform ? 0.2f : 0.5f;
+        platform::Physics::BoxCastAll(body->position() + glm::vec3(0.0f, 10.0f, d),
+                                      glm::vec3(charWidth / 2.0f, 0.05f, 0.1f), glm::vec3(0.0f, -1.0f, 0.0f),
+                                      platform::Physics::Infinity, platformLayer, hits_);
+        bool stillThere = false;
+        for (const platform::RaycastHit& hit : hits_)
+            if (hit.collider->gameObject() == currentPlatform.Get()) stillThere = true;
+        if (!stillThere) StartCoroutine(DescendToDefaultPlatform());
+    }
+
+    if (platform::Trace::Enabled() && platform::Time::time() + 1e-6 >= nextRunnerTrace_) {
+        nextRunnerTrace_ = std::floor(platform::Time::time() + 1e-6) + 1.0;
+        glm::vec3 b = body ? body->position() : p;
+        platform::Trace::Emit("runner", {{"z", Round3(p.z)}, {"y", Round3(b.y)}, {"upside_down", !isAbovePlatform}});
+    }
+}
+
+platform::Coroutine PlayerController::DescendToDefaultPlatform() {
+    if (isAbovePlatform)
+        JumpDown();
+    else
+        OnSwipeDown();
+    co_return;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Switching
+
+platform::Collider* PlayerController::FindPlatform(bool upward) {
+    platform::Transform* body = character ? character->transform() : nullptr;
+    if (!body) return nullptr;
+    platform::Physics::BoxCastAll(body->position() + boxCenterOffset, boxcastSize / 2.0f,
+                                  glm::vec3(0.0f, upward ? 1.0f : -1.0f, 0.0f), platform::Physics::Infinity,
+                                  platformLayer, hits_);
+    // Hits come nearest first; those touching the box where it starts (the platform under the feet) are
+    // never a target, whichever platform object it is.
+    for (const platform::RaycastHit& hit : hits_) {
+        if (hit.distance <= 0.0f) continue;
+        if (hit.collider->gameObject() == currentPlatform.Get()) continue;
+        return hit.collider;
+    }
+    return nullptr;
+}
+
+void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
+    platform::Transform* body = character ? character->transform() : nullptr;
+    if (!body) return;
+    const float T = switchAnimTime, R = rotSwitchTime;
+    const glm::vec3 start = body->position();
+    const glm::vec3 rootPos = transform()->position();
+
+    // The platform whose edge a climb goes around is the one the body is on.
+    platform::Collider* current = currentPlatform ? currentPlatform->GetComponent<platform::Collider>() : nullptr;
+    float targetY = start.y;
+    bool above = isAbovePlatform;
+    int poseStep = 0;
+    switch (kind) {
+        case SwitchKind::JumpUp:
+            targetY = target->bounds().min().y;
+            above = false;
+            poseStep = 1;
+            break;
+        case SwitchKind::ClimbUp:
+            targetY = start.y + (current ? current->bounds().size().y : 0.0f);
+            above = true;
+            poseStep = 1;
+            break;
+        case SwitchKind::ClimbDown:
+            targetY = start.y - (current ? current->bounds().size().y : 0.0f);
+            above = false;
+            poseStep = -1;
+            break;
+        case SwitchKind::DropDown:
+        case SwitchKind::Fall:
+            targetY = target->bounds().max().y;
+            above = true;
+            poseStep = -1;
+            break;
+    }
+
+    if (target) currentPlatform = target->gameObject();
+    switchingPos = true;
+    isAbovePlatform = above;
+    const glm::vec3 from = kind == SwitchKind::ClimbUp ? start : rootPos;
+    platformPos = {from.x, targetY, from.z};
+    previousPlatPos = {from.x, std::abs(start.y) <= 0.1f ? 0.0f : start.y, from.z};
+
+    Tweens::Kill(body);
+    const glm::vec3 zAxis(0.0f, 0.0f, 1.0f);
+    switch (kind) {
+        case SwitchKind::JumpUp:
+        case SwitchKind::DropDown: {
+            Tweens::MoveY(body, targetY, T).SetEase(platform::Ease::Linear);
+            Tweens::NewSequence()
+                .Append(Tweens::MoveX(body, start.x - 0.5f, T / 2.0f).SetEase(platform::Ease::Linear))
+                .Append(Tweens::MoveX(body, start.x, T / 2.0f).SetEase(platform::Ease::Linear));
+            const float turn = kind == SwitchKind::JumpUp ? -90.0f : 90.0f;
+            Tweens::NewSequence()
+                .Append(Tweens::RotateBy(body, zAxis, turn, R / 2.0f).SetEase(platform::Ease::Linear))
+                .Append(Tweens::RotateBy(body, zAxis, turn, R / 2.0f).SetEase(platform::Ease::Linear));
+            break;
+        }
+        case SwitchKind::ClimbUp:
+        case SwitchKind::ClimbDown: {
+            const float edge = current ? current->bounds().max().x : start.x;
+            Tweens::NewSequence()
+                .Append(Tweens::MoveX(body, edge, T / 3.0f).SetEase(platform::Ease::Linear))
+                .Append(Tweens::MoveY(body, targetY, T / 3.0f).SetEase(platform::Ease::Linear))
+                .Append(Tweens::MoveX(body, 0.0f, T / 3.0f).SetEase(platform::Ease::Linear));
+            const bool up = kind == SwitchKind::ClimbUp;
+            const float turn = up ? 90.0f : -90.0f;
+            const glm::vec3 rest = up ? glm::vec3(0.0f) : glm::vec3(0.0f, 0.0f, 180.0f);
+            platform::Ref<platform::Transform> bodyRef = body;
+            Tweens::NewSequence()
+                .AppendInterval(T / 3.0f)
+                .Append(Tweens::RotateBy(body, zAxis, turn, T / 6.0f).SetEase(platform::Ease::Linear))
+                .Append(Tweens::RotateBy(body, zAxis, turn, T / 6.0f).SetEase(platform::Ease::Linear))
+                .AppendInterval(T / 3.0f)
+                .AppendCallback([bodyRef, rest] {
+                    if (platform::Transform* b = bodyRef.Get()) b->SetEulerAngles(rest);
+                });
+            break;
+        }
+        case SwitchKind::Fall:
+            Tweens::MoveY(body, targetY, T).SetEase(platform::Ease::InQuad);
+            break;
+    }
+
+    currentCharPosIndex += poseStep;
+    MovePoses();
+    if (platform::Trace::Enabled())
+        platform::Trace::Emit("switch", {{"kind", KindName(static_cast<int>(kind))},
+                                         {"from", Round3(start.y)},
+                                         {"to", Round3(targetY)},
+                                         {"pose", currentCharPosIndex}});
+    StartCoroutine(SwitchingComplete(T));
+}
+
+void PlayerController::MovePoses() {
+    auto poseOf = [this](const std::vector<platform::Ref<platform::GameObject>>& poses) -> platform::GameObject* {
+        if (poses.empty()) return nullptr;
+        int index = currentCharPosIndex;
+        if (index < 0 || index >= static_cast<int>(poses.size())) {
+            // The content should give every reachable index a pose; the nearest one keeps the view sane.
+            int level = LevelNumber();
+            if (poseWarnedLevel_ != level) {
+                poseWarnedLevel_ = level;
+                platform::Log::WarningF("Pose index {} has no camera or label pose in level {}; using the nearest",
+                                        currentCharPosIndex, level);
+            }
+            index = std::clamp(index, 0, static_cast<int>(poses.size()) - 1);
+        }
+        return poses[static_cast<size_t>(index)].Get();
+    };
+    if (platform::GameObject* pose = poseOf(camPoses); pose && camParent)
+        Tweens::Move(camParent->transform(), pose->transform()->localPosition(), 1.0f, platform::Space::Local);
+    platform::Transform* holder = playerCount ? playerCount->transform()->parent() : nullptr;
+    if (platform::GameObject* pose = poseOf(scorePoses); pose && holder)
+        Tweens::Move(holder, pose->transform()->localPosition(), 0.5f, platform::Space::Local);
+}
+
+platform::Coroutine PlayerController::SwitchingComplete(float time) {
+    co_await platform::WaitForSeconds(time);
+    switchingPos = false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Followers
+
+void PlayerController::SnakeLikeMovement() {
+    if (obstacleWallHit || allyChars.empty()) return;
+    AllyCharController* leader = allyChars[0].Get();
+    MarkerManager* trail = TrailOf(leader);
+    if (!leader || !trail) return;
+    platform::Transform* lead = leader->transform();
+    for (size_t i = 1; i < allyChars.size(); ++i) {
+        AllyCharController* follower = allyChars[i].Get();
+        if (!follower) {
+            platform::Log::ErrorF("Error : crowd member {} is gone", i);
+            continue;
+        }
+        platform::Transform* t = follower->transform();
+        const int n = trail->markerList.size();
+        const int k = static_cast<int>(i) * indexCountGap;
+        if (k + 1 < n) {
+            const Marker& m = trail->markerList[n - k];
+            t->SetPositionAndRotation(m.position, m.rotation);
+            continue;
+        }
+        const glm::vec3 spot = lead->position() - glm::vec3(0.0f, 0.0f, static_cast<float>(i) * charWidth);
+        if (!finishLineReached) {
+            t->SetPositionAndRotation(spot, lead->rotation());
+        } else {
+            Tweens::Kill(t);
+            Tweens::Move(t, spot, 0.5f);
+            Tweens::Rotate(t, lead->eulerAngles(), 0.5f);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Knock-back
+
+platform::Coroutine PlayerController::KnockbackPlayer() {
+    obstacleFreeze = true;
+    stopRecording = true;
+    if (CameraShake* shake = camShake.Get()) shake->ShakeCamera(CameraShakeType::OnObstacleHit);
+
+    const float step = platform::Time::fixedDeltaTime();
+    MarkerManager* leadTrail = allyChars.empty() ? nullptr : TrailOf(allyChars[0].Get());
+    const int count = leadTrail ? leadTrail->markerList.size() : 0;
+    int n = static_cast<int>(forwardSpeed / knockbackDist / step);
+    // A blocker met early in the run finds a short trail: rewind over the marks there are.
+    if (count < n + 1) n = count - 1;
+    float zBack = 0.0f;
+    float targetY = 0.0f;
+    if (n >= 1) {
+        const MarkerTrail& L = leadTrail->markerList;
+        const float lastZ = L[count - 1].position.z;
+        const float t = L[count - n].position.y;
+        targetY = std::abs(previousPlatPos.y - t) < std::abs(platformPos.y - t) ? previousPlatPos.y : platformPos.y;
+        // Back to where the trail was last at that height, if it was.
+        for (int index = count - n - 1; index >= 0; --index) {
+            if (std::abs(L[index].position.y - targetY) < 0.03f) {
+                n += count - n - 1 - index;
+                break;
+            }
+            if (index <= 2) break;
+        }
+        zBack = lastZ - L[count - n].position.z;
+        Tweens::MoveZ(transform(), transform()->position().z - zBack, obstacleFreezeTime * 0.8f)
+            .SetEase(platform::Ease::Linear);
+    }
+    if (platform::Trace::Enabled())
+        platform::Trace::Emit("knockback", {{"n", std::max(n, 0)}, {"zBack", Round3(zBack)}});
+    for (auto& member : allyChars)
+        if (AllyCharController* c = member.Get()) c->RefreshComponents();
+
+    if (n >= 1) {
+        const int s = std::max(1, static_cast<int>(obstacleFreezeTime * 0.7f / step));
+        const int perWait = (n + s - 1) / s;
+        for (int first = 1; first <= n - 1; first += perWait) {
+            for (int i = first; i < first + perWait && i <= n - 1; ++i) {
+                for (auto& member : allyChars) {
+                    AllyCharController* c = member.Get();
+                    MarkerManager* own = TrailOf(c);
+                    if (!own || own->markerList.size() - i < 0) continue;
+                    const Marker& m = own->markerList[own->markerList.size() - i];
+                    c->transform()->SetPositionAndRotation(m.position, m.rotation);
+                }
+            }
+            co_await platform::WaitForSeconds(step);
+        }
+        leadTrail->ClearFrontItems(n - 1);
+        if (AllyCharController* main = allyChars.empty() ? nullptr : allyChars[0].Get()) {
+            glm::vec3 p = main->transform()->position();
+            main->transform()->SetPosition({p.x, targetY, p.z});
+        }
+    }
+    co_await platform::WaitForEndOfFrame();
+    StartCoroutine(PauseMovement());
+}
+
+platform::Coroutine PlayerController::PauseMovement() {
+    co_await platform::WaitForSeconds(obstacleFreezeTime * 0.1f);
+    obstacleFreeze = true;
+    const double since = platform::Time::timeAsDouble();
+    while (platform::Time::timeAsDouble() - since < obstacleFreezeTime * 0.5f) co_await platform::NextFrame();
+    obstacleFreeze = false;
+    stopRecording = false;
+}
+
+bool PlayerController::Validate(std::string& error) const {
+    const float step = 0.02f;  // the engine's fixed step
+    if (knockbackDist <= 0.0f || forwardSpeed / knockbackDist / step < 1.0f) {
+        error = fmt::format("_ForwardSpeed / _KnockbackDist / the fixed step ({} / {} / {}) must be at least 1",
+                            forwardSpeed, knockbackDist, step);
+        return false;
+    }
+    if (obstacleFreezeTime * 0.7f < step) {
+        error = fmt::format("_ObstacleFreezeTime x 0.7 ({}) must be at least one fixed step ({})",
+                            obstacleFreezeTime * 0.7f, step);
+        return false;
+    }
+    if (indexCountGap < 1) {
+        error = fmt::format("indexCountGap must be at least 1, not {}", indexCountGap);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace game
