@@ -202,7 +202,8 @@ private:
 
 struct TweenRecord;
 
-// The engine system behind Tweens. One per engine, made on first use.
+// The engine system behind Tweens. One per engine: the app adds it at SystemOrder::Tweens when it makes
+// the engine; a bare engine (a test, a tool) that animates without one gets one on its first animation.
 class TweenSystem final : public EngineSystem {
 public:
     // The clock as the engine hands it over each frame.
