@@ -1,6 +1,8 @@
 #include "platform/engine_components.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/physics/physics.h"
+#include "platform/pool/object_pool.h"
 #include "platform/reflect/register.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -30,6 +32,8 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
     ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     ComponentRegistry::Register<RenderSettings>("RenderSettings");
+    ComponentRegistry::Register<ObjectPool>("ObjectPool");
+    ComponentRegistry::Register<AudioSource>("AudioSource");
 }
 
 }  // namespace platform

@@ -29,9 +29,12 @@ const std::map<std::string, std::set<std::string>>& Graph() {
         {"platform/tween", {"platform/runtime", "platform/scene", "platform/core"}},
         {"platform/physics", {"platform/runtime", "platform/reflect", "platform/scene", "platform/core"}},
         {"platform/render", {"platform/runtime", "platform/reflect", "platform/scene", "platform/core"}},
+        {"platform/pool", {"platform/reflect", "platform/scene", "platform/core"}},
+        {"platform/audio", {"platform/runtime", "platform/reflect", "platform/scene", "platform/core"}},
         {"platform/backend/headless", {"platform/runtime", "platform/scene", "platform/core"}},
         {"platform/backend/sdl",
-         {"platform/input", "platform/services", "platform/runtime", "platform/scene", "platform/core"}},
+         {"platform/audio", "platform/input", "platform/services", "platform/runtime", "platform/scene",
+          "platform/core"}},
     };
     return graph;
 }
