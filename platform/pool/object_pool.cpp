@@ -23,7 +23,9 @@ void Pools::Remove(ObjectPool* pool) {
 
 ObjectPool* Pools::Get(std::string_view name) {
     for (const Ref<ObjectPool>& p : Registry())
-        if (ObjectPool* pool = p.Get(); pool && !pool->IsDestroyPending() && pool->poolName == name) return pool;
+        if (ObjectPool* pool = p.Get();
+            pool && !pool->IsDestroyPending() && !pool->gameObject()->IsDestroyPending() && pool->poolName == name)
+            return pool;
     return nullptr;
 }
 
