@@ -1,8 +1,12 @@
+// HapticTypes: the kinds of haptic feedback the game asks for, in the numbering the device bridges use.
+// Played through SoundManager::PlayVibration (which honours the vibration switch) or Util::Vibrate
+// (whose callers check the switch themselves).
 #pragma once
+
+#include "platform/core/enum_names.h"
 
 namespace game {
 
-// Haptic feedback kinds, in the numbering the device bridges use.
 enum class HapticTypes : int {
     Selection = 0,
     Success = 1,
@@ -13,6 +17,20 @@ enum class HapticTypes : int {
     HeavyImpact = 6,
 };
 
-const char* HapticName(HapticTypes kind);
+}  // namespace game
+
+template <>
+struct platform::EnumNames<game::HapticTypes> {
+    static constexpr platform::EnumName<game::HapticTypes> values[] = {
+        {game::HapticTypes::Selection, "Selection"},       {game::HapticTypes::Success, "Success"},
+        {game::HapticTypes::Warning, "Warning"},           {game::HapticTypes::Failure, "Failure"},
+        {game::HapticTypes::LightImpact, "LightImpact"},   {game::HapticTypes::MediumImpact, "MediumImpact"},
+        {game::HapticTypes::HeavyImpact, "HeavyImpact"},
+    };
+};
+
+namespace game {
+
+constexpr const char* HapticName(HapticTypes kind) { return platform::EnumNameOf(kind, "Selection"); }
 
 }  // namespace game

@@ -1,9 +1,20 @@
-// SoundManager: music, effects and the vibration switch. So far it carries the switches it reads at
-// start and plays haptic kinds when vibration is on; music and effects join it with the audio backend.
+// SoundManager: the game's music and effect sounds, the three player switches (music, effects,
+// vibration) kept in the stored settings with a mute marker shown for each one that is off, and the
+// haptic forwarder. One per level scene, published through Instance; a reload makes a new one, so the
+// combo counters, the first-click rule and any running fade start afresh.
+//
+// Effects play as one-shots on the effects source with the effects switch as their volume factor, so
+// with effects off they still play (silently), their combos still advance and their haptics still fire.
+// A sound repeated within comboTime of the previous one of its kind climbs in pitch (the combo rule).
 #pragma once
 
 #include "game/audio/haptic_types.h"
+#include "game/util/range_values.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/coroutine.h"
+#include "platform/reflect/asset.h"
 #include "platform/scene/component.h"
+#include "platform/scene/game_object.h"
 
 namespace game {
 
@@ -11,18 +22,113 @@ class SoundManager : public platform::Component {
 public:
     static platform::Ref<SoundManager> Instance;
 
-    bool musicOn = true;
-    bool sfxOn = true;
-    bool vibrationOn = true;
+    platform::Ref<platform::GameObject> musicMuteObj;
+    platform::Ref<platform::GameObject> sfxMuteObj;
+    platform::Ref<platform::GameObject> vibratibeMuteObj;
+    platform::Ref<platform::AudioSource> audioSource;
+    platform::Ref<platform::AudioSource> audioEffectsSource;
+    float pitchStep = 0.1f;
+    MinMaxFloat pitchRange;
+    float comboTime = 0.2f;
+    platform::Asset<platform::AudioClip> allyCollect;
+    platform::Asset<platform::AudioClip> enemyHit;
+    platform::Asset<platform::AudioClip> hoopHitEnemy;
+    platform::Asset<platform::AudioClip> itemCollect;
+    platform::Asset<platform::AudioClip> wallHitSound;
+    int allyCombo = 0, enemyCombo = 0, hoopHitCombo = 0, itemCollectCombo = 0, spikeHitCombo = 0,
+        wallObstacleCombo = 0;
+    float lastAllySound = 0.0f, lastEnemySound = 0.0f, lastHoopHitEnemySound = 0.0f, lastItemCollectSound = 0.0f,
+          lastSpikeHitSound = 0.0f, lastWallHitSound = 0.0f;
+    int musicVolume = 0;
+    int sfxVolume = 0;
+    bool vibration = false;
+    platform::CoroutineId fadeOut;
+    bool isFirstRun = true;
+    float timeAtStartOfFade = 0.0f;
 
     void Awake() override;
     void Start() override;
 
-    // Plays the kind only while vibration is switched on.
-    void PlayVibration(HapticTypes kind);
+    // --- the settings buttons ---
+    void SwitchMusicVolume();
+    void SwitchSFXVolume();
+    void SwitchVibration();
+
+    // --- music ---
+    void PlayMainMusic();
+    // Fades the music from full volume to silence over `time` seconds of game time, then disables the
+    // music source. A second call restarts the fade; only one runs.
+    void FadeOutMainMusic(float time);
+    void ResetMusicVolume();
+
+    // --- haptics ---
+    void PlayVibration(HapticTypes type);
+    void VibrateOnUIClick();
+
+    // --- effects ---
+    void PlayWallHitSound();
+    void PlayEnemyHitSound();
+    void PlayHoopHitEnemySound();
+    void PlayHoopHitSpikeSound();
+    void PlayItemCollectSound();
+    void PlayAllySound();
+    void PlayClip(const platform::Asset<platform::AudioClip>& clip, float vol = 1.0f);
 
     template <class V>
-    void Fields(V&) {}
+    void Fields(V& v) {
+        v.Field("_MusicMuteObj", musicMuteObj);
+        v.Field("_SFXMuteObj", sfxMuteObj);
+        v.Field("_VibratibeMuteObj", vibratibeMuteObj);
+        v.Field("_AudioSource", audioSource);
+        v.Field("_AudioEffectsSource", audioEffectsSource);
+        v.Field("pitchStep", pitchStep);
+        v.Field("_PitchRange", pitchRange);
+        v.Field("comboTime", comboTime);
+        v.Field("_AllyCollect", allyCollect);
+        v.Field("_EnemyHit", enemyHit);
+        v.Field("_HoopHitEnemy", hoopHitEnemy);
+        v.Field("_ItemCollect", itemCollect);
+        v.Field("_WallHitSound", wallHitSound);
+        v.Field("allyCombo", allyCombo);
+        v.Field("enemyCombo", enemyCombo);
+        v.Field("hoopHitCombo", hoopHitCombo);
+        v.Field("itemCollectCombo", itemCollectCombo);
+        v.Field("spikeHitCombo", spikeHitCombo);
+        v.Field("wallObstacleCombo", wallObstacleCombo);
+        v.Field("lastAllySound", lastAllySound);
+        v.Field("lastEnemySound", lastEnemySound);
+        v.Field("lastHoopHitEnemySound", lastHoopHitEnemySound);
+        v.Field("lastItemCollectSound", lastItemCollectSound);
+        v.Field("lastSpikeHitSound", lastSpikeHitSound);
+        v.Field("lastWallHitSound", lastWallHitSound);
+        v.Field("_MusicVolume", musicVolume);
+        v.Field("_SFXVolume", sfxVolume);
+        v.Field("_Vibration", vibration);
+        v.Field("isFirstRun", isFirstRun);
+        v.Field("timeAtStartOfFade", timeAtStartOfFade);
+        v.Action("SwitchMusicVolume", &SoundManager::SwitchMusicVolume);
+        v.Action("SwitchSFXVolume", &SoundManager::SwitchSFXVolume);
+        v.Action("SwitchVibration", &SoundManager::SwitchVibration);
+        v.Action("PlayMainMusic", &SoundManager::PlayMainMusic);
+        v.Action("ResetMusicVolume", &SoundManager::ResetMusicVolume);
+        v.Action("VibrateOnUIClick", &SoundManager::VibrateOnUIClick);
+        v.Action("PlayWallHitSound", &SoundManager::PlayWallHitSound);
+        v.Action("PlayEnemyHitSound", &SoundManager::PlayEnemyHitSound);
+        v.Action("PlayHoopHitEnemySound", &SoundManager::PlayHoopHitEnemySound);
+        v.Action("PlayHoopHitSpikeSound", &SoundManager::PlayHoopHitSpikeSound);
+        v.Action("PlayItemCollectSound", &SoundManager::PlayItemCollectSound);
+        v.Action("PlayAllySound", &SoundManager::PlayAllySound);
+    }
+
+private:
+    platform::Coroutine FadeOut(float time);
+    // The combo rule: the step of this burst, with `last` moved to now.
+    int Combo(int& counter, float& last);
+    // One effect entry: the source's volume (when `volume` >= 0) and pitch, then the clip once.
+    void PlayEffect(const platform::Asset<platform::AudioClip>& clip, float volume, float pitch);
+    void StartMusic();
+    void StopMusic();
+    bool ApplySoundSwitches();
 };
 
 }  // namespace game

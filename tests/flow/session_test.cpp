@@ -202,7 +202,7 @@ TEST_F(FlowTest, SettingsSurviveASceneReload) {
     session().Restart();
     Frame(2);
     EXPECT_EQ(platform::Settings::GetInt(game::DataStrings::musicVolume, 1), 0);
-    EXPECT_FALSE(game::SoundManager::Instance->musicOn);
+    EXPECT_EQ(game::SoundManager::Instance->musicVolume, 0);
 }
 
 }  // namespace
