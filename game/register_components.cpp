@@ -5,6 +5,22 @@
 #include "game/crowd/enemy_char_controller.h"
 #include "game/crowd/material_with_string.h"
 #include "game/crowd/player_controller.h"
+#include "game/dressing/animate_obj.h"
+#include "game/dressing/destroy_by_time.h"
+#include "game/dressing/env_manager.h"
+#include "game/dressing/fog_manager.h"
+#include "game/dressing/harmonic_motion.h"
+#include "game/dressing/look_at.h"
+#include "game/dressing/path_manager.h"
+#include "game/dressing/return_to_pool.h"
+#include "game/dressing/rotate.h"
+#include "game/dressing/rotate_obj.h"
+#include "game/dressing/rotator.h"
+#include "game/dressing/set_fixed_rotation.h"
+#include "game/dressing/tile_animation.h"
+#include "game/dressing/turn_off_at_runtime.h"
+#include "game/dressing/world_position_lock.h"
+#include "game/dressing/world_rotation_lock.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
@@ -32,6 +48,22 @@ void RegisterComponents() {
     ComponentRegistry::Register<SwipeInput>("SwipeInput");
     ComponentRegistry::Register<MarkerManager>("MarkerManager");
     ComponentRegistry::Register<CameraShake>("CameraShake");
+    ComponentRegistry::Register<EnvManager>("EnvManager");
+    ComponentRegistry::Register<PathManager>("PathManager");
+    ComponentRegistry::Register<FogManager>("FogManager");
+    ComponentRegistry::Register<HarmonicMotion>("HarmonicMotion");
+    ComponentRegistry::Register<Rotator>("Rotator");
+    ComponentRegistry::Register<Rotate>("Rotate");
+    ComponentRegistry::Register<LookAt>("LookAt");
+    ComponentRegistry::Register<SetFixedRotation>("SetFixedRotation");
+    ComponentRegistry::Register<WorldRotationLock>("WorldRotationLock");
+    ComponentRegistry::Register<WorldPositionLock>("WorldPositionLock");
+    ComponentRegistry::Register<AnimateObj>("AnimateObj");
+    ComponentRegistry::Register<RotateObj>("RotateObj");
+    ComponentRegistry::Register<TileAnimation>("TileAnimation");
+    ComponentRegistry::Register<DestroyByTime>("DestroyByTime");
+    ComponentRegistry::Register<ReturnToPool>("ReturnToPool");
+    ComponentRegistry::Register<TurnOffAtRuntime>("TurnOffAtRuntime");
 }
 
 }  // namespace game
