@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/session.h"
+#include "platform/backend/sdl/sdl_audio.h"
 #include "platform/backend/sdl/sdl_window.h"
 #include "platform/input/input.h"
 #include "platform/runtime/loop.h"
@@ -29,6 +30,9 @@ std::optional<int> RunDesktop(const Options& options) {
         std::cerr << "flipcrowd: " << window.error() << "\n";
         return std::nullopt;
     }
+    // Music and effects; without a sound device the game plays silent. Made after the window, so it
+    // closes before the window shuts SDL down.
+    auto audio = platform::backend::SdlAudio::Open();
 
     int status = 0;
     GameSession session(options);

@@ -10,6 +10,8 @@
 #include "app/input_script.h"
 #include "app/session.h"
 #include "game/flow/data_strings.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/wav_recorder.h"
 #include "platform/backend/headless/virtual_clock.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -55,9 +57,26 @@ int RunHeadless(const Options& options) {
     platform::Application::SetOpenUrlBackendEnabled(false);
     platform::Haptics::SetBackendEnabled(false);
 
+    // What the run would sound like, mixed on the virtual clock; opened before the session so the
+    // first frame is heard, and closed after the session's last frame.
+    std::unique_ptr<platform::WavRecorder> audioOut;
+    if (!options.audioOutPath.empty()) {
+        audioOut = std::make_unique<platform::WavRecorder>();
+        std::string error;
+        if (!audioOut->Open(options.audioOutPath, error)) {
+            std::cerr << "flipcrowd: " << error << "\n";
+            return kUsageError;
+        }
+        platform::Audio::SetOutput(audioOut.get());
+    }
+    struct OutputGuard {
+        ~OutputGuard() { platform::Audio::SetOutput(nullptr); }
+    } outputGuard;
+
     GameSession session(options);
     if (auto status = session.Start()) return *status;
     platform::Engine& engine = session.engine();
+    if (audioOut) platform::AudioSystem::Of(engine);  // heard even when the scene has no source
 
     std::vector<TimedEvent> events;
     for (const ScriptCommand& c : script) Expand(c, 1.0 / options.fps, events);
@@ -94,6 +113,13 @@ int RunHeadless(const Options& options) {
     if (!session.traceWritten()) {
         std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
         return 1;
+    }
+    if (audioOut) {
+        std::string error;
+        if (!audioOut->Close(error)) {
+            std::cerr << "flipcrowd: " << error << "\n";
+            return 1;
+        }
     }
     return 0;
 }

@@ -23,6 +23,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--screenshot", o.screenshotPath, "Save a picture of the screen (once rendering exists)");
     cli.add_option("--at", o.screenshotAt, "Unscaled second at which --screenshot is taken")
         ->check(CLI::NonNegativeNumber);
+    cli.add_option("--audio-out", o.audioOutPath, "Write what would be heard to this WAV file (headless)");
     cli.add_option("--scene", o.scene, "Scene to start with");
     cli.add_option("--content", o.contentDir, "Content folder (scenes, prefabs)")->check(CLI::ExistingDirectory);
     cli.add_flag("--narrate", o.narrate, "Tell what happened in plain words at the end (headless)");

@@ -15,6 +15,7 @@ struct Options {
     std::string inputPath;
     std::string tracePath;
     std::string screenshotPath;
+    std::string audioOutPath;  // headless: what would be heard, as a 16-bit PCM WAV file
     double screenshotAt = 0.0;
     double seconds = 10.0;  // headless: unscaled seconds to run
     int fps = 60;

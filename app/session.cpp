@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "game/register_components.h"
+#include "platform/audio/clip.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
@@ -95,6 +96,7 @@ std::optional<int> GameSession::Start() {
                                               : std::make_shared<platform::FileSceneSource>(options_.contentDir);
     engine_->SetSceneSource(source);
     platform::Materials::SetContentRoot(source->root());
+    platform::Clips::SetContentRoot(source->root());
     listenerIds_.push_back(engine_->AddSceneLoadedListener([](platform::Scene& scene) {
         platform::Trace::Emit("scene", {{"name", scene.name()}});
         // Whatever the last scene stored is on disk before the next one runs.
