@@ -1,0 +1,98 @@
+// The game scene's environment groups as the player sees them: levels 1, 4 and 7 fall in three
+// different groups, and their pictures must tell them apart at a glance (ground, scenery, sky and fog).
+// The pictures are kept in the temporary folder (flipcrowd-environments/) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/register_components.h"
+#include "platform/render/light.h"
+#include "platform/render/render_system.h"
+#include "platform/render/render_support.h"
+#include "platform/scenefile/scene_file.h"
+#include "platform/services/app.h"
+#include "platform/services/haptics.h"
+#include "platform/services/settings.h"
+
+namespace game {
+namespace {
+
+struct Look {
+    double r = 0, g = 0, b = 0;
+};
+
+Look MeanColour(const platform::Image& image) {
+    Look m;
+    const size_t n = static_cast<size_t>(image.width) * image.height;
+    for (size_t i = 0; i < n; ++i) {
+        m.r += image.rgba[i * 4];
+        m.g += image.rgba[i * 4 + 1];
+        m.b += image.rgba[i * 4 + 2];
+    }
+    m.r /= n;
+    m.g /= n;
+    m.b /= n;
+    return m;
+}
+
+double Distance(const Look& a, const Look& b) {
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+}
+
+// Share of pixels that differ by more than `tolerance` in some channel.
+double DifferingShare(const platform::Image& a, const platform::Image& b, int tolerance) {
+    auto d = platform::CompareImages(a, b, tolerance);
+    return double(d.differingPixels) / (double(a.width) * a.height);
+}
+
+platform::Image Picture(int level, const std::filesystem::path& folder) {
+    platform::SettingsStore settings;
+    platform::Settings::Install(&settings);
+    settings.SetInt("Level", level);
+    platform::Image image;
+    {
+        platform::Engine engine;
+        engine.SetSceneSource(std::make_shared<platform::FileSceneSource>());
+        std::string error;
+        EXPECT_TRUE(engine.LoadSceneNow("Game", &error)) << error;
+        auto& render = engine.AdoptSystem(std::make_unique<platform::RenderSystem>());
+        // The runner's view from the start line.
+        platform::render_test::SceneMaker make{engine.activeScene()};
+        make.AddCamera({0, 7, -10}, {21, 0, 0});
+        platform::GameObject* sun = engine.activeScene().CreateObject("Sun");
+        sun->transform()->SetEulerAngles({55, 25, 0});
+        sun->AddComponent<platform::Light>();
+        for (int i = 0; i < 3; ++i) engine.Frame(1.0 / 60);
+        std::string path = (folder / ("level_" + std::to_string(level) + ".png")).string();
+        EXPECT_TRUE(render.TakeScreenshot(path, {270, 480}, error)) << error;
+        EXPECT_TRUE(platform::ReadPng(path, image, error)) << error;
+    }
+    platform::Settings::Install(nullptr);
+    return image;
+}
+
+TEST(EnvironmentPictures, LevelsOfThreeGroupsLookClearlyDifferent) {
+    REQUIRE_GL_CONTEXT();
+    RegisterComponents();
+    platform::Application::SetPlaying(true);
+    platform::Haptics::SetBackendEnabled(false);
+    auto folder = std::filesystem::temp_directory_path() / "flipcrowd-environments";
+    std::filesystem::create_directories(folder);
+    platform::Image meadow = Picture(1, folder), desert = Picture(4, folder), glacier = Picture(7, folder);
+    platform::Image meadowAgain = Picture(2, folder);
+    ASSERT_EQ(meadow.width, 270);
+    const Look m = MeanColour(meadow), d = MeanColour(desert), g = MeanColour(glacier);
+    EXPECT_GT(Distance(m, d), 25.0);
+    EXPECT_GT(Distance(m, g), 25.0);
+    EXPECT_GT(Distance(d, g), 25.0);
+    for (auto [a, b, what] : {std::tuple{&meadow, &desert, "1 and 4"}, {&meadow, &glacier, "1 and 7"},
+                              {&desert, &glacier, "4 and 7"}})
+        EXPECT_GT(DifferingShare(*a, *b, 40), 0.5) << "levels " << what;
+    EXPECT_LT(DifferingShare(meadow, meadowAgain, 40), 0.02) << "levels 1 and 2 share their group";
+}
+
+}  // namespace
+}  // namespace game
