@@ -28,11 +28,11 @@ void Audio::SetOutput(AudioOutput* output) { CurrentOutput() = output; }
 AudioOutput* Audio::Output() { return CurrentOutput(); }
 
 AudioSystem& AudioSystem::Of(Engine& engine) {
-    if (auto* system = engine.FindSystem<AudioSystem>()) return *system;
-    return engine.AdoptSystem(std::make_unique<AudioSystem>());
+    if (auto* system = engine.System<AudioSystem>()) return *system;
+    return engine.AddSystem(std::make_unique<AudioSystem>(), SystemOrder::Sound);
 }
 
-AudioSystem* AudioSystem::Find(Engine& engine) { return engine.FindSystem<AudioSystem>(); }
+AudioSystem* AudioSystem::Find(Engine& engine) { return engine.System<AudioSystem>(); }
 
 int AudioSystem::Join(AudioSource* source) {
     sources_.push_back(source);
@@ -62,6 +62,6 @@ void AudioSystem::Render(double seconds) {
     output->Write(buffer_.data(), frames);
 }
 
-void AudioSystem::Draw() { Render(Engine::Current().unscaledDeltaTime()); }
+void AudioSystem::Draw(const FrameInfo& frame) { Render(frame.unscaledDeltaTime); }
 
 }  // namespace platform

@@ -6,8 +6,9 @@
 // - One output at a time, installed by the app (Audio::SetOutput): the desktop's sound device
 //   (platform/backend/sdl), the headless recorder (WavRecorder), a test's buffer. Without one, sources
 //   still play on time (one-shots end, isPlaying turns false) and nothing is heard.
-// - The system is made on first use for the engine (AudioSystem::Of) and owned by it; sources join it
-//   while they are enabled.
+// - The system runs in the draw phase at SystemOrder::Sound, so every Play of the frame's LateUpdate
+//   is heard in that frame's mix. It is made on first use for the engine (AudioSystem::Of) and owned by
+//   it; sources join it while they are enabled.
 // - Main thread only; an output that plays on another thread (a device callback) copies what it is handed.
 #pragma once
 
@@ -60,8 +61,8 @@ public:
     void Render(double seconds);
     size_t sourceCount() const { return sources_.size(); }
 
-    // --- engine hooks: the one place that knows the engine's system interface ---
-    void Draw() override;
+    // --- engine hooks: sound is mixed in the draw phase, after LateUpdate (SystemOrder::Sound) ---
+    void Draw(const FrameInfo& frame) override;
 
 private:
     friend class AudioSource;

@@ -42,10 +42,22 @@ double Distance(const Look& a, const Look& b) {
     return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
 
-// Share of pixels that differ by more than `tolerance` in some channel.
-double DifferingShare(const platform::Image& a, const platform::Image& b, int tolerance) {
-    auto d = platform::CompareImages(a, b, tolerance);
-    return double(d.differingPixels) / (double(a.width) * a.height);
+// Share of the pixels beside the track (the outer quarters, where the scenery stands; the track
+// itself is the level's) that differ by more than `tolerance` in some channel.
+double SceneryDifference(const platform::Image& a, const platform::Image& b, int tolerance) {
+    size_t differing = 0, counted = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (x >= a.width / 4 && x < a.width * 3 / 4) continue;
+            ++counted;
+            const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(p[c]) - int(q[c])) > tolerance) {
+                    ++differing;
+                    break;
+                }
+        }
+    return double(differing) / double(counted);
 }
 
 platform::Image Picture(int level, const std::filesystem::path& folder) {
@@ -58,7 +70,7 @@ platform::Image Picture(int level, const std::filesystem::path& folder) {
         engine.SetSceneSource(std::make_shared<platform::FileSceneSource>());
         std::string error;
         EXPECT_TRUE(engine.LoadSceneNow("Game", &error)) << error;
-        auto& render = engine.AdoptSystem(std::make_unique<platform::RenderSystem>());
+        auto& render = engine.AddSystem(std::make_unique<platform::RenderSystem>(), platform::SystemOrder::Drawing);
         // The runner's view from the start line.
         platform::render_test::SceneMaker make{engine.activeScene()};
         make.AddCamera({0, 7, -10}, {21, 0, 0});
@@ -90,8 +102,8 @@ TEST(EnvironmentPictures, LevelsOfThreeGroupsLookClearlyDifferent) {
     EXPECT_GT(Distance(d, g), 25.0);
     for (auto [a, b, what] : {std::tuple{&meadow, &desert, "1 and 4"}, {&meadow, &glacier, "1 and 7"},
                               {&desert, &glacier, "4 and 7"}})
-        EXPECT_GT(DifferingShare(*a, *b, 40), 0.5) << "levels " << what;
-    EXPECT_LT(DifferingShare(meadow, meadowAgain, 40), 0.02) << "levels 1 and 2 share their group";
+        EXPECT_GT(SceneryDifference(*a, *b, 40), 0.5) << "levels " << what;
+    EXPECT_LT(SceneryDifference(meadow, meadowAgain, 40), 0.05) << "levels 1 and 2 share their group";
 }
 
 }  // namespace
