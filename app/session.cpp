@@ -9,11 +9,11 @@
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/render/material.h"
-#include "platform/tween/tween.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
 #include "platform/services/trace.h"
+#include "platform/tween/tween.h"
 
 namespace app {
 

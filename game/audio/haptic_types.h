@@ -22,9 +22,9 @@ enum class HapticTypes : int {
 template <>
 struct platform::EnumNames<game::HapticTypes> {
     static constexpr platform::EnumName<game::HapticTypes> values[] = {
-        {game::HapticTypes::Selection, "Selection"},       {game::HapticTypes::Success, "Success"},
-        {game::HapticTypes::Warning, "Warning"},           {game::HapticTypes::Failure, "Failure"},
-        {game::HapticTypes::LightImpact, "LightImpact"},   {game::HapticTypes::MediumImpact, "MediumImpact"},
+        {game::HapticTypes::Selection, "Selection"},     {game::HapticTypes::Success, "Success"},
+        {game::HapticTypes::Warning, "Warning"},         {game::HapticTypes::Failure, "Failure"},
+        {game::HapticTypes::LightImpact, "LightImpact"}, {game::HapticTypes::MediumImpact, "MediumImpact"},
         {game::HapticTypes::HeavyImpact, "HeavyImpact"},
     };
 };

@@ -165,9 +165,9 @@ void SoundManager::PlayEffect(const platform::Asset<platform::AudioClip>& clip, 
     source->pitch = pitch;
     source->PlayOneShot(clip, static_cast<float>(sfxVolume));
     if (platform::Trace::Enabled())
-        platform::Trace::Emit("sound", {{"clip", clip.path()},
-                                        {"pitch", pitch},
-                                        {"volume", std::clamp(source->volume, 0.0f, 1.0f) * sfxVolume}});
+        platform::Trace::Emit(
+            "sound",
+            {{"clip", clip.path()}, {"pitch", pitch}, {"volume", std::clamp(source->volume, 0.0f, 1.0f) * sfxVolume}});
 }
 
 void SoundManager::PlayWallHitSound() {
@@ -178,7 +178,8 @@ void SoundManager::PlayWallHitSound() {
 
 void SoundManager::PlayEnemyHitSound() {
     int c = Combo(enemyCombo, lastEnemySound);
-    PlayEffect(enemyHit, 1.0f, std::clamp(pitchRange.min + pitchStep * c, pitchRange.min, std::max(pitchRange.min, pitchRange.max)));
+    PlayEffect(enemyHit, 1.0f,
+               std::clamp(pitchRange.min + pitchStep * c, pitchRange.min, std::max(pitchRange.min, pitchRange.max)));
     if (vibration) PlayVibration(HapticTypes::LightImpact);
 }
 
@@ -201,9 +202,12 @@ void SoundManager::PlayItemCollectSound() {
 
 void SoundManager::PlayAllySound() {
     int c = Combo(allyCombo, lastAllySound);
-    PlayEffect(allyCollect, 1.0f, std::clamp(pitchRange.min + pitchStep * c, pitchRange.min, std::max(pitchRange.min, pitchRange.max)));
+    PlayEffect(allyCollect, 1.0f,
+               std::clamp(pitchRange.min + pitchStep * c, pitchRange.min, std::max(pitchRange.min, pitchRange.max)));
 }
 
-void SoundManager::PlayClip(const platform::Asset<platform::AudioClip>& clip, float vol) { PlayEffect(clip, vol, 1.0f); }
+void SoundManager::PlayClip(const platform::Asset<platform::AudioClip>& clip, float vol) {
+    PlayEffect(clip, vol, 1.0f);
+}
 
 }  // namespace game

@@ -35,8 +35,7 @@ public:
     platform::Asset<platform::AudioClip> hoopHitEnemy;
     platform::Asset<platform::AudioClip> itemCollect;
     platform::Asset<platform::AudioClip> wallHitSound;
-    int allyCombo = 0, enemyCombo = 0, hoopHitCombo = 0, itemCollectCombo = 0, spikeHitCombo = 0,
-        wallObstacleCombo = 0;
+    int allyCombo = 0, enemyCombo = 0, hoopHitCombo = 0, itemCollectCombo = 0, spikeHitCombo = 0, wallObstacleCombo = 0;
     float lastAllySound = 0.0f, lastEnemySound = 0.0f, lastHoopHitEnemySound = 0.0f, lastItemCollectSound = 0.0f,
           lastSpikeHitSound = 0.0f, lastWallHitSound = 0.0f;
     int musicVolume = 0;

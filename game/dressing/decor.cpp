@@ -67,7 +67,8 @@ void AnimateObj::Start() {
 void AnimateObj::AnimateObject() {
     platform::Sequence sequence = platform::Tweens::NewSequence();
     for (const AnimStep& step : steps)
-        sequence.Append(platform::Tweens::Move(transform(), step.pos, step.time, SpaceOf(moveSpace)).SetEase(step.ease));
+        sequence.Append(
+            platform::Tweens::Move(transform(), step.pos, step.time, SpaceOf(moveSpace)).SetEase(step.ease));
     sequence.SetLink(gameObject());
     if (loop) sequence.SetLoops(-1);
 }

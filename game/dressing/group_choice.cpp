@@ -32,8 +32,8 @@ int GroupChoice::Choose(const std::vector<int>& counts, int totalLevels, int for
     if (forceGroup != 0) {
         if (forceGroup > 0 && forceGroup < static_cast<int>(counts.size())) return forceGroup;
         if (problem)
-            *problem = fmt::format("_ForceGroup {} is outside the {} groups; the level's own group is used",
-                                   forceGroup, counts.size());
+            *problem = fmt::format("_ForceGroup {} is outside the {} groups; the level's own group is used", forceGroup,
+                                   counts.size());
     }
     // The level index is one below the shown number; the lowest number there is has no index below it.
     int index = externalLevel == INT32_MIN ? externalLevel : externalLevel - 1;

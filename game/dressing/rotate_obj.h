@@ -1,7 +1,7 @@
 // RotateObj: turns its object through _Steps one after another (each a turn to `rot`, the shortest way,
 // over `time` with its ease), as one sequence; with _Loop the sequence repeats without end, each time
-// from the orientation the object had when it began. Started before the first frame when _AnimateAtStart is set, else by a
-// call of AnimateObject (a second call runs a second sequence alongside the first).
+// from the orientation the object had when it began. Started before the first frame when _AnimateAtStart is set, else
+// by a call of AnimateObject (a second call runs a second sequence alongside the first).
 #pragma once
 
 #include <glm/vec3.hpp>

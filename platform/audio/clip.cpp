@@ -43,7 +43,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }  // namespace
 
 bool ReadWav(std::span<const uint8_t> bytes, AudioClip& out, std::string& error) {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         error = "not a RIFF/WAVE file";
         return false;
     }

@@ -17,7 +17,8 @@ namespace platform {
 
 class WavRecorder final : public AudioOutput {
 public:
-    WavRecorder(int sampleRate = 44100, int channels = 2) : rate_(sampleRate), channels_(channels), clock_(sampleRate) {}
+    WavRecorder(int sampleRate = 44100, int channels = 2)
+        : rate_(sampleRate), channels_(channels), clock_(sampleRate) {}
     ~WavRecorder() override;
 
     bool Open(const std::string& path, std::string& error);

@@ -22,9 +22,9 @@ protected:
     fs::path dir;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / (std::string("flipcrowd-audio-") +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                                           std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              (std::string("flipcrowd-audio-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
         // A scene of the game's own clips and sources, with a button that plays the enemy-hit effect.

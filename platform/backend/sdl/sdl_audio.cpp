@@ -52,7 +52,8 @@ int SdlAudio::FramesFor(double seconds) {
 
 void SdlAudio::Write(const float* samples, int frames) {
     if (frames <= 0) return;
-    if (SDL_QueueAudio(device_, samples, static_cast<Uint32>(frames * channels_ * static_cast<int>(sizeof(float)))) != 0)
+    if (SDL_QueueAudio(device_, samples, static_cast<Uint32>(frames * channels_ * static_cast<int>(sizeof(float)))) !=
+        0)
         Log::WarningF("Sound: the device refused {} frames: {}", frames, SDL_GetError());
 }
 

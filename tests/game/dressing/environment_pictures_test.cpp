@@ -10,8 +10,8 @@
 
 #include "game/register_components.h"
 #include "platform/render/light.h"
-#include "platform/render/render_system.h"
 #include "platform/render/render_support.h"
+#include "platform/render/render_system.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/app.h"
 #include "platform/services/haptics.h"
@@ -100,8 +100,8 @@ TEST(EnvironmentPictures, LevelsOfThreeGroupsLookClearlyDifferent) {
     EXPECT_GT(Distance(m, d), 25.0);
     EXPECT_GT(Distance(m, g), 25.0);
     EXPECT_GT(Distance(d, g), 25.0);
-    for (auto [a, b, what] : {std::tuple{&meadow, &desert, "1 and 4"}, {&meadow, &glacier, "1 and 7"},
-                              {&desert, &glacier, "4 and 7"}})
+    for (auto [a, b, what] :
+         {std::tuple{&meadow, &desert, "1 and 4"}, {&meadow, &glacier, "1 and 7"}, {&desert, &glacier, "4 and 7"}})
         EXPECT_GT(SceneryDifference(*a, *b, 40), 0.5) << "levels " << what;
     EXPECT_LT(SceneryDifference(meadow, meadowAgain, 40), 0.05) << "levels 1 and 2 share their group";
 }

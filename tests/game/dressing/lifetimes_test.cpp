@@ -61,7 +61,7 @@ TEST_F(LifetimesTest, APooledCopyGoesBackAfterEverySpawn) {
     Run(6);
     EXPECT_EQ(pool->Spawn(prefab), copy);
     Run(20);
-    pool->Despawn(copy);  // returned early by someone else ...
+    pool->Despawn(copy);                   // returned early by someone else ...
     EXPECT_EQ(pool->Spawn(prefab), copy);  // ... and spawned once more at 0.45 s
     Run(25);
     EXPECT_TRUE(pool->IsSpawned(copy)) << "the earlier schedule was dropped with the new spawn";
