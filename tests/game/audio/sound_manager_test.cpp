@@ -201,7 +201,8 @@ TEST_F(SoundManagerTest, EveryEntrySetsItsVolumeAndPitch) {
         Frame(30);
         effects->volume = 0.7f;
         trace.clear();
-        for (int i = 0; i < 8; ++i) (sound->*e.play)();
+        SoundManager* manager = sound;  // GCC 12's UBSan misreads a member-pointer call on a fixture member
+        for (int i = 0; i < 8; ++i) (manager->*(e.play))();
         EXPECT_NEAR(effects->pitch, e.pitchAt, 1e-5) << e.name;
         EXPECT_FLOAT_EQ(effects->volume, e.volume < 0 ? 0.7f : e.volume) << e.name;
         auto sounds = Events("sound");

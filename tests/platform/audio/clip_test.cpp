@@ -76,7 +76,7 @@ TEST(Wav, SampleFormatsReadToTheSameValues) {
 
 TEST(Wav, BadFilesAreRefusedWithAReason) {
     auto truncated = Wav(1, 1, 8000, 16, {0, 0, 1, 0});
-    truncated.resize(truncated.size() - 3);
+    for (int i = 0; i < 3; ++i) truncated.pop_back();  // the data chunk now claims more than the file holds
     const std::pair<const char*, std::vector<uint8_t>> cases[] = {
         {"not a RIFF", {'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}},
         {"runs past", truncated},
