@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/physics/pose.h"
@@ -34,11 +35,7 @@ bool Involves(uint64_t key, uint32_t id) {
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The object or one of its ancestors is waiting to be destroyed.
-bool Gone(const GameObject& object) {
-    for (const Transform* t = object.transform(); t; t = t->parent())
-        if (t->gameObject()->IsDestroyPending()) return true;
-    return false;
-}
+bool Gone(const GameObject& object) { return physics_detail::AwaitsDestruction(object, object.transform()->parent()); }
 
 glm::vec3 VelocityOf(const Rigidbody* body) { return body && !body->isKinematic ? body->velocity : glm::vec3(0.0f); }
 
@@ -263,21 +260,29 @@ void PhysicsWorld::Forget(const Scene* scene) {
 
 void PhysicsWorld::UpdateBounds(int slot) {
     Proxy& p = proxies_[static_cast<size_t>(slot)];
-    physics_detail::WorldFrame frame;
-    physics_detail::ReadWorldFrame(*p.transform, frame);
-    Bounds b = p.collider->WorldBounds(frame.axes, frame.origin);
-    p.min = b.min();
-    p.max = b.max();
-    if (!Finite(p.min) || !Finite(p.max)) {
-        // A broken pose touches nothing and sorts last.
-        p.min = glm::vec3(kInf);
-        p.max = glm::vec3(kInf);
+    const Collider::Shape shape = p.collider->shape();
+    // Settings compared bit for bit: a NaN one counts as changed every time, so its box is made again.
+    static_assert(sizeof(Collider::Shape) == 7 * sizeof(float), "no padding to compare");
+    if (physics_detail::PoseCount(*p.transform) != p.pose || std::memcmp(&shape, &p.shape, sizeof shape) != 0) {
+        physics_detail::WorldFrame frame;
+        physics_detail::ReadWorldFrame(*p.transform, frame);
+        Bounds b = p.collider->WorldBounds(frame.axes, frame.origin);
+        p.min = b.min();
+        p.max = b.max();
+        if (!Finite(p.min) || !Finite(p.max)) {
+            // A broken pose touches nothing and sorts last.
+            p.min = glm::vec3(kInf);
+            p.max = glm::vec3(kInf);
+        }
+        p.pose = frame.count;
+        p.shape = shape;
+        p.parent = p.transform->parent();
+        if (frame.chain != p.chain) {
+            p.chain = frame.chain;
+            p.bodyDirty = true;
+        }
     }
-    if (frame.chain != p.chain) {
-        p.chain = frame.chain;
-        p.bodyDirty = true;
-    }
-    gone_ = frame.gone;
+    gone_ = physics_detail::AwaitsDestruction(*p.object, p.parent);
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -2,7 +2,9 @@
 // engine runs Step once per fixed step (see engine_link.h); the Physics queries read it.
 //
 // Inside, per collider a proxy: its world box, its attached body and its layer. Per step:
-//   refresh   every proxy's box from its transforms (pose.h); objects destroyed since are removed
+//   refresh   every proxy's box from its transforms (pose.h), made again only when the transform's
+//             change count or the collider's settings differ from those it was made with; objects
+//             destroyed since are removed
 //   order     proxies kept sorted by the low z of their box (insertion sort: the order barely changes)
 //   bodies    non-kinematic bodies integrate and are pushed out of solids found through the order
 //   sweep     one pass along z with two active lists (bodies, others): only pairs with a body are tested
@@ -63,9 +65,12 @@ private:
         GameObject* object = nullptr;  // the collider's, kept here so the refresh can fetch ahead
         Transform* transform = nullptr;
         Rigidbody* body = nullptr;
+        const Transform* parent = nullptr;  // the transform's parent when the box was made
         glm::vec3 min{0.0f}, max{0.0f};
-        uint64_t chain = 0;  // which transforms the body was looked up through
-        uint32_t id = 0;     // the collider's handle index: half of a pair key
+        uint64_t pose = 0;      // the transform's change count when the box was made; 0: never made
+        uint64_t chain = 0;     // which transforms the body was looked up through
+        Collider::Shape shape;  // the collider's settings when the box was made
+        uint32_t id = 0;        // the collider's handle index: half of a pair key
         uint32_t generation = 0;
         int layer = 0;
         int layerSlot = -1;
