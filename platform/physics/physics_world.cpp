@@ -123,7 +123,7 @@ void PhysicsWorld::Add(Collider& c) {
     UpdateBounds(slot);
     p.body = ResolveBody(c);
     p.bodyDirty = false;
-    added_.push_back({p.min.z, p.max.z, slot, p.generation, false});
+    added_.push_back({p.min, p.max, nullptr, slot, p.generation, false});
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -144,14 +144,39 @@ void PhysicsWorld::RemoveSlot(int slot, bool notify) {
         if (notify && Involves(c.key, id)) events_.push_back({EventKind::Exit, c.a, c.b});
     std::erase_if(contacts_, [id](const Contact& c) { return Involves(c.key, id); });
     std::erase_if(collisionContacts_, [id](const Contact& c) { return Involves(c.key, id); });
+    FreeSlot(slot);
+}
+
+void PhysicsWorld::FreeSlot(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
     MoveLayer(slot, -1);
+    if (p.order >= 0) {
+        order_[static_cast<size_t>(p.order)].slot = -1;
+        ++deadEntries_;
+        p.order = -1;
+    }
     p.collider->proxy_ = -1;
     p.collider = nullptr;
     p.object = nullptr;
     p.transform = nullptr;
+    p.parent = nullptr;
     p.body = nullptr;
     p.generation++;
     freeSlots_.push_back(slot);
+}
+
+void PhysicsWorld::SetBody(int slot, Rigidbody* body) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.body == body) return;
+    p.body = body;
+    Behind(slot);
+}
+
+void PhysicsWorld::Behind(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.behind) return;
+    p.behind = true;
+    behind_.push_back(slot);
 }
 
 void PhysicsWorld::MoveLayer(int slot, int layer) {
@@ -189,10 +214,10 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     bodies_[slot].body->slot_ = static_cast<int>(slot);
     bodies_.pop_back();
     body.slot_ = -1;
-    for (Proxy& p : proxies_)
-        if (p.body == &body) {
-            p.body = nullptr;
-            p.bodyDirty = true;
+    for (size_t slot = 0; slot < proxies_.size(); ++slot)
+        if (proxies_[slot].body == &body) {
+            SetBody(static_cast<int>(slot), nullptr);
+            proxies_[slot].bodyDirty = true;
         }
 }
 
@@ -207,7 +232,7 @@ Rigidbody* PhysicsWorld::AttachedBody(const Collider& collider) {
     if (collider.world_ != this || collider.proxy_ < 0) return ResolveBody(collider);
     Proxy& p = proxies_[static_cast<size_t>(collider.proxy_)];
     if (p.bodyDirty) {
-        p.body = ResolveBody(collider);
+        SetBody(collider.proxy_, ResolveBody(collider));
         p.bodyDirty = false;
     }
     return p.body;
@@ -218,14 +243,7 @@ void PhysicsWorld::Forget(const Scene* scene) {
     for (size_t slot = 0; slot < proxies_.size(); ++slot) {
         Proxy& p = proxies_[slot];
         if (!p.collider || (scene && p.collider->gameObject()->scene() != scene)) continue;
-        MoveLayer(static_cast<int>(slot), -1);
-        p.collider->proxy_ = -1;
-        p.collider = nullptr;
-        p.object = nullptr;
-        p.transform = nullptr;
-        p.body = nullptr;
-        p.generation++;
-        freeSlots_.push_back(static_cast<int>(slot));
+        FreeSlot(static_cast<int>(slot));
         any = true;
     }
     // A contact ends with either side; the other side is not told (its scene is going too, or it
@@ -247,10 +265,10 @@ void PhysicsWorld::Forget(const Scene* scene) {
     if (bodiesGone) {
         std::erase_if(bodies_, [](const BodySlot& b) { return b.body->slot_ < 0; });
         for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i].body->slot_ = static_cast<int>(i);
-        for (Proxy& p : proxies_)
-            if (p.body && p.body->slot_ < 0) {
-                p.body = nullptr;
-                p.bodyDirty = true;
+        for (size_t slot = 0; slot < proxies_.size(); ++slot)
+            if (proxies_[slot].body && proxies_[slot].body->slot_ < 0) {
+                SetBody(static_cast<int>(slot), nullptr);
+                proxies_[slot].bodyDirty = true;
             }
     }
 }
@@ -274,6 +292,7 @@ void PhysicsWorld::UpdateBounds(int slot) {
             p.min = glm::vec3(kInf);
             p.max = glm::vec3(kInf);
         }
+        Behind(slot);
         p.pose = frame.count;
         p.shape = shape;
         p.parent = p.transform->parent();
@@ -310,14 +329,17 @@ void PhysicsWorld::Step(float dt) {
             continue;
         }
         if (p.object->layer != p.layer) MoveLayer(slot, p.object->layer);
-        p.trigger = c.isTrigger;
+        if (p.trigger != c.isTrigger) {
+            p.trigger = c.isTrigger;
+            Behind(slot);
+        }
         UpdateBounds(slot);
         if (gone_) {
             doomed_.push_back(slot);
             continue;
         }
         if (p.bodyDirty) {
-            p.body = ResolveBody(c);
+            SetBody(slot, ResolveBody(c));
             p.bodyDirty = false;
         }
         if (p.body) {
@@ -342,35 +364,58 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::SortOrder() {
-    size_t kept = 0;
-    for (const Entry& e : order_) {
-        const Proxy& p = proxies_[static_cast<size_t>(e.slot)];
-        if (!p.collider || p.generation != e.generation) continue;
-        order_[kept++] = {p.min.z, p.max.z, e.slot, e.generation, p.body != nullptr};
+    for (int slot : behind_) {
+        Proxy& p = proxies_[static_cast<size_t>(slot)];
+        p.behind = false;
+        if (!p.collider || p.order < 0) continue;  // freed, or new: its entry is written below
+        Entry& e = order_[static_cast<size_t>(p.order)];
+        e.min = p.min;
+        e.max = p.max;
+        e.body = p.body;
+        e.trigger = p.trigger;
     }
-    order_.resize(kept);
+    behind_.clear();
+    if (deadEntries_ > 0) {
+        size_t kept = 0;
+        for (size_t i = 0; i < order_.size(); ++i) {
+            if (order_[i].slot < 0) continue;
+            if (kept != i) {
+                order_[kept] = order_[i];
+                proxies_[static_cast<size_t>(order_[kept].slot)].order = static_cast<int>(kept);
+            }
+            ++kept;
+        }
+        order_.resize(kept);
+        deadEntries_ = 0;
+    }
     size_t fresh = 0;
     for (const Entry& e : added_) {
-        const Proxy& p = proxies_[static_cast<size_t>(e.slot)];
+        Proxy& p = proxies_[static_cast<size_t>(e.slot)];
         if (!p.collider || p.generation != e.generation) continue;
-        order_.push_back({p.min.z, p.max.z, e.slot, e.generation, p.body != nullptr});
+        p.order = static_cast<int>(order_.size());
+        order_.push_back({p.min, p.max, p.body, e.slot, e.generation, p.trigger});
         ++fresh;
     }
     added_.clear();
-    auto before = [](const Entry& a, const Entry& b) { return a.minZ < b.minZ; };
+    auto before = [](const Entry& a, const Entry& b) { return a.min.z < b.min.z; };
     if (fresh > kResortAbove) {
         std::stable_sort(order_.begin(), order_.end(), before);
+        for (size_t i = 0; i < order_.size(); ++i)
+            proxies_[static_cast<size_t>(order_[i].slot)].order = static_cast<int>(i);
         return;
     }
     // Insertion sort: between two steps things move a little, so this is close to one pass.
     for (size_t i = 1; i < order_.size(); ++i) {
+        if (!(order_[i - 1].min.z > order_[i].min.z)) continue;
         Entry e = order_[i];
         size_t j = i;
-        while (j > 0 && order_[j - 1].minZ > e.minZ) {
+        while (j > 0 && order_[j - 1].min.z > e.min.z) {
             order_[j] = order_[j - 1];
+            proxies_[static_cast<size_t>(order_[j].slot)].order = static_cast<int>(j);
             --j;
         }
         order_[j] = e;
+        proxies_[static_cast<size_t>(e.slot)].order = static_cast<int>(j);
     }
 }
 
@@ -415,10 +460,10 @@ bool PhysicsWorld::Integrate(BodySlot& slot, float dt) {
         for (int pass = 0; pass < kPushPasses; ++pass) {
             bool pushed = false;
             auto end = std::upper_bound(order_.begin(), order_.end(), hi.z,
-                                        [](float z, const Entry& e) { return z < e.minZ; });
+                                        [](float z, const Entry& e) { return z < e.min.z; });
             for (auto it = end; it != order_.begin();) {
                 --it;
-                if (it->minZ < lo.z - longestSolidZ_) break;
+                if (it->min.z < lo.z - longestSolidZ_) break;
                 const Proxy& o = proxies_[static_cast<size_t>(it->slot)];
                 if (!o.collider || o.generation != it->generation || o.trigger || o.body == &rb) continue;
                 if (o.body && !o.body->isKinematic) continue;  // bodies do not push each other
@@ -465,31 +510,30 @@ void PhysicsWorld::Sweep() {
     activeOthers_.clear();
     // Along z: a box is tested against the boxes still open where it starts. Boxes with no body are
     // tested only against boxes with one, since two of them never make a contact.
-    auto visit = [this](std::vector<Open>& open, int slot, float z) {
+    auto visit = [this](std::vector<Entry>& open, const Entry& e) {
         for (size_t i = 0; i < open.size();) {
-            if (open[i].maxZ < z) {
+            if (open[i].max.z < e.min.z) {
                 open[i] = open.back();
                 open.pop_back();
                 continue;
             }
-            TestPair(open[i].slot, slot);
+            TestPair(open[i], e);
             ++i;
         }
     };
     for (const Entry& e : order_) {
-        visit(activeBodies_, e.slot, e.minZ);
-        if (e.body) visit(activeOthers_, e.slot, e.minZ);
-        (e.body ? activeBodies_ : activeOthers_).push_back({e.maxZ, e.slot});
+        visit(activeBodies_, e);
+        if (e.body) visit(activeOthers_, e);
+        (e.body ? activeBodies_ : activeOthers_).push_back(e);
     }
 }
 
-void PhysicsWorld::TestPair(int first, int second) {
-    const Proxy& a = proxies_[static_cast<size_t>(first)];
-    const Proxy& b = proxies_[static_cast<size_t>(second)];
+void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
     if (a.body == b.body) return;  // one body's own colliders, or two without one
     for (int k = 0; k < 3; ++k)
         if (a.min[k] > b.max[k] + kTouch || b.min[k] > a.max[k] + kTouch) return;
-    Pair pair{PairKey(a.id, b.id), a.id < b.id ? first : second, a.id < b.id ? second : first};
+    const uint32_t aId = proxies_[static_cast<size_t>(a.slot)].id, bId = proxies_[static_cast<size_t>(b.slot)].id;
+    Pair pair{PairKey(aId, bId), aId < bId ? a.slot : b.slot, aId < bId ? b.slot : a.slot};
     if (a.trigger || b.trigger) {
         for (int k = 0; k < 3; ++k)
             if (!(a.min[k] < b.max[k] && b.min[k] < a.max[k])) return;

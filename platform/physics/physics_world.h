@@ -5,7 +5,8 @@
 //   refresh   every proxy's box from its transforms (pose.h), made again only when the transform's
 //             change count or the collider's settings differ from those it was made with; objects
 //             destroyed since are removed
-//   order     proxies kept sorted by the low z of their box (insertion sort: the order barely changes)
+//   order     proxies kept sorted by the low z of their box (insertion sort: the order barely changes);
+//             only the entries of proxies whose box, body or trigger changed are rewritten
 //   bodies    non-kinematic bodies integrate and are pushed out of solids found through the order
 //   sweep     one pass along z with two active lists (bodies, others): only pairs with a body are tested
 //   contacts  the pairs, sorted by key, merged with last step's: enter, stay, exit; collision enters
@@ -60,33 +61,39 @@ public:
     size_t triggerContactCount() const { return contacts_.size(); }
 
 private:
-    struct Proxy {
+    // One line of what the order, the sweep and the bodies read, one of what the refresh reads, then
+    // the rest: a step reads the first two lines of every proxy front to back and little else.
+    struct alignas(64) Proxy {
         Collider* collider = nullptr;  // null: a free slot
-        GameObject* object = nullptr;  // the collider's, kept here so the refresh can fetch ahead
-        Transform* transform = nullptr;
         Rigidbody* body = nullptr;
-        const Transform* parent = nullptr;  // the transform's parent when the box was made
         glm::vec3 min{0.0f}, max{0.0f};
-        uint64_t pose = 0;      // the transform's change count when the box was made; 0: never made
-        uint64_t chain = 0;     // which transforms the body was looked up through
-        Collider::Shape shape;  // the collider's settings when the box was made
-        uint32_t id = 0;        // the collider's handle index: half of a pair key
+        uint32_t id = 0;  // the collider's handle index: half of a pair key
         uint32_t generation = 0;
-        int layer = 0;
-        int layerSlot = -1;
+        int order = -1;  // its entry's index in order_; -1 while it has none (new, or free)
         int nextInBody = -1;
         bool trigger = false;
         bool bodyDirty = true;
+        bool behind = false;  // box, body or trigger changed since its entry was written: listed in behind_
+
+        GameObject* object = nullptr;  // the collider's, kept here so the refresh can fetch ahead
+        Transform* transform = nullptr;
+        const Transform* parent = nullptr;  // the transform's parent when the box was made
+        uint64_t pose = 0;                  // the transform's change count when the box was made; 0: never
+        Collider::Shape shape;              // the collider's settings when the box was made
+        int layer = 0;
+
+        uint64_t chain = 0;  // which transforms the body was looked up through
+        int layerSlot = -1;
     };
+    // A proxy's place in the order, with a copy of what the sweep tests, so the sweep reads the order
+    // and its open lists front to back and fetches a proxy only for a pair that meets. Entries are
+    // rewritten only for the proxies listed behind; a freed proxy's entry is marked with slot -1.
     struct Entry {
-        float minZ, maxZ;
+        glm::vec3 min, max;  // min.z is the order's key
+        Rigidbody* body;
         int slot;
         uint32_t generation;
-        bool body;
-    };
-    struct Open {
-        float maxZ;
-        int slot;
+        bool trigger;
     };
     struct BodySlot {
         Rigidbody* body;
@@ -112,12 +119,15 @@ private:
     Rigidbody* ResolveBody(const Collider& collider) const;
     void MoveLayer(int slot, int layer);
     void RemoveSlot(int slot, bool notify);
+    void FreeSlot(int slot);
+    void SetBody(int slot, Rigidbody* body);
+    void Behind(int slot);
     // order and bodies
     void SortOrder();
     bool Integrate(BodySlot& body, float dt);  // true when it moved
     // sweep and contacts
     void Sweep();
-    void TestPair(int first, int second);
+    void TestPair(const Entry& first, const Entry& second);
     void MergeTriggers();
     void MergeCollisions();
     // delivery
@@ -130,9 +140,11 @@ private:
     std::vector<int> layers_[32];
     std::vector<Entry> order_;
     std::vector<Entry> added_;
+    std::vector<int> behind_;
+    size_t deadEntries_ = 0;
     std::vector<int> doomed_;
     std::vector<BodySlot> bodies_;
-    std::vector<Open> activeBodies_, activeOthers_;
+    std::vector<Entry> activeBodies_, activeOthers_;
     std::vector<Pair> triggerPairs_, collisionPairs_;
     std::vector<Contact> contacts_, nextContacts_;
     std::vector<Contact> collisionContacts_, nextCollisionContacts_;
