@@ -123,7 +123,7 @@ void PhysicsWorld::Add(Collider& c) {
     UpdateBounds(slot);
     p.body = ResolveBody(c);
     p.bodyDirty = false;
-    added_.push_back({p.min, p.max, nullptr, slot, p.generation, false});
+    added_.push_back({p.min, p.max, nullptr, slot, p.generation, p.id, false});
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -141,7 +141,7 @@ void PhysicsWorld::RemoveSlot(int slot, bool notify) {
     Proxy& p = proxies_[static_cast<size_t>(slot)];
     const uint32_t id = p.id;
     for (const Contact& c : contacts_)
-        if (notify && Involves(c.key, id)) events_.push_back({EventKind::Exit, c.a, c.b});
+        if (notify && Involves(c.key, id)) events_.push_back({EventKind::Exit, c.a, c.b, c.slotA, c.slotB});
     std::erase_if(contacts_, [id](const Contact& c) { return Involves(c.key, id); });
     std::erase_if(collisionContacts_, [id](const Contact& c) { return Involves(c.key, id); });
     FreeSlot(slot);
@@ -393,7 +393,7 @@ void PhysicsWorld::SortOrder() {
         Proxy& p = proxies_[static_cast<size_t>(e.slot)];
         if (!p.collider || p.generation != e.generation) continue;
         p.order = static_cast<int>(order_.size());
-        order_.push_back({p.min, p.max, p.body, e.slot, e.generation, p.trigger});
+        order_.push_back({p.min, p.max, p.body, e.slot, e.generation, p.id, p.trigger});
         ++fresh;
     }
     added_.clear();
@@ -510,30 +510,35 @@ void PhysicsWorld::Sweep() {
     activeOthers_.clear();
     // Along z: a box is tested against the boxes still open where it starts. Boxes with no body are
     // tested only against boxes with one, since two of them never make a contact.
-    auto visit = [this](std::vector<Entry>& open, const Entry& e) {
-        for (size_t i = 0; i < open.size();) {
-            if (open[i].max.z < e.min.z) {
-                open[i] = open.back();
-                open.pop_back();
-                continue;
-            }
-            TestPair(open[i], e);
-            ++i;
+    // Written without branches where it can be: whether a box has closed, or meets this one, is a
+    // coin toss the processor cannot learn.
+    auto visit = [this](std::vector<Open>& open, const Entry& e) {
+        size_t kept = 0;
+        for (size_t i = 0; i < open.size(); ++i) {
+            const Open o = open[i];
+            open[kept] = o;
+            kept += !(o.maxZ < e.min.z);
+        }
+        open.resize(kept);
+        for (const Open& o : open) {
+            const Entry& a = order_[static_cast<size_t>(o.entry)];
+            // Not one body's own colliders, nor two without one, and near enough to touch.
+            bool near = a.body != e.body;
+            for (int k = 0; k < 3; ++k) near = near & !(a.min[k] > e.max[k] + kTouch) & !(e.min[k] > a.max[k] + kTouch);
+            if (near) TestPair(a, e);
         }
     };
-    for (const Entry& e : order_) {
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const Entry& e = order_[i];
         visit(activeBodies_, e);
         if (e.body) visit(activeOthers_, e);
-        (e.body ? activeBodies_ : activeOthers_).push_back(e);
+        (e.body ? activeBodies_ : activeOthers_).push_back({e.max.z, static_cast<int>(i)});
     }
 }
 
+// Called for boxes on different bodies (or one without) that touch; the sweep has ruled out the rest.
 void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
-    if (a.body == b.body) return;  // one body's own colliders, or two without one
-    for (int k = 0; k < 3; ++k)
-        if (a.min[k] > b.max[k] + kTouch || b.min[k] > a.max[k] + kTouch) return;
-    const uint32_t aId = proxies_[static_cast<size_t>(a.slot)].id, bId = proxies_[static_cast<size_t>(b.slot)].id;
-    Pair pair{PairKey(aId, bId), aId < bId ? a.slot : b.slot, aId < bId ? b.slot : a.slot};
+    Pair pair{PairKey(a.id, b.id), a.id < b.id ? a.slot : b.slot, a.id < b.id ? b.slot : a.slot};
     if (a.trigger || b.trigger) {
         for (int k = 0; k < 3; ++k)
             if (!(a.min[k] < b.max[k] && b.min[k] < a.max[k])) return;
@@ -550,18 +555,20 @@ void PhysicsWorld::MergeTriggers() {
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < triggerPairs_.size()) {
         if (j == triggerPairs_.size() || (i < contacts_.size() && contacts_[i].key < triggerPairs_[j].key)) {
-            events_.push_back({EventKind::Exit, contacts_[i].a, contacts_[i].b});
+            const Contact& c = contacts_[i];
+            events_.push_back({EventKind::Exit, c.a, c.b, c.slotA, c.slotB});
             ++i;
         } else if (i == contacts_.size() || triggerPairs_[j].key < contacts_[i].key) {
             const Pair& q = triggerPairs_[j];
             Contact c{q.key, proxies_[static_cast<size_t>(q.a)].collider->handle(),
-                      proxies_[static_cast<size_t>(q.b)].collider->handle()};
+                      proxies_[static_cast<size_t>(q.b)].collider->handle(), q.a, q.b};
             nextContacts_.push_back(c);
-            events_.push_back({EventKind::Enter, c.a, c.b});
+            events_.push_back({EventKind::Enter, c.a, c.b, c.slotA, c.slotB});
             ++j;
         } else {
-            nextContacts_.push_back(contacts_[i]);
-            events_.push_back({EventKind::Stay, contacts_[i].a, contacts_[i].b});
+            const Contact& c = contacts_[i];
+            nextContacts_.push_back(c);
+            events_.push_back({EventKind::Stay, c.a, c.b, c.slotA, c.slotB});
             ++i;
             ++j;
         }
@@ -578,11 +585,11 @@ void PhysicsWorld::MergeCollisions() {
         while (i < collisionContacts_.size() && collisionContacts_[i].key < q.key) ++i;
         const Proxy& a = proxies_[static_cast<size_t>(q.a)];
         const Proxy& b = proxies_[static_cast<size_t>(q.b)];
-        Contact c{q.key, a.collider->handle(), b.collider->handle()};
+        Contact c{q.key, a.collider->handle(), b.collider->handle(), q.a, q.b};
         nextCollisionContacts_.push_back(c);
         if (i < collisionContacts_.size() && collisionContacts_[i].key == q.key) continue;
         // A new touch: where, along which axis, and how fast they met.
-        Event e{EventKind::Collision, c.a, c.b};
+        Event e{EventKind::Collision, c.a, c.b, c.slotA, c.slotB};
         glm::vec3 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
         e.point = (lo + hi) * 0.5f;
         int axis = 0;
@@ -612,11 +619,33 @@ void PhysicsWorld::Deliver() {
     delivering_ = true;
     // Callbacks may end contacts (switching colliders off): those exits join the end of this loop.
     for (size_t i = 0; i < events_.size(); ++i) {
+        FetchAhead(i + 8, 0);
+        FetchAhead(i + 4, 1);
         Event e = events_[i];
         DeliverOne(e);
     }
     events_.clear();
     delivering_ = false;
+}
+
+// A delivery is a chain of reads through scattered objects: start them a few events early, the
+// proxies first, then what they point at. Only hints: a slot may be free or reused by now.
+void PhysicsWorld::FetchAhead(size_t event, int stage) const {
+    if (event >= events_.size()) return;
+    const Event& e = events_[event];
+    for (int slot : {e.slotA, e.slotB}) {
+        if (slot < 0 || static_cast<size_t>(slot) >= proxies_.size()) continue;
+        const Proxy& p = proxies_[static_cast<size_t>(slot)];
+        if (stage == 0) {
+            __builtin_prefetch(&p.collider);
+            __builtin_prefetch(&p.object);
+        } else if (p.collider) {
+            __builtin_prefetch(p.collider);
+            __builtin_prefetch(&p.collider->center);  // where its world and slot are kept
+            __builtin_prefetch(p.object);
+            __builtin_prefetch(&p.object->components());
+        }
+    }
 }
 
 void PhysicsWorld::DeliverOne(const Event& e) {
@@ -626,24 +655,39 @@ void PhysicsWorld::DeliverOne(const Event& e) {
 
 void PhysicsWorld::Tell(ObjectHandle selfHandle, ObjectHandle otherHandle, const Event& e, bool asA) {
     auto* self = static_cast<Collider*>(ObjectTable::Resolve(selfHandle));
-    if (!self || !ObjectTable::Resolve(otherHandle)) return;
+    if (!self) return;
+    auto* other = static_cast<Collider*>(ObjectTable::Resolve(otherHandle));
+    if (!other) return;
     GameObject* own = self->gameObject();
     Rigidbody* body = AttachedBody(*self);
-    ObjectHandle recipients[2] = {own->handle(), {}};
-    if (body && body->gameObject() != own) recipients[1] = body->gameObject()->handle();
+    GameObject* recipients[2] = {own, body && body->gameObject() != own ? body->gameObject() : nullptr};
+    const ObjectHandle handles[2] = {own->handle(), recipients[1] ? recipients[1]->handle() : ObjectHandle{}};
     unsigned bit = e.kind == EventKind::Enter  ? kTriggerEnterBit
                    : e.kind == EventKind::Stay ? kTriggerStayBit
                    : e.kind == EventKind::Exit ? kTriggerExitBit
                                                : kCollisionEnterBit;
-    for (ObjectHandle target : recipients) {
-        if (target.index == 0) continue;
-        auto* object = static_cast<GameObject*>(ObjectTable::Resolve(target));
-        if (!object || !object->activeInHierarchy() || Gone(*object)) continue;
+    // A pointer stays good until a callback runs (it may destroy anything); after one, look it up again.
+    int calls = 0, otherAt = 0;
+    for (int r = 0; r < 2; ++r) {
+        if (handles[r].index == 0) continue;
+        auto* object = calls == 0 ? recipients[r] : static_cast<GameObject*>(ObjectTable::Resolve(handles[r]));
+        if (!object) continue;
+        // Whether the object is active and staying is asked before its first call: most objects in
+        // a contact have nobody listening, and this saves them the walk up their parents.
+        bool checked = false;
         for (size_t i = 0; i < object->components().size(); ++i) {
             Component* c = object->components()[i].get();
             if (!Wants(*c, bit) || !c->isActiveAndEnabled() || c->IsDestroyPending()) continue;
-            auto* other = static_cast<Collider*>(ObjectTable::Resolve(otherHandle));
-            if (!other) return;
+            if (!checked) {
+                if (!object->activeInHierarchy() || Gone(*object)) break;
+                checked = true;
+            }
+            if (otherAt != calls) {
+                other = static_cast<Collider*>(ObjectTable::Resolve(otherHandle));
+                if (!other) return;
+                otherAt = calls;
+            }
+            ++calls;
             switch (e.kind) {
                 case EventKind::Enter:
                     c->OnTriggerEnter(*other);
@@ -666,7 +710,7 @@ void PhysicsWorld::Tell(ObjectHandle selfHandle, ObjectHandle otherHandle, const
                 }
             }
             // The call may have switched off, destroyed or added anything: look the object up again.
-            object = static_cast<GameObject*>(ObjectTable::Resolve(target));
+            object = static_cast<GameObject*>(ObjectTable::Resolve(handles[r]));
             if (!object || !object->activeInHierarchy() || Gone(*object)) break;
         }
     }

@@ -93,7 +93,13 @@ private:
         Rigidbody* body;
         int slot;
         uint32_t generation;
+        uint32_t id;
         bool trigger;
+    };
+    // A box still open in the sweep: its entry's index.
+    struct Open {
+        float maxZ;
+        int entry;
     };
     struct BodySlot {
         Rigidbody* body;
@@ -106,11 +112,13 @@ private:
     struct Contact {
         uint64_t key;
         ObjectHandle a, b;
+        int slotA, slotB;  // where the two were when it began: only a hint for fetching ahead
     };
     enum class EventKind : uint8_t { Enter, Stay, Exit, Collision };
     struct Event {
         EventKind kind;
         ObjectHandle a, b;
+        int slotA = -1, slotB = -1;                                   // hints, as in Contact
         glm::vec3 point{0.0f}, normal{0.0f}, relativeVelocity{0.0f};  // collisions: as seen by a
     };
 
@@ -132,6 +140,7 @@ private:
     void MergeCollisions();
     // delivery
     void Deliver();
+    void FetchAhead(size_t event, int stage) const;
     void DeliverOne(const Event& event);
     void Tell(ObjectHandle self, ObjectHandle other, const Event& event, bool asA);
 
@@ -144,7 +153,7 @@ private:
     size_t deadEntries_ = 0;
     std::vector<int> doomed_;
     std::vector<BodySlot> bodies_;
-    std::vector<Entry> activeBodies_, activeOthers_;
+    std::vector<Open> activeBodies_, activeOthers_;
     std::vector<Pair> triggerPairs_, collisionPairs_;
     std::vector<Contact> contacts_, nextContacts_;
     std::vector<Contact> collisionContacts_, nextCollisionContacts_;
