@@ -141,7 +141,7 @@ void PhysicsWorld::RemoveSlot(int slot, bool notify) {
     Proxy& p = proxies_[static_cast<size_t>(slot)];
     const uint32_t id = p.id;
     for (const Contact& c : contacts_)
-        if (notify && Involves(c.key, id)) events_.push_back({EventKind::Exit, c.a, c.b, c.slotA, c.slotB});
+        if (notify && Involves(c.key, id)) events_.push_back({EventKind::Exit, c.a, c.b});
     std::erase_if(contacts_, [id](const Contact& c) { return Involves(c.key, id); });
     std::erase_if(collisionContacts_, [id](const Contact& c) { return Involves(c.key, id); });
     FreeSlot(slot);
@@ -248,8 +248,8 @@ void PhysicsWorld::Forget(const Scene* scene) {
     }
     // A contact ends with either side; the other side is not told (its scene is going too, or it
     // never shared one with a scene that is going).
-    auto dead = [](ObjectHandle h) {
-        auto* c = static_cast<Collider*>(ObjectTable::Resolve(h));
+    auto dead = [](const Side& side) {
+        auto* c = static_cast<Collider*>(ObjectTable::Resolve(side.handle));
         return !c || c->proxy_ < 0;
     };
     if (any) {
@@ -556,19 +556,18 @@ void PhysicsWorld::MergeTriggers() {
     while (i < contacts_.size() || j < triggerPairs_.size()) {
         if (j == triggerPairs_.size() || (i < contacts_.size() && contacts_[i].key < triggerPairs_[j].key)) {
             const Contact& c = contacts_[i];
-            events_.push_back({EventKind::Exit, c.a, c.b, c.slotA, c.slotB});
+            events_.push_back({EventKind::Exit, c.a, c.b});
             ++i;
         } else if (i == contacts_.size() || triggerPairs_[j].key < contacts_[i].key) {
             const Pair& q = triggerPairs_[j];
-            Contact c{q.key, proxies_[static_cast<size_t>(q.a)].collider->handle(),
-                      proxies_[static_cast<size_t>(q.b)].collider->handle(), q.a, q.b};
+            Contact c{q.key, SideOf(q.a), SideOf(q.b)};
             nextContacts_.push_back(c);
-            events_.push_back({EventKind::Enter, c.a, c.b, c.slotA, c.slotB});
+            events_.push_back({EventKind::Enter, c.a, c.b});
             ++j;
         } else {
             const Contact& c = contacts_[i];
             nextContacts_.push_back(c);
-            events_.push_back({EventKind::Stay, c.a, c.b, c.slotA, c.slotB});
+            events_.push_back({EventKind::Stay, c.a, c.b});
             ++i;
             ++j;
         }
@@ -585,11 +584,11 @@ void PhysicsWorld::MergeCollisions() {
         while (i < collisionContacts_.size() && collisionContacts_[i].key < q.key) ++i;
         const Proxy& a = proxies_[static_cast<size_t>(q.a)];
         const Proxy& b = proxies_[static_cast<size_t>(q.b)];
-        Contact c{q.key, a.collider->handle(), b.collider->handle(), q.a, q.b};
+        Contact c{q.key, SideOf(q.a), SideOf(q.b)};
         nextCollisionContacts_.push_back(c);
         if (i < collisionContacts_.size() && collisionContacts_[i].key == q.key) continue;
         // A new touch: where, along which axis, and how fast they met.
-        Event e{EventKind::Collision, c.a, c.b, c.slotA, c.slotB};
+        Event e{EventKind::Collision, c.a, c.b};
         glm::vec3 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
         e.point = (lo + hi) * 0.5f;
         int axis = 0;
@@ -619,8 +618,6 @@ void PhysicsWorld::Deliver() {
     delivering_ = true;
     // Callbacks may end contacts (switching colliders off): those exits join the end of this loop.
     for (size_t i = 0; i < events_.size(); ++i) {
-        FetchAhead(i + 8, 0);
-        FetchAhead(i + 4, 1);
         Event e = events_[i];
         DeliverOne(e);
     }
@@ -628,24 +625,15 @@ void PhysicsWorld::Deliver() {
     delivering_ = false;
 }
 
-// A delivery is a chain of reads through scattered objects: start them a few events early, the
-// proxies first, then what they point at. Only hints: a slot may be free or reused by now.
-void PhysicsWorld::FetchAhead(size_t event, int stage) const {
-    if (event >= events_.size()) return;
-    const Event& e = events_[event];
-    for (int slot : {e.slotA, e.slotB}) {
-        if (slot < 0 || static_cast<size_t>(slot) >= proxies_.size()) continue;
-        const Proxy& p = proxies_[static_cast<size_t>(slot)];
-        if (stage == 0) {
-            __builtin_prefetch(&p.collider);
-            __builtin_prefetch(&p.object);
-        } else if (p.collider) {
-            __builtin_prefetch(p.collider);
-            __builtin_prefetch(&p.collider->center);  // where its world and slot are kept
-            __builtin_prefetch(p.object);
-            __builtin_prefetch(&p.object->components());
-        }
-    }
+PhysicsWorld::Side PhysicsWorld::SideOf(int slot) const {
+    const Proxy& p = proxies_[static_cast<size_t>(slot)];
+    return {p.collider->handle(), slot, p.generation};
+}
+
+PhysicsWorld::Proxy* PhysicsWorld::ProxyOf(const Side& side) {
+    if (side.slot < 0 || static_cast<size_t>(side.slot) >= proxies_.size()) return nullptr;
+    Proxy& p = proxies_[static_cast<size_t>(side.slot)];
+    return p.collider && p.generation == side.generation ? &p : nullptr;
 }
 
 void PhysicsWorld::DeliverOne(const Event& e) {
@@ -653,13 +641,28 @@ void PhysicsWorld::DeliverOne(const Event& e) {
     Tell(e.b, e.a, e, false);
 }
 
-void PhysicsWorld::Tell(ObjectHandle selfHandle, ObjectHandle otherHandle, const Event& e, bool asA) {
-    auto* self = static_cast<Collider*>(ObjectTable::Resolve(selfHandle));
+void PhysicsWorld::Tell(const Side& selfSide, const Side& otherSide, const Event& e, bool asA) {
+    // Through the proxies while they are the sides' own: the same colliders a look-up finds.
+    Proxy* proxy = ProxyOf(selfSide);
+    Collider* self = proxy ? proxy->collider : static_cast<Collider*>(ObjectTable::Resolve(selfSide.handle));
     if (!self) return;
-    auto* other = static_cast<Collider*>(ObjectTable::Resolve(otherHandle));
+    auto lookUpOther = [&]() -> Collider* {
+        const Proxy* p = ProxyOf(otherSide);
+        return p ? p->collider : static_cast<Collider*>(ObjectTable::Resolve(otherSide.handle));
+    };
+    Collider* other = lookUpOther();
     if (!other) return;
-    GameObject* own = self->gameObject();
-    Rigidbody* body = AttachedBody(*self);
+    GameObject* own = proxy ? proxy->object : self->gameObject();
+    Rigidbody* body;
+    if (proxy) {  // AttachedBody, without reading the collider
+        if (proxy->bodyDirty) {
+            SetBody(selfSide.slot, ResolveBody(*self));
+            proxy->bodyDirty = false;
+        }
+        body = proxy->body;
+    } else {
+        body = AttachedBody(*self);
+    }
     GameObject* recipients[2] = {own, body && body->gameObject() != own ? body->gameObject() : nullptr};
     const ObjectHandle handles[2] = {own->handle(), recipients[1] ? recipients[1]->handle() : ObjectHandle{}};
     unsigned bit = e.kind == EventKind::Enter  ? kTriggerEnterBit
@@ -683,7 +686,7 @@ void PhysicsWorld::Tell(ObjectHandle selfHandle, ObjectHandle otherHandle, const
                 checked = true;
             }
             if (otherAt != calls) {
-                other = static_cast<Collider*>(ObjectTable::Resolve(otherHandle));
+                other = lookUpOther();
                 if (!other) return;
                 otherAt = calls;
             }

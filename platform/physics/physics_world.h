@@ -109,16 +109,22 @@ private:
         uint64_t key;
         int a, b;  // slots; a has the lower id
     };
+    // One collider of a contact: its handle, and its proxy as the contact began. While that proxy
+    // still has the same generation, the collider is alive and in it, so delivery can read the proxy
+    // (fetched ahead, in one array) instead of looking the handle up; otherwise it looks it up.
+    struct Side {
+        ObjectHandle handle;
+        int slot;
+        uint32_t generation;
+    };
     struct Contact {
         uint64_t key;
-        ObjectHandle a, b;
-        int slotA, slotB;  // where the two were when it began: only a hint for fetching ahead
+        Side a, b;
     };
     enum class EventKind : uint8_t { Enter, Stay, Exit, Collision };
     struct Event {
         EventKind kind;
-        ObjectHandle a, b;
-        int slotA = -1, slotB = -1;                                   // hints, as in Contact
+        Side a, b;
         glm::vec3 point{0.0f}, normal{0.0f}, relativeVelocity{0.0f};  // collisions: as seen by a
     };
 
@@ -140,9 +146,10 @@ private:
     void MergeCollisions();
     // delivery
     void Deliver();
-    void FetchAhead(size_t event, int stage) const;
     void DeliverOne(const Event& event);
-    void Tell(ObjectHandle self, ObjectHandle other, const Event& event, bool asA);
+    Side SideOf(int slot) const;
+    Proxy* ProxyOf(const Side& side);  // null once the proxy is not the side's any more
+    void Tell(const Side& self, const Side& other, const Event& event, bool asA);
 
     std::vector<Proxy> proxies_;
     std::vector<int> freeSlots_;
