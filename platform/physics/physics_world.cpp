@@ -588,9 +588,10 @@ void PhysicsWorld::MergeCollisions() {
         nextCollisionContacts_.push_back(c);
         if (i < collisionContacts_.size() && collisionContacts_[i].key == q.key) continue;
         // A new touch: where, along which axis, and how fast they met.
-        Event e{EventKind::Collision, c.a, c.b};
+        Event e{EventKind::Collision, c.a, c.b, static_cast<int>(touches_.size())};
+        Touch& t = touches_.emplace_back();
         glm::vec3 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
-        e.point = (lo + hi) * 0.5f;
+        t.point = (lo + hi) * 0.5f;
         int axis = 0;
         float least = kInf;
         for (int k = 0; k < 3; ++k) {
@@ -600,11 +601,11 @@ void PhysicsWorld::MergeCollisions() {
                 axis = k;
             }
         }
-        e.normal[axis] = (a.min[axis] + a.max[axis]) < (b.min[axis] + b.max[axis]) ? -1.0f : 1.0f;
+        t.normal[axis] = (a.min[axis] + a.max[axis]) < (b.min[axis] + b.max[axis]) ? -1.0f : 1.0f;
         auto impact = [](const Rigidbody* body) {
             return body && !body->isKinematic ? body->impactVelocity_ : glm::vec3(0.0f);
         };
-        e.relativeVelocity = impact(b.body) - impact(a.body);
+        t.relativeVelocity = impact(b.body) - impact(a.body);
         events_.push_back(e);
     }
     collisionContacts_.swap(nextCollisionContacts_);
@@ -622,6 +623,7 @@ void PhysicsWorld::Deliver() {
         DeliverOne(e);
     }
     events_.clear();
+    touches_.clear();
     delivering_ = false;
 }
 
@@ -705,9 +707,11 @@ void PhysicsWorld::Tell(const Side& selfSide, const Side& otherSide, const Event
                     Collision record;
                     record.collider = other;
                     record.rigidbody = AttachedBody(*other);
-                    record.point = e.point;
-                    record.normal = asA ? e.normal : -e.normal;
-                    record.relativeVelocity = asA ? e.relativeVelocity : -e.relativeVelocity;
+                    // Only MergeCollisions adds touches, before the delivery: this one stays put.
+                    const Touch& t = touches_[static_cast<size_t>(e.touch)];
+                    record.point = t.point;
+                    record.normal = asA ? t.normal : -t.normal;
+                    record.relativeVelocity = asA ? t.relativeVelocity : -t.relativeVelocity;
                     c->OnCollisionEnter(record);
                     break;
                 }

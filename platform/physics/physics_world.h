@@ -125,7 +125,11 @@ private:
     struct Event {
         EventKind kind;
         Side a, b;
-        glm::vec3 point{0.0f}, normal{0.0f}, relativeVelocity{0.0f};  // collisions: as seen by a
+        int touch = -1;  // collisions: the index of its Touch in touches_
+    };
+    // Where and how a collision's two colliders met, as seen by a; kept apart to keep events small.
+    struct Touch {
+        glm::vec3 point{0.0f}, normal{0.0f}, relativeVelocity{0.0f};
     };
 
     // refresh
@@ -165,6 +169,7 @@ private:
     std::vector<Contact> contacts_, nextContacts_;
     std::vector<Contact> collisionContacts_, nextCollisionContacts_;
     std::vector<Event> events_;
+    std::vector<Touch> touches_;
     std::vector<Collider*> scratch_;
     float longestSolidZ_ = 0.0f;
     bool gone_ = false;  // set by UpdateBounds: the object or an ancestor awaits destruction
