@@ -23,6 +23,9 @@ public:
         v.Field("center", center);
         v.Field("size", size);
     }
+
+private:
+    Shape shape() const override { return {center, size, 0}; }
 };
 
 }  // namespace platform

@@ -29,6 +29,9 @@ public:
         v.Field("height", height);
         v.Field("direction", direction);
     }
+
+private:
+    Shape shape() const override { return {center, {radius, height, 0.0f}, direction}; }
 };
 
 }  // namespace platform

@@ -51,6 +51,16 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+protected:
+    // The settings the world box is made from besides the pose, as plain numbers (unused ones 0): the
+    // world keeps the last ones it saw and makes the box again only when they or the pose change.
+    struct Shape {
+        glm::vec3 center{0.0f};
+        glm::vec3 size{0.0f};
+        int direction = 0;
+    };
+    virtual Shape shape() const = 0;
+
 private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/physics/pose.h"
@@ -34,11 +35,7 @@ bool Involves(uint64_t key, uint32_t id) {
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The object or one of its ancestors is waiting to be destroyed.
-bool Gone(const GameObject& object) {
-    for (const Transform* t = object.transform(); t; t = t->parent())
-        if (t->gameObject()->IsDestroyPending()) return true;
-    return false;
-}
+bool Gone(const GameObject& object) { return physics_detail::AwaitsDestruction(object, object.transform()->parent()); }
 
 glm::vec3 VelocityOf(const Rigidbody* body) { return body && !body->isKinematic ? body->velocity : glm::vec3(0.0f); }
 
@@ -126,7 +123,7 @@ void PhysicsWorld::Add(Collider& c) {
     UpdateBounds(slot);
     p.body = ResolveBody(c);
     p.bodyDirty = false;
-    added_.push_back({p.min.z, p.max.z, slot, p.generation, false});
+    added_.push_back({p.min, p.max, nullptr, slot, p.generation, p.id, false});
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -147,14 +144,39 @@ void PhysicsWorld::RemoveSlot(int slot, bool notify) {
         if (notify && Involves(c.key, id)) events_.push_back({EventKind::Exit, c.a, c.b});
     std::erase_if(contacts_, [id](const Contact& c) { return Involves(c.key, id); });
     std::erase_if(collisionContacts_, [id](const Contact& c) { return Involves(c.key, id); });
+    FreeSlot(slot);
+}
+
+void PhysicsWorld::FreeSlot(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
     MoveLayer(slot, -1);
+    if (p.order >= 0) {
+        order_[static_cast<size_t>(p.order)].slot = -1;
+        ++deadEntries_;
+        p.order = -1;
+    }
     p.collider->proxy_ = -1;
     p.collider = nullptr;
     p.object = nullptr;
     p.transform = nullptr;
+    p.parent = nullptr;
     p.body = nullptr;
     p.generation++;
     freeSlots_.push_back(slot);
+}
+
+void PhysicsWorld::SetBody(int slot, Rigidbody* body) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.body == body) return;
+    p.body = body;
+    Behind(slot);
+}
+
+void PhysicsWorld::Behind(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.behind) return;
+    p.behind = true;
+    behind_.push_back(slot);
 }
 
 void PhysicsWorld::MoveLayer(int slot, int layer) {
@@ -192,10 +214,10 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     bodies_[slot].body->slot_ = static_cast<int>(slot);
     bodies_.pop_back();
     body.slot_ = -1;
-    for (Proxy& p : proxies_)
-        if (p.body == &body) {
-            p.body = nullptr;
-            p.bodyDirty = true;
+    for (size_t slot = 0; slot < proxies_.size(); ++slot)
+        if (proxies_[slot].body == &body) {
+            SetBody(static_cast<int>(slot), nullptr);
+            proxies_[slot].bodyDirty = true;
         }
 }
 
@@ -210,7 +232,7 @@ Rigidbody* PhysicsWorld::AttachedBody(const Collider& collider) {
     if (collider.world_ != this || collider.proxy_ < 0) return ResolveBody(collider);
     Proxy& p = proxies_[static_cast<size_t>(collider.proxy_)];
     if (p.bodyDirty) {
-        p.body = ResolveBody(collider);
+        SetBody(collider.proxy_, ResolveBody(collider));
         p.bodyDirty = false;
     }
     return p.body;
@@ -221,20 +243,13 @@ void PhysicsWorld::Forget(const Scene* scene) {
     for (size_t slot = 0; slot < proxies_.size(); ++slot) {
         Proxy& p = proxies_[slot];
         if (!p.collider || (scene && p.collider->gameObject()->scene() != scene)) continue;
-        MoveLayer(static_cast<int>(slot), -1);
-        p.collider->proxy_ = -1;
-        p.collider = nullptr;
-        p.object = nullptr;
-        p.transform = nullptr;
-        p.body = nullptr;
-        p.generation++;
-        freeSlots_.push_back(static_cast<int>(slot));
+        FreeSlot(static_cast<int>(slot));
         any = true;
     }
     // A contact ends with either side; the other side is not told (its scene is going too, or it
     // never shared one with a scene that is going).
-    auto dead = [](ObjectHandle h) {
-        auto* c = static_cast<Collider*>(ObjectTable::Resolve(h));
+    auto dead = [](const Side& side) {
+        auto* c = static_cast<Collider*>(ObjectTable::Resolve(side.handle));
         return !c || c->proxy_ < 0;
     };
     if (any) {
@@ -250,10 +265,10 @@ void PhysicsWorld::Forget(const Scene* scene) {
     if (bodiesGone) {
         std::erase_if(bodies_, [](const BodySlot& b) { return b.body->slot_ < 0; });
         for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i].body->slot_ = static_cast<int>(i);
-        for (Proxy& p : proxies_)
-            if (p.body && p.body->slot_ < 0) {
-                p.body = nullptr;
-                p.bodyDirty = true;
+        for (size_t slot = 0; slot < proxies_.size(); ++slot)
+            if (proxies_[slot].body && proxies_[slot].body->slot_ < 0) {
+                SetBody(static_cast<int>(slot), nullptr);
+                proxies_[slot].bodyDirty = true;
             }
     }
 }
@@ -263,21 +278,30 @@ void PhysicsWorld::Forget(const Scene* scene) {
 
 void PhysicsWorld::UpdateBounds(int slot) {
     Proxy& p = proxies_[static_cast<size_t>(slot)];
-    physics_detail::WorldFrame frame;
-    physics_detail::ReadWorldFrame(*p.transform, frame);
-    Bounds b = p.collider->WorldBounds(frame.axes, frame.origin);
-    p.min = b.min();
-    p.max = b.max();
-    if (!Finite(p.min) || !Finite(p.max)) {
-        // A broken pose touches nothing and sorts last.
-        p.min = glm::vec3(kInf);
-        p.max = glm::vec3(kInf);
+    const Collider::Shape shape = p.collider->shape();
+    // Settings compared bit for bit: a NaN one counts as changed every time, so its box is made again.
+    static_assert(sizeof(Collider::Shape) == 7 * sizeof(float), "no padding to compare");
+    if (physics_detail::PoseCount(*p.transform) != p.pose || std::memcmp(&shape, &p.shape, sizeof shape) != 0) {
+        physics_detail::WorldFrame frame;
+        physics_detail::ReadWorldFrame(*p.transform, frame);
+        Bounds b = p.collider->WorldBounds(frame.axes, frame.origin);
+        p.min = b.min();
+        p.max = b.max();
+        if (!Finite(p.min) || !Finite(p.max)) {
+            // A broken pose touches nothing and sorts last.
+            p.min = glm::vec3(kInf);
+            p.max = glm::vec3(kInf);
+        }
+        Behind(slot);
+        p.pose = frame.count;
+        p.shape = shape;
+        p.parent = p.transform->parent();
+        if (frame.chain != p.chain) {
+            p.chain = frame.chain;
+            p.bodyDirty = true;
+        }
     }
-    if (frame.chain != p.chain) {
-        p.chain = frame.chain;
-        p.bodyDirty = true;
-    }
-    gone_ = frame.gone;
+    gone_ = physics_detail::AwaitsDestruction(*p.object, p.parent);
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -305,14 +329,17 @@ void PhysicsWorld::Step(float dt) {
             continue;
         }
         if (p.object->layer != p.layer) MoveLayer(slot, p.object->layer);
-        p.trigger = c.isTrigger;
+        if (p.trigger != c.isTrigger) {
+            p.trigger = c.isTrigger;
+            Behind(slot);
+        }
         UpdateBounds(slot);
         if (gone_) {
             doomed_.push_back(slot);
             continue;
         }
         if (p.bodyDirty) {
-            p.body = ResolveBody(c);
+            SetBody(slot, ResolveBody(c));
             p.bodyDirty = false;
         }
         if (p.body) {
@@ -337,35 +364,58 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::SortOrder() {
-    size_t kept = 0;
-    for (const Entry& e : order_) {
-        const Proxy& p = proxies_[static_cast<size_t>(e.slot)];
-        if (!p.collider || p.generation != e.generation) continue;
-        order_[kept++] = {p.min.z, p.max.z, e.slot, e.generation, p.body != nullptr};
+    for (int slot : behind_) {
+        Proxy& p = proxies_[static_cast<size_t>(slot)];
+        p.behind = false;
+        if (!p.collider || p.order < 0) continue;  // freed, or new: its entry is written below
+        Entry& e = order_[static_cast<size_t>(p.order)];
+        e.min = p.min;
+        e.max = p.max;
+        e.body = p.body;
+        e.trigger = p.trigger;
     }
-    order_.resize(kept);
+    behind_.clear();
+    if (deadEntries_ > 0) {
+        size_t kept = 0;
+        for (size_t i = 0; i < order_.size(); ++i) {
+            if (order_[i].slot < 0) continue;
+            if (kept != i) {
+                order_[kept] = order_[i];
+                proxies_[static_cast<size_t>(order_[kept].slot)].order = static_cast<int>(kept);
+            }
+            ++kept;
+        }
+        order_.resize(kept);
+        deadEntries_ = 0;
+    }
     size_t fresh = 0;
     for (const Entry& e : added_) {
-        const Proxy& p = proxies_[static_cast<size_t>(e.slot)];
+        Proxy& p = proxies_[static_cast<size_t>(e.slot)];
         if (!p.collider || p.generation != e.generation) continue;
-        order_.push_back({p.min.z, p.max.z, e.slot, e.generation, p.body != nullptr});
+        p.order = static_cast<int>(order_.size());
+        order_.push_back({p.min, p.max, p.body, e.slot, e.generation, p.id, p.trigger});
         ++fresh;
     }
     added_.clear();
-    auto before = [](const Entry& a, const Entry& b) { return a.minZ < b.minZ; };
+    auto before = [](const Entry& a, const Entry& b) { return a.min.z < b.min.z; };
     if (fresh > kResortAbove) {
         std::stable_sort(order_.begin(), order_.end(), before);
+        for (size_t i = 0; i < order_.size(); ++i)
+            proxies_[static_cast<size_t>(order_[i].slot)].order = static_cast<int>(i);
         return;
     }
     // Insertion sort: between two steps things move a little, so this is close to one pass.
     for (size_t i = 1; i < order_.size(); ++i) {
+        if (!(order_[i - 1].min.z > order_[i].min.z)) continue;
         Entry e = order_[i];
         size_t j = i;
-        while (j > 0 && order_[j - 1].minZ > e.minZ) {
+        while (j > 0 && order_[j - 1].min.z > e.min.z) {
             order_[j] = order_[j - 1];
+            proxies_[static_cast<size_t>(order_[j].slot)].order = static_cast<int>(j);
             --j;
         }
         order_[j] = e;
+        proxies_[static_cast<size_t>(e.slot)].order = static_cast<int>(j);
     }
 }
 
@@ -410,10 +460,10 @@ bool PhysicsWorld::Integrate(BodySlot& slot, float dt) {
         for (int pass = 0; pass < kPushPasses; ++pass) {
             bool pushed = false;
             auto end = std::upper_bound(order_.begin(), order_.end(), hi.z,
-                                        [](float z, const Entry& e) { return z < e.minZ; });
+                                        [](float z, const Entry& e) { return z < e.min.z; });
             for (auto it = end; it != order_.begin();) {
                 --it;
-                if (it->minZ < lo.z - longestSolidZ_) break;
+                if (it->min.z < lo.z - longestSolidZ_) break;
                 const Proxy& o = proxies_[static_cast<size_t>(it->slot)];
                 if (!o.collider || o.generation != it->generation || o.trigger || o.body == &rb) continue;
                 if (o.body && !o.body->isKinematic) continue;  // bodies do not push each other
@@ -460,31 +510,35 @@ void PhysicsWorld::Sweep() {
     activeOthers_.clear();
     // Along z: a box is tested against the boxes still open where it starts. Boxes with no body are
     // tested only against boxes with one, since two of them never make a contact.
-    auto visit = [this](std::vector<Open>& open, int slot, float z) {
-        for (size_t i = 0; i < open.size();) {
-            if (open[i].maxZ < z) {
-                open[i] = open.back();
-                open.pop_back();
-                continue;
-            }
-            TestPair(open[i].slot, slot);
-            ++i;
+    // Written without branches where it can be: whether a box has closed, or meets this one, is a
+    // coin toss the processor cannot learn.
+    auto visit = [this](std::vector<Open>& open, const Entry& e) {
+        size_t kept = 0;
+        for (size_t i = 0; i < open.size(); ++i) {
+            const Open o = open[i];
+            open[kept] = o;
+            kept += !(o.maxZ < e.min.z);
+        }
+        open.resize(kept);
+        for (const Open& o : open) {
+            const Entry& a = order_[static_cast<size_t>(o.entry)];
+            // Not one body's own colliders, nor two without one, and near enough to touch.
+            bool near = a.body != e.body;
+            for (int k = 0; k < 3; ++k) near = near & !(a.min[k] > e.max[k] + kTouch) & !(e.min[k] > a.max[k] + kTouch);
+            if (near) TestPair(a, e);
         }
     };
-    for (const Entry& e : order_) {
-        visit(activeBodies_, e.slot, e.minZ);
-        if (e.body) visit(activeOthers_, e.slot, e.minZ);
-        (e.body ? activeBodies_ : activeOthers_).push_back({e.maxZ, e.slot});
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const Entry& e = order_[i];
+        visit(activeBodies_, e);
+        if (e.body) visit(activeOthers_, e);
+        (e.body ? activeBodies_ : activeOthers_).push_back({e.max.z, static_cast<int>(i)});
     }
 }
 
-void PhysicsWorld::TestPair(int first, int second) {
-    const Proxy& a = proxies_[static_cast<size_t>(first)];
-    const Proxy& b = proxies_[static_cast<size_t>(second)];
-    if (a.body == b.body) return;  // one body's own colliders, or two without one
-    for (int k = 0; k < 3; ++k)
-        if (a.min[k] > b.max[k] + kTouch || b.min[k] > a.max[k] + kTouch) return;
-    Pair pair{PairKey(a.id, b.id), a.id < b.id ? first : second, a.id < b.id ? second : first};
+// Called for boxes on different bodies (or one without) that touch; the sweep has ruled out the rest.
+void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
+    Pair pair{PairKey(a.id, b.id), a.id < b.id ? a.slot : b.slot, a.id < b.id ? b.slot : a.slot};
     if (a.trigger || b.trigger) {
         for (int k = 0; k < 3; ++k)
             if (!(a.min[k] < b.max[k] && b.min[k] < a.max[k])) return;
@@ -501,18 +555,19 @@ void PhysicsWorld::MergeTriggers() {
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < triggerPairs_.size()) {
         if (j == triggerPairs_.size() || (i < contacts_.size() && contacts_[i].key < triggerPairs_[j].key)) {
-            events_.push_back({EventKind::Exit, contacts_[i].a, contacts_[i].b});
+            const Contact& c = contacts_[i];
+            events_.push_back({EventKind::Exit, c.a, c.b});
             ++i;
         } else if (i == contacts_.size() || triggerPairs_[j].key < contacts_[i].key) {
             const Pair& q = triggerPairs_[j];
-            Contact c{q.key, proxies_[static_cast<size_t>(q.a)].collider->handle(),
-                      proxies_[static_cast<size_t>(q.b)].collider->handle()};
+            Contact c{q.key, SideOf(q.a), SideOf(q.b)};
             nextContacts_.push_back(c);
             events_.push_back({EventKind::Enter, c.a, c.b});
             ++j;
         } else {
-            nextContacts_.push_back(contacts_[i]);
-            events_.push_back({EventKind::Stay, contacts_[i].a, contacts_[i].b});
+            const Contact& c = contacts_[i];
+            nextContacts_.push_back(c);
+            events_.push_back({EventKind::Stay, c.a, c.b});
             ++i;
             ++j;
         }
@@ -529,13 +584,14 @@ void PhysicsWorld::MergeCollisions() {
         while (i < collisionContacts_.size() && collisionContacts_[i].key < q.key) ++i;
         const Proxy& a = proxies_[static_cast<size_t>(q.a)];
         const Proxy& b = proxies_[static_cast<size_t>(q.b)];
-        Contact c{q.key, a.collider->handle(), b.collider->handle()};
+        Contact c{q.key, SideOf(q.a), SideOf(q.b)};
         nextCollisionContacts_.push_back(c);
         if (i < collisionContacts_.size() && collisionContacts_[i].key == q.key) continue;
         // A new touch: where, along which axis, and how fast they met.
-        Event e{EventKind::Collision, c.a, c.b};
+        Event e{EventKind::Collision, c.a, c.b, static_cast<int>(touches_.size())};
+        Touch& t = touches_.emplace_back();
         glm::vec3 lo = glm::max(a.min, b.min), hi = glm::min(a.max, b.max);
-        e.point = (lo + hi) * 0.5f;
+        t.point = (lo + hi) * 0.5f;
         int axis = 0;
         float least = kInf;
         for (int k = 0; k < 3; ++k) {
@@ -545,11 +601,11 @@ void PhysicsWorld::MergeCollisions() {
                 axis = k;
             }
         }
-        e.normal[axis] = (a.min[axis] + a.max[axis]) < (b.min[axis] + b.max[axis]) ? -1.0f : 1.0f;
+        t.normal[axis] = (a.min[axis] + a.max[axis]) < (b.min[axis] + b.max[axis]) ? -1.0f : 1.0f;
         auto impact = [](const Rigidbody* body) {
             return body && !body->isKinematic ? body->impactVelocity_ : glm::vec3(0.0f);
         };
-        e.relativeVelocity = impact(b.body) - impact(a.body);
+        t.relativeVelocity = impact(b.body) - impact(a.body);
         events_.push_back(e);
     }
     collisionContacts_.swap(nextCollisionContacts_);
@@ -567,7 +623,19 @@ void PhysicsWorld::Deliver() {
         DeliverOne(e);
     }
     events_.clear();
+    touches_.clear();
     delivering_ = false;
+}
+
+PhysicsWorld::Side PhysicsWorld::SideOf(int slot) const {
+    const Proxy& p = proxies_[static_cast<size_t>(slot)];
+    return {p.collider->handle(), slot, p.generation};
+}
+
+PhysicsWorld::Proxy* PhysicsWorld::ProxyOf(const Side& side) {
+    if (side.slot < 0 || static_cast<size_t>(side.slot) >= proxies_.size()) return nullptr;
+    Proxy& p = proxies_[static_cast<size_t>(side.slot)];
+    return p.collider && p.generation == side.generation ? &p : nullptr;
 }
 
 void PhysicsWorld::DeliverOne(const Event& e) {
@@ -575,26 +643,56 @@ void PhysicsWorld::DeliverOne(const Event& e) {
     Tell(e.b, e.a, e, false);
 }
 
-void PhysicsWorld::Tell(ObjectHandle selfHandle, ObjectHandle otherHandle, const Event& e, bool asA) {
-    auto* self = static_cast<Collider*>(ObjectTable::Resolve(selfHandle));
-    if (!self || !ObjectTable::Resolve(otherHandle)) return;
-    GameObject* own = self->gameObject();
-    Rigidbody* body = AttachedBody(*self);
-    ObjectHandle recipients[2] = {own->handle(), {}};
-    if (body && body->gameObject() != own) recipients[1] = body->gameObject()->handle();
+void PhysicsWorld::Tell(const Side& selfSide, const Side& otherSide, const Event& e, bool asA) {
+    // Through the proxies while they are the sides' own: the same colliders a look-up finds.
+    Proxy* proxy = ProxyOf(selfSide);
+    Collider* self = proxy ? proxy->collider : static_cast<Collider*>(ObjectTable::Resolve(selfSide.handle));
+    if (!self) return;
+    auto lookUpOther = [&]() -> Collider* {
+        const Proxy* p = ProxyOf(otherSide);
+        return p ? p->collider : static_cast<Collider*>(ObjectTable::Resolve(otherSide.handle));
+    };
+    Collider* other = lookUpOther();
+    if (!other) return;
+    GameObject* own = proxy ? proxy->object : self->gameObject();
+    Rigidbody* body;
+    if (proxy) {  // AttachedBody, without reading the collider
+        if (proxy->bodyDirty) {
+            SetBody(selfSide.slot, ResolveBody(*self));
+            proxy->bodyDirty = false;
+        }
+        body = proxy->body;
+    } else {
+        body = AttachedBody(*self);
+    }
+    GameObject* recipients[2] = {own, body && body->gameObject() != own ? body->gameObject() : nullptr};
+    const ObjectHandle handles[2] = {own->handle(), recipients[1] ? recipients[1]->handle() : ObjectHandle{}};
     unsigned bit = e.kind == EventKind::Enter  ? kTriggerEnterBit
                    : e.kind == EventKind::Stay ? kTriggerStayBit
                    : e.kind == EventKind::Exit ? kTriggerExitBit
                                                : kCollisionEnterBit;
-    for (ObjectHandle target : recipients) {
-        if (target.index == 0) continue;
-        auto* object = static_cast<GameObject*>(ObjectTable::Resolve(target));
-        if (!object || !object->activeInHierarchy() || Gone(*object)) continue;
+    // A pointer stays good until a callback runs (it may destroy anything); after one, look it up again.
+    int calls = 0, otherAt = 0;
+    for (int r = 0; r < 2; ++r) {
+        if (handles[r].index == 0) continue;
+        auto* object = calls == 0 ? recipients[r] : static_cast<GameObject*>(ObjectTable::Resolve(handles[r]));
+        if (!object) continue;
+        // Whether the object is active and staying is asked before its first call: most objects in
+        // a contact have nobody listening, and this saves them the walk up their parents.
+        bool checked = false;
         for (size_t i = 0; i < object->components().size(); ++i) {
             Component* c = object->components()[i].get();
             if (!Wants(*c, bit) || !c->isActiveAndEnabled() || c->IsDestroyPending()) continue;
-            auto* other = static_cast<Collider*>(ObjectTable::Resolve(otherHandle));
-            if (!other) return;
+            if (!checked) {
+                if (!object->activeInHierarchy() || Gone(*object)) break;
+                checked = true;
+            }
+            if (otherAt != calls) {
+                other = lookUpOther();
+                if (!other) return;
+                otherAt = calls;
+            }
+            ++calls;
             switch (e.kind) {
                 case EventKind::Enter:
                     c->OnTriggerEnter(*other);
@@ -609,15 +707,17 @@ void PhysicsWorld::Tell(ObjectHandle selfHandle, ObjectHandle otherHandle, const
                     Collision record;
                     record.collider = other;
                     record.rigidbody = AttachedBody(*other);
-                    record.point = e.point;
-                    record.normal = asA ? e.normal : -e.normal;
-                    record.relativeVelocity = asA ? e.relativeVelocity : -e.relativeVelocity;
+                    // Only MergeCollisions adds touches, before the delivery: this one stays put.
+                    const Touch& t = touches_[static_cast<size_t>(e.touch)];
+                    record.point = t.point;
+                    record.normal = asA ? t.normal : -t.normal;
+                    record.relativeVelocity = asA ? t.relativeVelocity : -t.relativeVelocity;
                     c->OnCollisionEnter(record);
                     break;
                 }
             }
             // The call may have switched off, destroyed or added anything: look the object up again.
-            object = static_cast<GameObject*>(ObjectTable::Resolve(target));
+            object = static_cast<GameObject*>(ObjectTable::Resolve(handles[r]));
             if (!object || !object->activeInHierarchy() || Gone(*object)) break;
         }
     }

@@ -2,8 +2,11 @@
 // engine runs Step once per fixed step (see engine_link.h); the Physics queries read it.
 //
 // Inside, per collider a proxy: its world box, its attached body and its layer. Per step:
-//   refresh   every proxy's box from its transforms (pose.h); objects destroyed since are removed
-//   order     proxies kept sorted by the low z of their box (insertion sort: the order barely changes)
+//   refresh   every proxy's box from its transforms (pose.h), made again only when the transform's
+//             change count or the collider's settings differ from those it was made with; objects
+//             destroyed since are removed
+//   order     proxies kept sorted by the low z of their box (insertion sort: the order barely changes);
+//             only the entries of proxies whose box, body or trigger changed are rewritten
 //   bodies    non-kinematic bodies integrate and are pushed out of solids found through the order
 //   sweep     one pass along z with two active lists (bodies, others): only pairs with a body are tested
 //   contacts  the pairs, sorted by key, merged with last step's: enter, stay, exit; collision enters
@@ -58,30 +61,45 @@ public:
     size_t triggerContactCount() const { return contacts_.size(); }
 
 private:
-    struct Proxy {
+    // One line of what the order, the sweep and the bodies read, one of what the refresh reads, then
+    // the rest: a step reads the first two lines of every proxy front to back and little else.
+    struct alignas(64) Proxy {
         Collider* collider = nullptr;  // null: a free slot
-        GameObject* object = nullptr;  // the collider's, kept here so the refresh can fetch ahead
-        Transform* transform = nullptr;
         Rigidbody* body = nullptr;
         glm::vec3 min{0.0f}, max{0.0f};
-        uint64_t chain = 0;  // which transforms the body was looked up through
-        uint32_t id = 0;     // the collider's handle index: half of a pair key
+        uint32_t id = 0;  // the collider's handle index: half of a pair key
         uint32_t generation = 0;
-        int layer = 0;
-        int layerSlot = -1;
+        int order = -1;  // its entry's index in order_; -1 while it has none (new, or free)
         int nextInBody = -1;
         bool trigger = false;
         bool bodyDirty = true;
+        bool behind = false;  // box, body or trigger changed since its entry was written: listed in behind_
+
+        GameObject* object = nullptr;  // the collider's, kept here so the refresh can fetch ahead
+        Transform* transform = nullptr;
+        const Transform* parent = nullptr;  // the transform's parent when the box was made
+        uint64_t pose = 0;                  // the transform's change count when the box was made; 0: never
+        Collider::Shape shape;              // the collider's settings when the box was made
+        int layer = 0;
+
+        uint64_t chain = 0;  // which transforms the body was looked up through
+        int layerSlot = -1;
     };
+    // A proxy's place in the order, with a copy of what the sweep tests, so the sweep reads the order
+    // and its open lists front to back and fetches a proxy only for a pair that meets. Entries are
+    // rewritten only for the proxies listed behind; a freed proxy's entry is marked with slot -1.
     struct Entry {
-        float minZ, maxZ;
+        glm::vec3 min, max;  // min.z is the order's key
+        Rigidbody* body;
         int slot;
         uint32_t generation;
-        bool body;
+        uint32_t id;
+        bool trigger;
     };
+    // A box still open in the sweep: its entry's index.
     struct Open {
         float maxZ;
-        int slot;
+        int entry;
     };
     struct BodySlot {
         Rigidbody* body;
@@ -91,15 +109,27 @@ private:
         uint64_t key;
         int a, b;  // slots; a has the lower id
     };
+    // One collider of a contact: its handle, and its proxy as the contact began. While that proxy
+    // still has the same generation, the collider is alive and in it, so delivery can read the proxy
+    // (fetched ahead, in one array) instead of looking the handle up; otherwise it looks it up.
+    struct Side {
+        ObjectHandle handle;
+        int slot;
+        uint32_t generation;
+    };
     struct Contact {
         uint64_t key;
-        ObjectHandle a, b;
+        Side a, b;
     };
     enum class EventKind : uint8_t { Enter, Stay, Exit, Collision };
     struct Event {
         EventKind kind;
-        ObjectHandle a, b;
-        glm::vec3 point{0.0f}, normal{0.0f}, relativeVelocity{0.0f};  // collisions: as seen by a
+        Side a, b;
+        int touch = -1;  // collisions: the index of its Touch in touches_
+    };
+    // Where and how a collision's two colliders met, as seen by a; kept apart to keep events small.
+    struct Touch {
+        glm::vec3 point{0.0f}, normal{0.0f}, relativeVelocity{0.0f};
     };
 
     // refresh
@@ -107,24 +137,31 @@ private:
     Rigidbody* ResolveBody(const Collider& collider) const;
     void MoveLayer(int slot, int layer);
     void RemoveSlot(int slot, bool notify);
+    void FreeSlot(int slot);
+    void SetBody(int slot, Rigidbody* body);
+    void Behind(int slot);
     // order and bodies
     void SortOrder();
     bool Integrate(BodySlot& body, float dt);  // true when it moved
     // sweep and contacts
     void Sweep();
-    void TestPair(int first, int second);
+    void TestPair(const Entry& first, const Entry& second);
     void MergeTriggers();
     void MergeCollisions();
     // delivery
     void Deliver();
     void DeliverOne(const Event& event);
-    void Tell(ObjectHandle self, ObjectHandle other, const Event& event, bool asA);
+    Side SideOf(int slot) const;
+    Proxy* ProxyOf(const Side& side);  // null once the proxy is not the side's any more
+    void Tell(const Side& self, const Side& other, const Event& event, bool asA);
 
     std::vector<Proxy> proxies_;
     std::vector<int> freeSlots_;
     std::vector<int> layers_[32];
     std::vector<Entry> order_;
     std::vector<Entry> added_;
+    std::vector<int> behind_;
+    size_t deadEntries_ = 0;
     std::vector<int> doomed_;
     std::vector<BodySlot> bodies_;
     std::vector<Open> activeBodies_, activeOthers_;
@@ -132,6 +169,7 @@ private:
     std::vector<Contact> contacts_, nextContacts_;
     std::vector<Contact> collisionContacts_, nextCollisionContacts_;
     std::vector<Event> events_;
+    std::vector<Touch> touches_;
     std::vector<Collider*> scratch_;
     float longestSolidZ_ = 0.0f;
     bool gone_ = false;  // set by UpdateBounds: the object or an ancestor awaits destruction

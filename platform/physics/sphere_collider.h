@@ -24,6 +24,9 @@ public:
         v.Field("center", center);
         v.Field("radius", radius);
     }
+
+private:
+    Shape shape() const override { return {center, {radius, 0.0f, 0.0f}, 0}; }
 };
 
 }  // namespace platform

@@ -235,8 +235,9 @@ TEST_F(TriggerTest, ABodyDeactivatedInTheDeliveryHearsNoMore) {
     for (const std::string& e : log) EXPECT_NE(e.rfind(std::string(off) + ":", 0), 0u) << e;
     EXPECT_EQ(std::count(log.begin(), log.end(), std::string("Mine:exit:") + off), 1);
     Step();
-    EXPECT_THAT(TakeLog(), ElementsAre(std::string("Mine:stay:") + (aFirst ? "A" : "B"),
-                                       std::string(aFirst ? "A" : "B") + ":stay:Mine"));
+    // Which side hears first follows the handle indices, which depend on what earlier tests freed.
+    EXPECT_THAT(TakeLog(), UnorderedElementsAre(std::string("Mine:stay:") + (aFirst ? "A" : "B"),
+                                                std::string(aFirst ? "A" : "B") + ":stay:Mine"));
     (void)mine;
 }
 
