@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
+#include "platform/physics/engine_link.h"
 #include "platform/render/material.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/analytics.h"
@@ -91,6 +92,7 @@ std::optional<int> GameSession::Start() {
     game::RegisterComponents();
     // The one input queue of the run: the window or the input script feeds it.
     engine_->AddSystem(std::make_unique<platform::Input>(), platform::SystemOrder::Input);
+    platform::AddPhysics(*engine_);
     engine_->AddSystem(std::make_unique<platform::TweenSystem>(*engine_), platform::SystemOrder::Tweens);
     auto source = options_.contentDir.empty() ? std::make_shared<platform::FileSceneSource>()
                                               : std::make_shared<platform::FileSceneSource>(options_.contentDir);

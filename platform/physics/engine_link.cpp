@@ -16,11 +16,12 @@ public:
 };
 }  // namespace
 
-PhysicsWorld& CurrentPhysicsWorld() {
-    Engine& engine = Engine::Current();
+PhysicsWorld& AddPhysics(Engine& engine) {
     if (auto* system = engine.System<PhysicsSystem>()) return system->world;
     return engine.AddSystem(std::make_unique<PhysicsSystem>(), SystemOrder::Physics).world;
 }
+
+PhysicsWorld& CurrentPhysicsWorld() { return AddPhysics(Engine::Current()); }
 
 PhysicsWorld* FindPhysicsWorld() {
     Engine* engine = Engine::CurrentOrNull();
