@@ -1,5 +1,6 @@
 #include "platform/engine_components.h"
 
+#include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
 #include "platform/reflect/register.h"
 #include "platform/render/camera.h"
@@ -30,6 +31,7 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
     ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     ComponentRegistry::Register<RenderSettings>("RenderSettings");
+    ComponentRegistry::Register<Animator>("Animator");
 }
 
 }  // namespace platform

@@ -130,6 +130,15 @@ bool SkinnedMeshRenderer::GetMesh(BuiltinMesh& out) const {
     return resolvedOk_;
 }
 
+glm::vec4 SkinnedMeshRenderer::InstancePose() const {
+    if (animatorEpoch_ != Animator::Epoch()) {
+        animatorEpoch_ = Animator::Epoch();
+        animator_ = gameObject()->GetComponentInParent<Animator>();
+    }
+    const Animator* animator = animator_.Get();
+    return animator && animator->controller ? PackPose(animator->pose()) : kNoPose;
+}
+
 bool SkinnedMeshRenderer::Validate(std::string& error) const {
     BuiltinMesh out;
     if (GetMesh(out)) return true;

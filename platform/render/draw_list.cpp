@@ -148,7 +148,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             }
         }
         const Color& c = material.mainColor;
-        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a)});
+        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a), r->InstancePose()});
 
         if (r->blobShadow > 0.0f) {
             glm::vec3 up = glm::normalize(glm::vec3(model[1]));

@@ -4,7 +4,7 @@
 // Contract:
 // - BuildDrawList groups visible renderers into batches by mesh and by how their material is drawn
 //   (lit or unlit, opaque or blended, textured: each textured material its own batch); a batch's
-//   instances carry their model matrix and colour. However many objects share a mesh and material,
+//   instances carry their model matrix, colour and character pose. However many objects share a mesh and material,
 //   they are one batch, so one draw call.
 // - Renderers outside the camera's view are left out; characters beyond lodDistance get the far mesh.
 // - Poses come from each renderer's PoseTrack at `alpha` (the frame's place between fixed steps).
@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "platform/render/character_pose.h"
 #include "platform/render/mesh.h"
 
 namespace platform {
@@ -22,9 +23,11 @@ namespace platform {
 class Camera;
 class Material;
 
+// pose: how the vertex shader poses a character (character_pose.h), kNoPose for every other mesh.
 struct InstanceData {
     glm::mat4 model;
     glm::vec4 color;
+    glm::vec4 pose = kNoPose;
 };
 
 struct BatchKey {

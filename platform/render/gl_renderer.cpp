@@ -13,7 +13,13 @@ namespace platform {
 
 namespace {
 
-// Attribute slots: 0-3 the mesh's vertex, 4-7 the instance's model matrix columns, 8 its colour.
+// Attribute slots: 0-3 the mesh's vertex, 4-7 the instance's model matrix columns, 8 its colour, 9 its
+// character pose (character_pose.h).
+//
+// Characters are posed here, so a crowd is one instanced draw: each humanoid vertex carries its body
+// part, and the instance's motion and phase give each part's angle. Limbs swing about the hip and the
+// shoulders (mesh.h's kHumanoidHip / kHumanoidShoulder), the upper body leans and turns about the hip,
+// the whole body bobs and, falling, tumbles about its middle. A fade mixes the angles of two motions.
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -24,19 +30,123 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iPose;
 uniform mat4 uViewProjection;
 uniform vec4 uUvTransform;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+
+const float TAU = 6.2831853;
+
+// One motion at one phase: leg swing (left, right; + swings the foot back), leg spread, arm swing
+// (left, right; + back), arm raise (out and up), bob, lean (+ forward), turn, tumble.
+struct Limbs {
+    vec2 legSwing;
+    float legSpread;
+    vec2 armSwing;
+    float armRaise;
+    float bob;
+    float lean;
+    float turn;
+    float tumble;
+};
+
+Limbs Motion(float motion, float phase) {
+    Limbs l = Limbs(vec2(0.0), 0.0, vec2(0.0), 0.1, 0.0, 0.0, 0.0, 0.0);
+    float s = sin(TAU * phase), c = cos(TAU * phase);
+    if (motion < 0.5) {  // idle: a slow breathe
+        l.armSwing = vec2(0.05 * s);
+        l.armRaise = 0.1 + 0.05 * s;
+        l.bob = 0.01 * s;
+    } else if (motion < 1.5) {  // walk
+        l.legSwing = vec2(-0.5, 0.5) * s;
+        l.armSwing = vec2(0.45, -0.45) * s;
+        l.bob = 0.025 * abs(c);
+        l.lean = 0.06;
+    } else if (motion < 2.5) {  // run: long strides, arms pumping against the legs
+        l.legSwing = vec2(-0.85, 0.85) * s;
+        l.armSwing = vec2(1.0, -1.0) * s;
+        l.armRaise = 0.2;
+        l.bob = 0.06 * abs(c);
+        l.lean = 0.22;
+        l.turn = 0.12 * s;
+    } else if (motion < 3.5) {  // dance: arms up and waving, bouncing, hips swaying
+        float s2 = sin(2.0 * TAU * phase);
+        l.legSpread = 0.12;
+        l.legSwing = vec2(0.25, -0.25) * s;
+        l.armSwing = vec2(0.35, -0.35) * s2;
+        l.armRaise = 2.55 + 0.35 * s2;
+        l.bob = 0.08 * abs(s2);
+        l.turn = 0.45 * s;
+    } else {  // fall: arms up, legs kicking, tumbling over
+        l.legSpread = 0.35;
+        l.legSwing = vec2(0.6, -0.6) * sin(2.0 * TAU * phase);
+        l.armRaise = 2.7;
+        l.armSwing = vec2(0.3, -0.3) * s;
+        l.tumble = TAU * phase;
+    }
+    return l;
+}
+
+vec3 RotX(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x, v.y * c - v.z * s, v.y * s + v.z * c); }
+vec3 RotY(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c + v.z * s, v.y, -v.x * s + v.z * c); }
+vec3 RotZ(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c - v.y * s, v.x * s + v.y * c, v.z); }
+
+void Pose(inout vec3 p, inout vec3 n) {
+    float motions = iPose.z;
+    float now = mod(motions, 8.0), before = floor(motions / 8.0);
+    Limbs a = Motion(now, iPose.x);
+    if (iPose.w < 0.999) {
+        Limbs b = Motion(before, iPose.y);
+        float w = iPose.w;
+        a.legSwing = mix(b.legSwing, a.legSwing, w);
+        a.legSpread = mix(b.legSpread, a.legSpread, w);
+        a.armSwing = mix(b.armSwing, a.armSwing, w);
+        a.armRaise = mix(b.armRaise, a.armRaise, w);
+        a.bob = mix(b.bob, a.bob, w);
+        a.lean = mix(b.lean, a.lean, w);
+        a.turn = mix(b.turn, a.turn, w);
+        a.tumble = mix(b.tumble, a.tumble, w);
+    }
+    int part = int(aShadePart.y + 0.5);
+    const vec3 hip = vec3(0.0, 0.44, 0.0);
+    if (part >= 4) {  // legs: 4 left, 5 right
+        float side = part == 4 ? -1.0 : 1.0;
+        vec3 pivot = vec3(side * 0.085, hip.y, 0.0);
+        float swing = part == 4 ? a.legSwing.x : a.legSwing.y;
+        p = RotZ(RotX(p - pivot, swing), side * a.legSpread) + pivot;
+        n = RotZ(RotX(n, swing), side * a.legSpread);
+    } else {
+        if (part >= 2) {  // arms: 2 left, 3 right
+            float side = part == 2 ? -1.0 : 1.0;
+            vec3 pivot = vec3(side * 0.225, 0.72, 0.0);
+            float swing = part == 2 ? a.armSwing.x : a.armSwing.y;
+            p = RotZ(RotX(p - pivot, swing), side * a.armRaise) + pivot;
+            n = RotZ(RotX(n, swing), side * a.armRaise);
+        }
+        // The upper body leans and turns above the hip; the far mesh's leg block stays on the ground.
+        if (p.y > hip.y - 0.03) {
+            p = RotY(RotX(p - hip, a.lean), a.turn) + hip;
+            n = RotY(RotX(n, a.lean), a.turn);
+        }
+    }
+    p.y += a.bob;
+    const vec3 middle = vec3(0.0, 0.5, 0.0);
+    p = RotX(p - middle, a.tumble) + middle;
+    n = RotX(n, a.tumble);
+}
+
 void main() {
+    vec3 position = aPosition, normal = aNormal;
+    if (iPose.z >= 0.0) Pose(position, normal);
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
+    vec4 world = model * vec4(position, 1.0);
     // A rotation times a scale: dividing by the squared scale gives the normal matrix's direction
     // without an inverse per vertex.
     vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-    vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
+    vNormal = mat3(model) * (normal / max(scale2, vec3(1e-8)));
     vWorld = world.xyz;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vColor = vec4(iColor.rgb * aShadePart.x, iColor.a);
@@ -136,7 +246,7 @@ unsigned Compile(GLenum kind, const char* source, std::string& error) {
 }
 
 constexpr GLsizei kInstanceStride = sizeof(InstanceData);
-static_assert(sizeof(InstanceData) == 80, "the instance attributes expect 16 + 4 floats");
+static_assert(sizeof(InstanceData) == 96, "the instance attributes expect 16 + 4 + 4 floats");
 
 }  // namespace
 
@@ -235,7 +345,7 @@ bool GlRenderer::Init(std::string& error) {
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, shade)));
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (GLuint a = 4; a <= 8; ++a) {
+        for (GLuint a = 4; a <= 9; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -310,6 +420,8 @@ void GlRenderer::DrawInstanced(const DrawBatch& batch, const Program& p, size_t 
                               reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
                           reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, pose)));
     if (p.lit >= 0) glUniform1f(p.lit, batch.key.lit ? 1.0f : 0.0f);
     if (p.uvTransform >= 0) {
         if (const Material* t = batch.key.textured)
