@@ -7,8 +7,10 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/render/text_mesh.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 
@@ -31,6 +33,8 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
     ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
     ComponentRegistry::Register<RenderSettings>("RenderSettings");
+    ComponentRegistry::Register<TextMesh>("TextMesh");
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
     ComponentRegistry::Register<Animator>("Animator");
 }
 

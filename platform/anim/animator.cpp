@@ -80,8 +80,10 @@ bool Animator::Ready() {
         bound_ = controller.get();
         triggers_.assign(bound_ ? bound_->parameters.size() : 0, 0);
         state_ = fromState_ = -1;
-        if (bound_) Enter(bound_->defaultStateIndex(), 0.0, 0.0f);
-        else pose_ = AnimPose{};
+        if (bound_)
+            Enter(bound_->defaultStateIndex(), 0.0, 0.0f);
+        else
+            pose_ = AnimPose{};
     }
     return bound_ != nullptr;
 }

@@ -90,7 +90,7 @@ private:
     const AnimatorController* bound_ = nullptr;
     int state_ = -1, fromState_ = -1;
     double time_ = 0.0, fromTime_ = 0.0;  // seconds into the state (already times the speeds)
-    float fade_ = 0.0f, faded_ = 0.0f;   // the fade's length and how far it has come, in seconds
+    float fade_ = 0.0f, faded_ = 0.0f;    // the fade's length and how far it has come, in seconds
     std::vector<char> triggers_;
     AnimPose pose_;
     int listIndex_ = -1;

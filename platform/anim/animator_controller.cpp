@@ -56,7 +56,8 @@ bool AnimatorController::Resolve(std::string& error) {
         const AnimatorState& s = states[i];
         if (s.name.empty()) return fail(fmt::format("/states/{}/name", i), "a state needs a name");
         if (s.name == kAnyState)
-            return fail(fmt::format("/states/{}/name", i), fmt::format("\"{}\" names every state; pick another", kAnyState));
+            return fail(fmt::format("/states/{}/name", i),
+                        fmt::format("\"{}\" names every state; pick another", kAnyState));
         if (FindState(s.name) != static_cast<int>(i))
             return fail(fmt::format("/states/{}/name", i), fmt::format("a second state named \"{}\"", s.name));
         if (!(s.length > 0.0f) || !std::isfinite(s.length))
@@ -83,8 +84,8 @@ bool AnimatorController::Resolve(std::string& error) {
         if (t.from != kAnyState) {
             t.fromIndex = FindState(t.from);
             if (t.fromIndex < 0)
-                return fail(at + "/from", fmt::format("no state \"{}\" (states: {}, or {})", t.from, StateNames(*this),
-                                                      kAnyState));
+                return fail(at + "/from",
+                            fmt::format("no state \"{}\" (states: {}, or {})", t.from, StateNames(*this), kAnyState));
         }
         t.toIndex = FindState(t.to);
         if (t.toIndex < 0)
