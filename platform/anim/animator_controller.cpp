@@ -19,6 +19,9 @@ struct Library {
     std::string root = FLIPCROWD_CONTENT_DIR;
     std::map<std::string, AnimatorControllerPtr, std::less<>> byFile;  // full file path -> controller
     std::map<std::string, AnimatorControllerPtr, std::less<>> added;   // content path -> controller
+    // Content path -> the file a scene's content source last found it at. Scenes are checked with their
+    // source first and built without it, so the build reads the same file the check did.
+    std::map<std::string, std::string, std::less<>> foundAt;
 };
 
 Library& Lib() {
@@ -133,6 +136,7 @@ void AnimatorControllers::SetContentRoot(std::string root) {
     std::lock_guard lock(Lib().mutex);
     Lib().root = std::move(root);
     Lib().byFile.clear();
+    Lib().foundAt.clear();
 }
 
 std::string AnimatorControllers::ContentRoot() {
@@ -178,6 +182,7 @@ void AnimatorControllers::Clear() {
     std::lock_guard lock(Lib().mutex);
     Lib().byFile.clear();
     Lib().added.clear();
+    Lib().foundAt.clear();
 }
 
 void FieldCodec<AnimatorControllerPtr>::Read(const Json& value, AnimatorControllerPtr& out, ReadContext& ctx) {
@@ -188,10 +193,16 @@ void FieldCodec<AnimatorControllerPtr>::Read(const Json& value, AnimatorControll
         return;
     }
     // Read from where the scene's content source found it, so another content folder brings its own.
-    std::string file = AnimatorControllers::ContentRoot() + "/" + path, why;
-    if (ctx.assets) {
-        std::string where;
-        if (ctx.assets->AssetExists(path, where, why)) file = where;
+    std::string file, why;
+    {
+        Library& lib = Lib();
+        std::lock_guard lock(lib.mutex);
+        if (ctx.assets && ctx.assets->AssetExists(path, file, why))
+            lib.foundAt[path] = file;
+        else if (auto it = lib.foundAt.find(path); it != lib.foundAt.end())
+            file = it->second;
+        else
+            file = lib.root + "/" + path;
     }
     AnimatorControllerPtr controller = AnimatorControllers::LoadFile(path, file, why);
     if (!controller) return ctx.Fail(why);
