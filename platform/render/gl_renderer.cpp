@@ -77,13 +77,13 @@ Limbs Motion(float motion, float phase) {
         l.legSpread = 0.12;
         l.legSwing = vec2(0.25, -0.25) * s;
         l.armSwing = vec2(0.35, -0.35) * s2;
-        l.armRaise = 2.55 + 0.35 * s2;
+        l.armRaise = 2.7 + 0.25 * s2;
         l.bob = 0.08 * abs(s2);
         l.turn = 0.45 * s;
     } else {  // fall: arms up, legs kicking, tumbling over
         l.legSpread = 0.35;
         l.legSwing = vec2(0.6, -0.6) * sin(2.0 * TAU * phase);
-        l.armRaise = 2.7;
+        l.armRaise = 2.8;
         l.armSwing = vec2(0.3, -0.3) * s;
         l.tumble = TAU * phase;
     }
