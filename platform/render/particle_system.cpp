@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/constants.hpp>
 
 #include "platform/runtime/engine.h"
@@ -23,16 +24,28 @@ constexpr glm::vec3 kPalette[] = {{0x3D / 255.0f, 0x7B / 255.0f, 1.0f},
                                   {0x3D / 255.0f, 0xDC / 255.0f, 0x84 / 255.0f},
                                   {0xA2 / 255.0f, 0x5C / 255.0f, 1.0f}};
 
-uint32_t& SeedCounter() {
-    static uint32_t counter = 0x9E3779B9u;
-    return counter;
+// A burst's random draws follow from its object's name, where it happens and how many came before, so
+// the same moment of the same scene always looks the same (pictures compare) while bursts at different
+// places differ.
+uint32_t BurstSeed(const std::string& name, const glm::vec3& at, uint32_t burst) {
+    uint32_t h = 2166136261u;
+    auto mix = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 0xFFu)) * 16777619u;
+    };
+    for (char c : name) mix(static_cast<unsigned char>(c));
+    for (int i = 0; i < 3; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &at[i], sizeof bits);
+        mix(bits);
+    }
+    mix(burst);
+    return h | 1u;
 }
 
 }  // namespace
 
 float ParticleSystem::Random01() {
     // xorshift32: cheap and the system's own.
-    if (seed_ == 0) seed_ = (SeedCounter() += 0x6D2B79F5u) | 1u;
     seed_ ^= seed_ << 13;
     seed_ ^= seed_ >> 17;
     seed_ ^= seed_ << 5;
@@ -53,6 +66,7 @@ void ParticleSystem::Emit(int n) {
 
     const Transform& t = *transform();
     const glm::vec3 origin = t.position();
+    seed_ = BurstSeed(gameObject()->name, origin, bursts_++);
     const glm::vec3 up = glm::normalize(t.up()), side = glm::normalize(t.right()), ahead = glm::normalize(t.forward());
     const float cone = glm::radians(std::clamp(spread, 0.0f, 180.0f));
     const Color& c = startColor;

@@ -10,8 +10,9 @@
 //   switching the object on starts it); Play() bursts again, Emit(n) adds n, Clear() removes them all.
 // - Time is the game clock (scaled): a paused game holds the particles where they are.
 // - Particles are drawn facing the camera with the labels, in one draw call for all of them; at most
-//   kMaxParticles live per system (the oldest go first). The random draws are the system's own, so they
-//   leave the game's random sequence alone.
+//   kMaxParticles live per system (the oldest go first). The random draws are the system's own (from
+//   its name, place and burst count), so they leave the game's random sequence alone and the same
+//   moment of a scene always looks the same.
 #pragma once
 
 #include <cstdint>
@@ -94,7 +95,7 @@ private:
     };
     float Random01();
     std::vector<Particle> particles_;
-    uint32_t seed_ = 0;
+    uint32_t seed_ = 1, bursts_ = 0;
     int listIndex_ = -1;
 };
 
