@@ -245,7 +245,10 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
         const MeshData& data = GetBuiltinMesh(mesh);
         float scale = MaxScale(model);
         glm::vec3 center = glm::vec3(model * glm::vec4(data.boundingCenter, 1.0f));
-        if (!frustum.SphereVisible(center, data.boundingRadius * scale)) {
+        // A posed character reaches beyond its built shape (arms up, a tumble): a little more room.
+        const glm::vec4 pose = r->InstancePose();
+        const float reach = pose.z >= 0.0f ? 1.3f : 1.0f;
+        if (!frustum.SphereVisible(center, data.boundingRadius * scale * reach)) {
             ++out.culled;
             continue;
         }
@@ -268,7 +271,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             }
         }
         const Color& c = material.mainColor;
-        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a), r->InstancePose()});
+        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a), pose});
 
         if (r->blobShadow > 0.0f) {
             glm::vec3 up = glm::normalize(glm::vec3(model[1]));
