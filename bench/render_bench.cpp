@@ -108,7 +108,9 @@ BENCHMARK(BM_SamplePoses)->ArgName("characters")->Arg(2000)->Unit(benchmark::kMi
 void BM_AnimateCrowd(benchmark::State& state) {
     CrowdScene scene(static_cast<int>(state.range(0)));
     AnimatorSystem& system = AnimatorSystem::Of(scene.engine);
-    for (auto _ : state) system.Animate(1.0f / 60);
+    FrameInfo frame;
+    frame.deltaTime = 1.0f / 60;
+    for (auto _ : state) system.Animate(frame);
     state.counters["animators"] = static_cast<double>(Animator::All().size());
 }
 BENCHMARK(BM_AnimateCrowd)->ArgName("characters")->Arg(2000)->Unit(benchmark::kMicrosecond);

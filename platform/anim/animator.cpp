@@ -37,13 +37,13 @@ float PhaseOf(const AnimatorState& s, double time) {
 // --- the system ---
 
 AnimatorSystem& AnimatorSystem::Of(Engine& engine) {
-    if (auto* s = engine.FindSystem<AnimatorSystem>()) return *s;
-    return engine.AdoptSystem(std::make_unique<AnimatorSystem>());
+    if (auto* s = engine.System<AnimatorSystem>()) return *s;
+    return engine.AddSystem(std::make_unique<AnimatorSystem>(), SystemOrder::Animation);
 }
 
-void AnimatorSystem::Animate(float deltaTime) {
+void AnimatorSystem::Animate(const FrameInfo& frame) {
     // Advancing changes no list (nothing is enabled or disabled in here), so a plain walk is safe.
-    for (Animator* a : Enabled()) a->Advance(deltaTime);
+    for (Animator* a : Enabled()) a->Advance(frame.deltaTime);
 }
 
 // --- lists ---

@@ -1,6 +1,7 @@
 // AnimatorSystem: advances every enabled Animator once a frame at the engine's Animate step (after
-// Update, before LateUpdate), by the frame's game time. An engine gets one the first time an Animator
-// is enabled under it, so nothing else has to set it up.
+// Update, before LateUpdate; SystemOrder::Animation, after the value animations), by the frame's game
+// time. An engine gets one the first time an Animator is enabled under it, so nothing else has to set
+// it up.
 #pragma once
 
 #include "platform/runtime/engine.h"
@@ -12,7 +13,7 @@ public:
     // The engine's system, added on first use.
     static AnimatorSystem& Of(Engine& engine);
 
-    void Animate(float deltaTime) override;
+    void Animate(const FrameInfo& frame) override;
 };
 
 }  // namespace platform

@@ -69,7 +69,7 @@ protected:
 TEST_F(AnimatorTest, StartsInTheDefaultStateAndRunsOnTheGameClock) {
     Run(kFrame);  // the frame that joins it to the system
     EXPECT_EQ(State(), "Idle");
-    EXPECT_NE(engine.FindSystem<AnimatorSystem>(), nullptr) << "an engine gets the system on first use";
+    EXPECT_NE(engine.System<AnimatorSystem>(), nullptr) << "an engine gets the system on first use";
     const float start = Time();
     Run(0.5);
     EXPECT_NEAR(Time() - start, 0.25f, 1e-3f) << "0.5 s into a 2 s state";
