@@ -1,16 +1,21 @@
 // The CPU side of drawing a frame: building the draw lists for a crowd of characters on a track.
 //
-// A runner object carries the crowd as children (each a SkinnedMeshRenderer with a blob shadow, half of
-// them near the camera and half beyond the level-of-detail distance), and the track is 40 slabs. The
-// runner moved in the last fixed steps, so every character goes through the interpolated-pose path.
-// No GL is involved: this is what a frame costs before the driver sees it.
+// A runner object carries the crowd as children (each a SkinnedMeshRenderer with a blob shadow and an
+// Animator running at its own phase, half of them near the camera and half beyond the level-of-detail
+// distance), and the track is 40 slabs with a number on every other one, the crowd's count above it and
+// a splash going off. The runner moved in the last fixed steps, so every character goes through the
+// interpolated-pose path. No GL is involved: this is what a frame costs before the driver sees it.
 #include <benchmark/benchmark.h>
 
+#include "platform/anim/animator.h"
+#include "platform/anim/animator_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/render/text_mesh.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
 
@@ -38,13 +43,27 @@ struct CrowdScene {
             slab->transform()->SetLocalScale({4, 1, 7.5f});
             slab->AddComponent<MeshFilter>()->mesh = "Box";
             slab->AddComponent<MeshRenderer>()->SetSharedMaterial(track);
+            if (i % 2 == 0) {
+                GameObject* number = scene.CreateObject("Number");
+                number->transform()->SetPosition({0, 1.5f, i * 8.0f});
+                number->AddComponent<TextMesh>()->text = std::to_string(10 + i);
+            }
         }
+        std::string error;
+        AnimatorControllerPtr controller = AnimatorControllers::Load("animators/Character.json", error);
         GameObject* runner = scene.CreateObject("Runner");
         runner->AddComponent<MoveForward>();
+        GameObject* count = scene.CreateObject("Count", runner->transform());
+        count->transform()->SetLocalPosition({0, 2, 0});
+        count->AddComponent<TextMesh>()->text = std::to_string(characters);
+        scene.CreateObject("Splash")->AddComponent<ParticleSystem>();
         for (int i = 0; i < characters; ++i) {
             GameObject* c = scene.CreateObject("Member", runner->transform());
             c->transform()->SetLocalPosition({(i % 40) * 0.1f - 2.0f, 0, (i / 40) * 0.8f});
             c->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(blue);
+            auto* anim = c->AddComponent<Animator>();
+            anim->controller = controller;
+            anim->Play("Run", 0, static_cast<float>(i % 17) / 17.0f);
         }
         // The render system's sampling, as the frame would do it after physics.
         struct Sampler : EngineSystem {
@@ -70,6 +89,7 @@ void BM_BuildDrawList(benchmark::State& state) {
     state.counters["instances"] = static_cast<double>(list.instanceCount());
     state.counters["batches"] = static_cast<double>(batches);
     state.counters["culled"] = static_cast<double>(list.culled);
+    state.counters["sprites"] = static_cast<double>(list.sprites.size());
     state.counters["per_renderer"] =
         benchmark::Counter(static_cast<double>(list.considered),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -83,5 +103,16 @@ void BM_SamplePoses(benchmark::State& state) {
     state.counters["renderers"] = static_cast<double>(Renderer::All().size());
 }
 BENCHMARK(BM_SamplePoses)->ArgName("characters")->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// What each frame adds for the animation: every Animator's transitions, time and pose.
+void BM_AnimateCrowd(benchmark::State& state) {
+    CrowdScene scene(static_cast<int>(state.range(0)));
+    AnimatorSystem& system = AnimatorSystem::Of(scene.engine);
+    FrameInfo frame;
+    frame.deltaTime = 1.0f / 60;
+    for (auto _ : state) system.Animate(frame);
+    state.counters["animators"] = static_cast<double>(Animator::All().size());
+}
+BENCHMARK(BM_AnimateCrowd)->ArgName("characters")->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

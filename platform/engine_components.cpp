@@ -1,6 +1,7 @@
 #include "platform/engine_components.h"
 
 #include "platform/audio/audio_source.h"
+#include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
 #include "platform/pool/object_pool.h"
 #include "platform/reflect/register.h"
@@ -8,8 +9,10 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/render/text_mesh.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 
@@ -34,6 +37,9 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<RenderSettings>("RenderSettings");
     ComponentRegistry::Register<ObjectPool>("ObjectPool");
     ComponentRegistry::Register<AudioSource>("AudioSource");
+    ComponentRegistry::Register<TextMesh>("TextMesh");
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
+    ComponentRegistry::Register<Animator>("Animator");
 }
 
 }  // namespace platform

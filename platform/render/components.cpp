@@ -5,8 +5,10 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/render/text_mesh.h"
 #include "platform/scene/game_object.h"
 
 namespace platform {
@@ -47,6 +49,15 @@ EnabledList<Light>& Lights() {
 }
 EnabledList<RenderSettings>& Settings() {
     static EnabledList<RenderSettings> list;
+    return list;
+}
+
+EnabledList<TextMesh>& Texts() {
+    static EnabledList<TextMesh> list;
+    return list;
+}
+EnabledList<ParticleSystem>& Particles() {
+    static EnabledList<ParticleSystem> list;
     return list;
 }
 
@@ -128,6 +139,15 @@ bool SkinnedMeshRenderer::GetMesh(BuiltinMesh& out) const {
     }
     out = resolved_;
     return resolvedOk_;
+}
+
+glm::vec4 SkinnedMeshRenderer::InstancePose() const {
+    if (animatorEpoch_ != Animator::Epoch()) {
+        animatorEpoch_ = Animator::Epoch();
+        animator_ = gameObject()->GetComponentInParent<Animator>();
+    }
+    const Animator* animator = animator_.Get();
+    return animator && animator->controller ? PackPose(animator->pose()) : kNoPose;
 }
 
 bool SkinnedMeshRenderer::Validate(std::string& error) const {
@@ -223,5 +243,39 @@ const RenderLook& RenderSettings::Current() {
         if (!best || s->handle().index < best->handle().index) best = s;
     return best ? best->look : defaults;
 }
+
+// --- text and particles ---
+
+void TextMesh::OnEnable() {
+    poses_.Reset();
+    Texts().Add(this, listIndex_);
+}
+void TextMesh::OnDisable() {
+    Texts().Remove(listIndex_, [](TextMesh* t) -> int& { return t->listIndex_; });
+}
+const std::vector<TextMesh*>& TextMesh::All() { return Texts().items; }
+
+const TextBlock* TextMesh::Layout() const {
+    const FontAtlas* font = Fonts::Default();
+    if (!font) return nullptr;
+    if (laidSpacing_ != lineSpacing || laidAlignment_ != alignment || laidVersion_ != font->version() ||
+        laidOut_ != text) {
+        LayoutText(*font, text, alignment, lineSpacing, block_);
+        laidOut_ = text;
+        laidAlignment_ = alignment;
+        laidSpacing_ = lineSpacing;
+        laidVersion_ = font->version();
+    }
+    return &block_;
+}
+
+void ParticleSystem::OnEnable() {
+    Particles().Add(this, listIndex_);
+    if (playOnEnable) Play();
+}
+void ParticleSystem::OnDisable() {
+    Particles().Remove(listIndex_, [](ParticleSystem* p) -> int& { return p->listIndex_; });
+}
+const std::vector<ParticleSystem*>& ParticleSystem::All() { return Particles().items; }
 
 }  // namespace platform

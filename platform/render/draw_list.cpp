@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "platform/render/camera.h"
+#include "platform/render/font.h"
 #include "platform/render/light.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
+#include "platform/render/text_mesh.h"
+#include "platform/runtime/engine.h"
 #include "platform/scene/transform.h"
 
 namespace platform {
@@ -60,7 +64,10 @@ void DrawList::Clear() {
                       batches.end());
     shadows.instances.clear();
     shadows.key = BatchKey{BuiltinMesh::ShadowDisc, false, true, nullptr};
-    considered = culled = 0;
+    sprites.clear();
+    labelOrder.clear();
+    font = nullptr;
+    considered = culled = labels = particles = 0;
 }
 
 size_t DrawList::instanceCount() const {
@@ -75,9 +82,119 @@ void SampleFixedStepPoses() {
         if (r->interpolate) r->poseTrack().Sample(world.Of(*r->transform()));
     for (Camera* c : Camera::All())
         if (c->interpolate) c->poseTrack().Sample(c->transform()->localToWorldMatrix());
+    for (TextMesh* t : TextMesh::All())
+        if (t->interpolate) t->poseTrack().Sample(world.Of(*t->transform()));
 }
 
-bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList& out) {
+namespace {
+
+void AddParticles(const FrameView& v, double now, DrawList& out) {
+    for (const ParticleSystem* system : ParticleSystem::All()) {
+        const bool confetti = system->style == ParticleStyle::Confetti;
+        ParticleSystem::Drawn d;
+        for (size_t i = 0; i < system->storedCount(); ++i) {
+            if (!system->DrawnAt(i, now, d) || d.color.a <= 0.002f) continue;
+            SpriteInstance s{};
+            if (confetti) {
+                const float c = std::cos(d.spin), sn = std::sin(d.spin);
+                const glm::vec3 across = v.cameraRight * c + v.cameraUp * sn,
+                                along = -v.cameraRight * sn + v.cameraUp * c;
+                s.right = across * d.size;
+                s.up = along * (d.size * 0.6f * std::max(d.flip, 0.15f));
+                s.mode = static_cast<float>(SpriteMode::Confetti);
+                s.shade = 0.6f + 0.4f * d.flip;
+            } else {
+                s.right = v.cameraRight * d.size;
+                s.up = v.cameraUp * d.size;
+                s.mode = static_cast<float>(SpriteMode::Droplet);
+                s.shade = 1.0f;
+            }
+            s.origin = d.position - 0.5f * (s.right + s.up);
+            s.color = d.color;
+            out.sprites.push_back(s);
+            ++out.particles;
+        }
+    }
+}
+
+void AddLabels(const FrameView& v, const Frustum& frustum, float alpha, DrawList& out) {
+    const FontAtlas* font = Fonts::Default();
+    if (!font || TextMesh::All().empty()) return;
+    out.font = font;
+    WorldMatrices world;
+    for (const TextMesh* t : TextMesh::All()) {
+        if (t->text.empty() || !(t->size > 0.0f)) continue;
+        const TextBlock* block = t->Layout();
+        if (!block || block->quads.empty()) continue;
+        glm::mat4 live = world.Of(*t->transform());
+        glm::mat4 model = t->interpolate ? t->poseTrack().Resolve(live, alpha) : live;
+        const float scale = MaxScale(model) * t->size;
+        const glm::vec2 mid = 0.5f * (block->min + block->max);
+        glm::vec3 center = t->faceCamera ? glm::vec3(model[3]) + (v.cameraRight * mid.x + v.cameraUp * mid.y) * scale
+                                         : glm::vec3(model * glm::vec4(mid * t->size, 0.0f, 1.0f));
+        float radius = 0.5f * glm::length(block->max - block->min) * scale + t->backgroundPadding * scale;
+        if (!frustum.SphereVisible(center, radius)) continue;
+        glm::vec3 d = center - v.cameraPosition;
+        out.labelOrder.push_back({glm::dot(d, d), t, model});
+    }
+    std::sort(out.labelOrder.begin(), out.labelOrder.end(),
+              [](const DrawList::LabelOrder& a, const DrawList::LabelOrder& b) { return a.distance > b.distance; });
+
+    const float toField = static_cast<float>(FontAtlas::kBakeHeight) * FontAtlas::kDistancePerPixel;
+    for (const DrawList::LabelOrder& entry : out.labelOrder) {
+        const TextMesh& t = *entry.text;
+        const glm::mat4& model = entry.model;
+        glm::vec3 anchor(model[3]), right, up;
+        if (t.faceCamera) {
+            const float scale = MaxScale(model) * t.size;
+            right = v.cameraRight * scale;
+            up = v.cameraUp * scale;
+        } else {
+            right = glm::vec3(model[0]) * t.size;
+            up = glm::vec3(model[1]) * t.size;
+        }
+        const TextBlock& block = *t.Layout();
+        const Color& c = t.color;
+        const glm::vec4 color(c.r, c.g, c.b, c.a);
+        if (t.backgroundColor.a > 0.0f) {
+            const glm::vec2 lo = block.min - glm::vec2(t.backgroundPadding),
+                            hi = block.max + glm::vec2(t.backgroundPadding);
+            const glm::vec2 size = hi - lo;
+            const float r =
+                std::min(std::clamp(t.backgroundRadius, 0.0f, 0.5f) * size.y, 0.5f * std::min(size.x, size.y));
+            SpriteInstance s{};
+            s.origin = anchor + right * lo.x + up * lo.y;
+            s.right = right * size.x;
+            s.up = up * size.y;
+            s.mode = static_cast<float>(SpriteMode::RoundedBox);
+            s.shape = {size.x, size.y, r, 0.0f};
+            const Color& b = t.backgroundColor;
+            s.color = {b.r, b.g, b.b, b.a * c.a};
+            out.sprites.push_back(s);
+        }
+        const Color& o = t.outlineColor;
+        const float outline = std::clamp(t.outlineWidth * toField, 0.0f, 0.45f);
+        const glm::vec4 outlineColor(o.r, o.g, o.b, outline > 0.0f ? o.a * c.a : 0.0f);
+        for (const GlyphQuad& q : block.quads) {
+            SpriteInstance s;
+            s.origin = anchor + right * q.min.x + up * q.min.y;
+            s.mode = static_cast<float>(SpriteMode::Glyph);
+            s.right = right * (q.max.x - q.min.x);
+            s.outlineWidth = outline;
+            s.up = up * (q.max.y - q.min.y);
+            s.shade = 1.0f;
+            s.shape = q.uv;
+            s.color = color;
+            s.outlineColor = outlineColor;
+            out.sprites.push_back(s);
+        }
+        ++out.labels;
+    }
+}
+
+}  // namespace
+
+bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList& out, double now) {
     out.Clear();
     if (!camera) return false;
     size = glm::max(size, glm::ivec2(1));
@@ -88,7 +205,10 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
     v.projection = camera->ProjectionMatrix(static_cast<float>(size.x) / static_cast<float>(size.y));
     v.viewProjection = v.projection * v.view;
     v.inverseViewProjection = glm::inverse(v.viewProjection);
-    v.cameraPosition = glm::vec3(camera->DrawnPose(alpha)[3]);
+    const glm::mat4 cameraPose = camera->DrawnPose(alpha);
+    v.cameraPosition = glm::vec3(cameraPose[3]);
+    v.cameraRight = glm::normalize(glm::vec3(cameraPose[0]));
+    v.cameraUp = glm::normalize(glm::vec3(cameraPose[1]));
 
     const RenderLook& look = RenderSettings::Current();
     FrameLighting& l = out.lighting;
@@ -125,7 +245,10 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
         const MeshData& data = GetBuiltinMesh(mesh);
         float scale = MaxScale(model);
         glm::vec3 center = glm::vec3(model * glm::vec4(data.boundingCenter, 1.0f));
-        if (!frustum.SphereVisible(center, data.boundingRadius * scale)) {
+        // A posed character reaches beyond its built shape (arms up, a tumble): a little more room.
+        const glm::vec4 pose = r->InstancePose();
+        const float reach = pose.z >= 0.0f ? 1.3f : 1.0f;
+        if (!frustum.SphereVisible(center, data.boundingRadius * scale * reach)) {
             ++out.culled;
             continue;
         }
@@ -148,7 +271,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             }
         }
         const Color& c = material.mainColor;
-        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a)});
+        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a), pose});
 
         if (r->blobShadow > 0.0f) {
             glm::vec3 up = glm::normalize(glm::vec3(model[1]));
@@ -159,6 +282,13 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             out.shadows.instances.push_back({disc, shadowColor});
         }
     }
+
+    if (now < 0.0) {
+        Engine* engine = Engine::CurrentOrNull();
+        now = engine ? engine->frameTime() : 0.0;
+    }
+    AddParticles(v, now, out);
+    AddLabels(v, frustum, alpha, out);
     return true;
 }
 

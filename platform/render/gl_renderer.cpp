@@ -13,7 +13,13 @@ namespace platform {
 
 namespace {
 
-// Attribute slots: 0-3 the mesh's vertex, 4-7 the instance's model matrix columns, 8 its colour.
+// Attribute slots: 0-3 the mesh's vertex, 4-7 the instance's model matrix columns, 8 its colour, 9 its
+// character pose (character_pose.h).
+//
+// Characters are posed here, so a crowd is one instanced draw: each humanoid vertex carries its body
+// part, and the instance's motion and phase give each part's angle. Limbs swing about the hip and the
+// shoulders (mesh.h's kHumanoidHip / kHumanoidShoulder), the upper body leans and turns about the hip,
+// the whole body bobs and, falling, tumbles about its middle. A fade mixes the angles of two motions.
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -24,19 +30,123 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iPose;
 uniform mat4 uViewProjection;
 uniform vec4 uUvTransform;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+
+const float TAU = 6.2831853;
+
+// One motion at one phase: leg swing (left, right; + swings the foot back), leg spread, arm swing
+// (left, right; + back), arm raise (out and up), bob, lean (+ forward), turn, tumble.
+struct Limbs {
+    vec2 legSwing;
+    float legSpread;
+    vec2 armSwing;
+    float armRaise;
+    float bob;
+    float lean;
+    float turn;
+    float tumble;
+};
+
+Limbs Motion(float motion, float phase) {
+    Limbs l = Limbs(vec2(0.0), 0.0, vec2(0.0), 0.1, 0.0, 0.0, 0.0, 0.0);
+    float s = sin(TAU * phase), c = cos(TAU * phase);
+    if (motion < 0.5) {  // idle: a slow breathe
+        l.armSwing = vec2(0.05 * s);
+        l.armRaise = 0.1 + 0.05 * s;
+        l.bob = 0.01 * s;
+    } else if (motion < 1.5) {  // walk
+        l.legSwing = vec2(-0.5, 0.5) * s;
+        l.armSwing = vec2(0.45, -0.45) * s;
+        l.bob = 0.025 * abs(c);
+        l.lean = 0.06;
+    } else if (motion < 2.5) {  // run: long strides, arms pumping against the legs
+        l.legSwing = vec2(-0.85, 0.85) * s;
+        l.armSwing = vec2(1.0, -1.0) * s;
+        l.armRaise = 0.2;
+        l.bob = 0.06 * abs(c);
+        l.lean = 0.22;
+        l.turn = 0.12 * s;
+    } else if (motion < 3.5) {  // dance: arms up and waving, bouncing, hips swaying
+        float s2 = sin(2.0 * TAU * phase);
+        l.legSpread = 0.12;
+        l.legSwing = vec2(0.25, -0.25) * s;
+        l.armSwing = vec2(0.35, -0.35) * s2;
+        l.armRaise = 2.7 + 0.25 * s2;
+        l.bob = 0.08 * abs(s2);
+        l.turn = 0.45 * s;
+    } else {  // fall: arms up, legs kicking, tumbling over
+        l.legSpread = 0.35;
+        l.legSwing = vec2(0.6, -0.6) * sin(2.0 * TAU * phase);
+        l.armRaise = 2.8;
+        l.armSwing = vec2(0.3, -0.3) * s;
+        l.tumble = TAU * phase;
+    }
+    return l;
+}
+
+vec3 RotX(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x, v.y * c - v.z * s, v.y * s + v.z * c); }
+vec3 RotY(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c + v.z * s, v.y, -v.x * s + v.z * c); }
+vec3 RotZ(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c - v.y * s, v.x * s + v.y * c, v.z); }
+
+void Pose(inout vec3 p, inout vec3 n) {
+    float motions = iPose.z;
+    float now = mod(motions, 8.0), before = floor(motions / 8.0);
+    Limbs a = Motion(now, iPose.x);
+    if (iPose.w < 0.999) {
+        Limbs b = Motion(before, iPose.y);
+        float w = iPose.w;
+        a.legSwing = mix(b.legSwing, a.legSwing, w);
+        a.legSpread = mix(b.legSpread, a.legSpread, w);
+        a.armSwing = mix(b.armSwing, a.armSwing, w);
+        a.armRaise = mix(b.armRaise, a.armRaise, w);
+        a.bob = mix(b.bob, a.bob, w);
+        a.lean = mix(b.lean, a.lean, w);
+        a.turn = mix(b.turn, a.turn, w);
+        a.tumble = mix(b.tumble, a.tumble, w);
+    }
+    int part = int(aShadePart.y + 0.5);
+    const vec3 hip = vec3(0.0, 0.44, 0.0);
+    if (part >= 4) {  // legs: 4 left, 5 right
+        float side = part == 4 ? -1.0 : 1.0;
+        vec3 pivot = vec3(side * 0.085, hip.y, 0.0);
+        float swing = part == 4 ? a.legSwing.x : a.legSwing.y;
+        p = RotZ(RotX(p - pivot, swing), side * a.legSpread) + pivot;
+        n = RotZ(RotX(n, swing), side * a.legSpread);
+    } else {
+        if (part >= 2) {  // arms: 2 left, 3 right
+            float side = part == 2 ? -1.0 : 1.0;
+            vec3 pivot = vec3(side * 0.19, 0.72, 0.0);
+            float swing = part == 2 ? a.armSwing.x : a.armSwing.y;
+            p = RotZ(RotX(p - pivot, swing), side * a.armRaise) + pivot;
+            n = RotZ(RotX(n, swing), side * a.armRaise);
+        }
+        // The upper body leans and turns above the hip; the far mesh's leg block stays on the ground.
+        if (p.y > hip.y - 0.03) {
+            p = RotY(RotX(p - hip, a.lean), a.turn) + hip;
+            n = RotY(RotX(n, a.lean), a.turn);
+        }
+    }
+    p.y += a.bob;
+    const vec3 middle = vec3(0.0, 0.5, 0.0);
+    p = RotX(p - middle, a.tumble) + middle;
+    n = RotX(n, a.tumble);
+}
+
 void main() {
+    vec3 position = aPosition, normal = aNormal;
+    if (iPose.z >= 0.0) Pose(position, normal);
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
+    vec4 world = model * vec4(position, 1.0);
     // A rotation times a scale: dividing by the squared scale gives the normal matrix's direction
     // without an inverse per vertex.
     vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-    vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
+    vNormal = mat3(model) * (normal / max(scale2, vec3(1e-8)));
     vWorld = world.xyz;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vColor = vec4(iColor.rgb * aShadePart.x, iColor.a);
@@ -119,6 +229,96 @@ void main() {
 }
 )";
 
+// Sprites: letters, label backgrounds, droplets and confetti, one instanced quad each (draw_list.h).
+// Slot 0 is the quad's corner (0..1); 1-6 the instance.
+const char* const kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iOriginMode;
+layout(location = 2) in vec4 iRightOutline;
+layout(location = 3) in vec4 iUpShade;
+layout(location = 4) in vec4 iShape;
+layout(location = 5) in vec4 iColor;
+layout(location = 6) in vec4 iOutlineColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec2 vCorner;
+out vec2 vUv;
+flat out vec4 vShape;
+flat out float vMode;
+flat out float vOutline;
+flat out float vShade;
+out vec4 vColor;
+flat out vec4 vOutlineColor;
+void main() {
+    vec3 world = iOriginMode.xyz + iRightOutline.xyz * aCorner.x + iUpShade.xyz * aCorner.y;
+    vWorld = world;
+    vCorner = aCorner;
+    vUv = mix(iShape.xy, iShape.zw, aCorner);
+    vShape = iShape;
+    vMode = iOriginMode.w;
+    vOutline = iRightOutline.w;
+    vShade = iUpShade.w;
+    vColor = iColor;
+    vOutlineColor = iOutlineColor;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec2 vCorner;
+in vec2 vUv;
+flat in vec4 vShape;
+flat in float vMode;
+flat in float vOutline;
+flat in float vShade;
+in vec4 vColor;
+flat in vec4 vOutlineColor;
+uniform sampler2D uAtlas;
+uniform vec3 uFogColor;
+uniform vec3 uCameraPosition;
+uniform vec3 uFog;
+out vec4 fragColor;
+void main() {
+    vec3 rgb;
+    float a;
+    if (vMode < 0.5) {
+        // A letter: the distance field is 0.5 on the outline; the edge is as soft as one pixel.
+        float d = texture(uAtlas, vUv).r;
+        float w = max(fwidth(d) * 0.7, 1e-4);
+        float fill = smoothstep(0.5 - w, 0.5 + w, d);
+        float edge = 0.5 - vOutline;
+        float outline = vOutlineColor.a * smoothstep(edge - w, edge + w, d);
+        rgb = mix(vOutlineColor.rgb, vColor.rgb, fill);
+        a = mix(outline, vColor.a, fill);
+    } else if (vMode < 1.5) {
+        // A rounded box: its distance from the edge, in the box's own units.
+        vec2 halfSize = 0.5 * vShape.xy;
+        vec2 q = abs((vCorner - 0.5) * vShape.xy) - (halfSize - vec2(vShape.z));
+        float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        float w = max(fwidth(dist), 1e-5);
+        rgb = vColor.rgb;
+        a = vColor.a * (1.0 - smoothstep(-w, w, dist));
+    } else if (vMode < 2.5) {
+        // A droplet: a soft round dot, a little lighter toward its top.
+        vec2 p = vCorner * 2.0 - 1.0;
+        float r = length(p);
+        rgb = vColor.rgb * (1.0 + 0.18 * p.y);
+        a = vColor.a * (1.0 - smoothstep(0.75, 1.0, r));
+    } else {
+        rgb = vColor.rgb * vShade;
+        a = vColor.a;
+    }
+    if (a <= 0.003) discard;
+    if (uFog.z > 0.5) {
+        float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        rgb = mix(rgb, uFogColor, f);
+    }
+    fragColor = vec4(min(rgb, vec3(1.0)), a);
+}
+)";
+
 unsigned Compile(GLenum kind, const char* source, std::string& error) {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -136,7 +336,8 @@ unsigned Compile(GLenum kind, const char* source, std::string& error) {
 }
 
 constexpr GLsizei kInstanceStride = sizeof(InstanceData);
-static_assert(sizeof(InstanceData) == 80, "the instance attributes expect 16 + 4 floats");
+static_assert(sizeof(InstanceData) == 96, "the instance attributes expect 16 + 4 + 4 floats");
+static_assert(sizeof(SpriteInstance) == 96, "the sprite attributes expect 6 x 4 floats");
 
 }  // namespace
 
@@ -147,8 +348,12 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     }
-    for (Program* p : {&mesh_, &shadow_, &sky_}) glDeleteProgram(p->id);
+    for (Program* p : {&mesh_, &shadow_, &sky_, &sprite_}) glDeleteProgram(p->id);
     glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &spriteBuffer_);
+    glDeleteBuffers(1, &quadBuffer_);
+    glDeleteVertexArrays(1, &spriteVao_);
+    glDeleteTextures(1, &atlas_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteTextures(1, &white_);
     for (auto& [name, id] : textures_)
@@ -192,6 +397,7 @@ bool GlRenderer::Link(Program& program, const char* vertex, const char* fragment
     program.inverseViewProjection = at("uInverseViewProjection");
     program.skyTop = at("uSkyTop");
     program.skyHorizon = at("uSkyHorizon");
+    program.atlas = at("uAtlas");
     return true;
 }
 
@@ -206,8 +412,27 @@ bool GlRenderer::Init(std::string& error) {
     while (glGetError() != GL_NO_ERROR) {
     }
     if (!Link(mesh_, kMeshVertex, kMeshFragment, error) || !Link(shadow_, kMeshVertex, kShadowFragment, error) ||
-        !Link(sky_, kSkyVertex, kSkyFragment, error))
+        !Link(sky_, kSkyVertex, kSkyFragment, error) || !Link(sprite_, kSpriteVertex, kSpriteFragment, error))
         return false;
+
+    // The sprite quad: two triangles over the corners 0..1, then the instance attributes.
+    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &quadBuffer_);
+    glGenBuffers(1, &spriteBuffer_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
+    for (GLuint a = 1; a <= 6; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance),
+                              reinterpret_cast<void*>((a - 1) * sizeof(glm::vec4)));
+    }
+    glBindVertexArray(0);
 
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
@@ -235,7 +460,7 @@ bool GlRenderer::Init(std::string& error) {
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, shade)));
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (GLuint a = 4; a <= 8; ++a) {
+        for (GLuint a = 4; a <= 9; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -310,6 +535,8 @@ void GlRenderer::DrawInstanced(const DrawBatch& batch, const Program& p, size_t 
                               reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
                           reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, pose)));
     if (p.lit >= 0) glUniform1f(p.lit, batch.key.lit ? 1.0f : 0.0f);
     if (p.uvTransform >= 0) {
         if (const Material* t = batch.key.textured)
@@ -324,6 +551,46 @@ void GlRenderer::DrawInstanced(const DrawBatch& batch, const Program& p, size_t 
     ++stats_.drawCalls;
     stats_.instances += batch.instances.size();
     stats_.triangles += static_cast<size_t>(m.indexCount / 3) * batch.instances.size();
+}
+
+unsigned GlRenderer::AtlasFor(const FontAtlas* font) {
+    if (!font) return white_;
+    if (atlas_ && atlasVersion_ == font->version()) return atlas_;
+    if (!atlas_) glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->width(), font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font->pixels().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlasVersion_ = font->version();
+    return atlas_;
+}
+
+void GlRenderer::DrawSprites(const DrawList& list) {
+    if (list.sprites.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
+    const size_t bytes = list.sprites.size() * sizeof(SpriteInstance);
+    if (bytes > spriteCapacity_) spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.sprites.data());
+    // Seen from both sides, blended over everything, hidden by what stands in front.
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sprite_.id);
+    glUniformMatrix4fv(sprite_.viewProjection, 1, GL_FALSE, glm::value_ptr(list.view.viewProjection));
+    glUniform3fv(sprite_.fogColor, 1, glm::value_ptr(list.lighting.skyHorizon));
+    glUniform3fv(sprite_.cameraPosition, 1, glm::value_ptr(list.view.cameraPosition));
+    glUniform3f(sprite_.fog, list.lighting.fogStart, list.lighting.fogEnd, list.lighting.fog ? 1.0f : 0.0f);
+    glUniform1i(sprite_.atlas, 0);
+    glBindTexture(GL_TEXTURE_2D, AtlasFor(list.font));
+    glBindVertexArray(spriteVao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.sprites.size()));
+    ++stats_.drawCalls;
+    stats_.instances += list.sprites.size();
+    stats_.triangles += 2 * list.sprites.size();
 }
 
 void GlRenderer::Draw(const DrawList& list, unsigned framebuffer) {
@@ -406,6 +673,7 @@ void GlRenderer::Draw(const DrawList& list, unsigned framebuffer) {
         SetFrameUniforms(mesh_, list);
         for (const Placed& p : placed_[2]) DrawInstanced(*p.batch, mesh_, p.first);
     }
+    DrawSprites(list);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

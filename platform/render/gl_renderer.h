@@ -1,5 +1,6 @@
 // GlRenderer: turns a DrawList into GL ES 3.0 calls against the current context: the sky gradient,
-// opaque batches, blob shadows, then blended batches, one instanced draw per non-empty batch.
+// opaque batches, blob shadows, blended batches, then every sprite (labels and particles) in one more
+// instanced draw: one draw call per non-empty batch.
 //
 // Contract:
 // - Init() compiles the shaders and uploads the built-in meshes; it needs a current context and
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/render/draw_list.h"
+#include "platform/render/font.h"
 
 namespace platform {
 
@@ -46,18 +48,23 @@ private:
         unsigned id = 0;
         int viewProjection = -1, uvTransform = -1, lightDirection = -1, lightColor = -1, ambientSky = -1,
             ambientGround = -1, fogColor = -1, cameraPosition = -1, fog = -1, lit = -1, texture = -1,
-            inverseViewProjection = -1, skyTop = -1, skyHorizon = -1;
+            inverseViewProjection = -1, skyTop = -1, skyHorizon = -1, atlas = -1;
     };
     bool Link(Program& program, const char* vertex, const char* fragment, std::string& error);
     void SetFrameUniforms(const Program& program, const DrawList& list);
     void DrawInstanced(const DrawBatch& batch, const Program& program, size_t firstInstance);
     unsigned TextureFor(const Material* material);
+    unsigned AtlasFor(const FontAtlas* font);
+    void DrawSprites(const DrawList& list);
 
     bool ready_ = false;
-    Program mesh_, shadow_, sky_;
+    Program mesh_, shadow_, sky_, sprite_;
     std::array<GpuMesh, static_cast<size_t>(BuiltinMesh::Count)> meshes_{};
     unsigned instanceBuffer_ = 0, emptyVao_ = 0, white_ = 0;
     size_t instanceCapacity_ = 0;
+    unsigned spriteVao_ = 0, quadBuffer_ = 0, spriteBuffer_ = 0, atlas_ = 0;
+    size_t spriteCapacity_ = 0;  // bytes
+    uint64_t atlasVersion_ = 0;
     std::map<std::string, unsigned> textures_;  // 0: could not be read
     struct Placed {
         const DrawBatch* batch;

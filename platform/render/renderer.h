@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "platform/render/character_pose.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/pose_track.h"
@@ -39,6 +40,8 @@ public:
 
     // The mesh to draw, or false when there is none (a MeshRenderer without a MeshFilter).
     virtual bool GetMesh(BuiltinMesh& mesh) const = 0;
+    // How the vertex shader poses the mesh this frame (character_pose.h); kNoPose unless a character.
+    virtual glm::vec4 InstancePose() const { return kNoPose; }
 
     PoseTrack& poseTrack() { return poses_; }
     const PoseTrack& poseTrack() const { return poses_; }

@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/anim/animator.h"
 #include "platform/render/light.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/render_system.h"
+#include "platform/render/text_mesh.h"
 #include "render_support.h"
 
 namespace platform {
@@ -117,6 +120,76 @@ TEST_F(GlRenderTest, DrawCallsDoNotGrowWithTheNumberOfInstances) {
     RecordProperty("drawCallsFor10_500_5000", fmt::format("{} {} {}", calls[0], calls[1], calls[2]));
 }
 
+TEST_F(GlRenderTest, AnimatedCrowdsLabelsAndBurstsKeepDrawCallsFlat) {
+    make.AddCamera({0, 12, -16}, {30, 0, 0});
+    engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look.lodDistance = 1000.0f;
+    std::string error;
+    AnimatorControllerPtr controller = AnimatorControllers::Load("animators/Character.json", error);
+    ASSERT_TRUE(controller) << error;
+    auto blue = MakeMaterial(Hex(0x3D7BFF));
+    make.AddMesh("Box", {0, -0.5f, 20}, {20, 1, 60}, MakeMaterial(Hex(0xF2EEE8)));
+    GameObject* label = engine.activeScene().CreateObject("Count");
+    label->transform()->SetPosition({0, 2, 2});
+    label->AddComponent<TextMesh>()->text = "5000";
+    engine.activeScene().CreateObject("Splash")->AddComponent<ParticleSystem>();
+    std::vector<int> calls;
+    int made = 0;
+    for (int n : {10, 500, 5000}) {
+        for (; made < n; ++made) {
+            SkinnedMeshRenderer* r = make.AddCharacter({(made % 100) * 0.2f - 10, 0, (made / 100) * 0.4f},
+                                                       made % 2 ? blue : MakeMaterial(Hex(0xFF4A4A)));
+            auto* anim = r->gameObject()->AddComponent<Animator>();
+            anim->controller = controller;
+            anim->Play(made % 3 ? "Run" : "Dance", 0, static_cast<float>(made % 7) / 7.0f);
+        }
+        engine.Frame(1.0 / 60);
+        Picture({64, 64});
+        calls.push_back(render.stats().drawCalls);
+        EXPECT_GE(render.stats().instances, static_cast<size_t>(2 * n)) << "characters and their shadows";
+    }
+    // Sky, track, characters, shadows, and one for every letter and particle: five whatever the crowd.
+    EXPECT_EQ(calls, (std::vector<int>{5, 5, 5}));
+    RecordProperty("animatedDrawCallsFor10_500_5000", fmt::format("{} {} {}", calls[0], calls[1], calls[2]));
+}
+
+TEST_F(GlRenderTest, AMotionMovesTheLimbsInTheShader) {
+    const glm::ivec2 size{120, 160};
+    Camera* camera = make.AddCamera({0, 0.6f, -2.2f}, {0, 0, 0})->GetComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color::Black();
+    SkinnedMeshRenderer* body = make.AddCharacter({0, 0, 0}, MakeMaterial(Hex(0xFFFFFF), false), {0, 90, 0});
+    body->blobShadow = 0.0f;
+    Image rest = Picture(size);
+    std::string error;
+    auto* anim = body->gameObject()->AddComponent<Animator>();
+    anim->controller = AnimatorControllers::Load("animators/Character.json", error);
+    // Seen from the side at a quarter of the run cycle, the legs are apart: the ground between the feet
+    // shows black where the standing legs were, and a foot shows where there was nothing.
+    anim->Play("Run", 0, 0.25f);
+    Image stride = Picture(size);
+    glm::vec3 between = camera->WorldToScreenPoint({0, 0.1f, 0}, size);
+    glm::vec3 ahead = camera->WorldToScreenPoint({0.27f, 0.2f, 0}, size);
+    glm::vec3 behind = camera->WorldToScreenPoint({-0.27f, 0.2f, 0}, size);
+    EXPECT_TRUE(Near(ColourAt(rest, between), {255, 255, 255}, 40)) << Show(ColourAt(rest, between));
+    EXPECT_TRUE(Near(ColourAt(stride, between), {0, 0, 0}, 10)) << Show(ColourAt(stride, between));
+    EXPECT_TRUE(Near(ColourAt(rest, ahead), {0, 0, 0}, 10));
+    const bool footShows = ColourAt(stride, ahead).x > 128 || ColourAt(stride, behind).x > 128;
+    EXPECT_TRUE(footShows) << Show(ColourAt(stride, ahead)) << " " << Show(ColourAt(stride, behind));
+    // Dancing, seen from the front, the arms are up beside the head.
+    body->transform()->SetLocalEulerAngles({0, 180, 0});
+    anim->SetEnabled(false);
+    anim->Play("Dance", 0, 0.0f);
+    Image dance = Picture(size);
+    engine.Destroy(anim);
+    engine.Frame(1.0 / 60);
+    Image front = Picture(size);
+    for (float x : {-0.3f, 0.3f}) {
+        glm::vec3 besideHead = camera->WorldToScreenPoint({x, 0.95f, 0}, size);
+        EXPECT_TRUE(Near(ColourAt(front, besideHead), {0, 0, 0}, 10)) << Show(ColourAt(front, besideHead));
+        EXPECT_GT(ColourAt(dance, besideHead).x, 128) << Show(ColourAt(dance, besideHead));
+    }
+}
+
 TEST_F(GlRenderTest, PicturesGoToPngAndBack) {
     make.AddCamera({0, 0, -5}, {0, 0, 0});
     make.AddMesh("Box", {0, 0, 0}, {1, 1, 1}, MakeMaterial(Hex(0xFFD23F), false));
@@ -190,6 +263,65 @@ TEST_F(RenderPictures, RunnerOnATopFace) {
     for (int i = 0; i < 6; ++i) make.AddCharacter({(i % 3 - 1) * 0.45f, 0, -0.6f - 0.5f * (i / 3)}, blue);
     make.AddCharacter({1.2f, 0, 26}, MakeMaterial(Hex(0x3DDC84)));
     Check("runner_top");
+}
+
+// A crowd running in step at different phases, the count above it in a dark capsule, a wall's number,
+// gate labels, a splash and confetti: the picture the game's moments are made of.
+TEST_F(RenderPictures, AnimatedCrowdWithLabelsAndABurst) {
+    BuildTrack();
+    std::string error;
+    AnimatorControllerPtr controller = AnimatorControllers::Load("animators/Character.json", error);
+    ASSERT_TRUE(controller) << error;
+    auto blue = MakeMaterial(Hex(0x3D7BFF));
+    GameObject* runner = engine.activeScene().CreateObject("Runner");
+    runner->transform()->SetPosition({0, 0, 1});
+    for (int i = 0; i < 14; ++i) {
+        glm::vec2 at = i == 0 ? glm::vec2(0) : glm::vec2(((i - 1) % 4 - 1.5f) * 0.42f, -0.45f * (1 + (i - 1) / 4));
+        SkinnedMeshRenderer* r = make.AddCharacter({at.x, 0, at.y}, blue, {}, runner->transform());
+        auto* anim = r->gameObject()->AddComponent<Animator>();
+        anim->controller = controller;
+        anim->Play("Run", 0, 0.137f * static_cast<float>(i));
+    }
+    auto label = [&](const char* text, glm::vec3 at, float size, bool faceCamera, Transform* parent = nullptr) {
+        GameObject* o = engine.activeScene().CreateObject(text, parent);
+        o->transform()->SetLocalPosition(at);
+        auto* t = o->AddComponent<TextMesh>();
+        t->text = text;
+        t->size = size;
+        t->faceCamera = faceCamera;
+        t->outlineWidth = 0.09f;
+        return t;
+    };
+    TextMesh* count = label("14", {0, 1.75f, -0.6f}, 0.55f, true, runner->transform());
+    count->outlineWidth = 0.0f;
+    count->backgroundColor = Hex(0x1E2230, 0.8f);
+    label("+5", {-1, 1.1f, 17.95f}, 0.9f, false);
+    label("X3", {1, 1.1f, 17.95f}, 0.9f, false);
+    make.AddMesh("Box", {0, 0.9f, 12}, {2.2f, 1.8f, 0.5f}, MakeMaterial(Hex(0xFF4A4A)));
+    label("25", {0, 0.9f, 11.7f}, 1.1f, false);
+    GameObject* hit = engine.activeScene().CreateObject("Splash");
+    hit->transform()->SetPosition({1.2f, 0.5f, 6});
+    auto* splash = hit->AddComponent<ParticleSystem>();
+    splash->startColor = Hex(0x3D7BFF);
+    splash->startSize = 0.18f;
+    splash->count = 36;
+    splash->Clear();
+    splash->Play();
+    GameObject* finish = engine.activeScene().CreateObject("Confetti");
+    finish->transform()->SetPosition({-1.0f, 1.0f, 7.5f});
+    auto* confetti = finish->AddComponent<ParticleSystem>();
+    confetti->style = ParticleStyle::Confetti;
+    confetti->multiColor = true;
+    confetti->count = 90;
+    confetti->startSpeed = 6.0f;
+    confetti->startSize = 0.22f;
+    confetti->drag = 2.0f;
+    confetti->gravity = 3.0f;
+    confetti->lifetime = 2.0f;
+    confetti->Clear();
+    confetti->Play();
+    for (int i = 0; i < 15; ++i) engine.Frame(1.0 / 60);  // the bursts open up a little
+    Check("animated_crowd", {270, 480});
 }
 
 TEST_F(RenderPictures, RunnerUpsideDownUnderAPlatform) {
