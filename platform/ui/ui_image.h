@@ -8,7 +8,7 @@
 //   and reported once.
 // - cornerRadius rounds the corners, in canvas units, capped at half the shorter side (so a large
 //   value makes a capsule or a disc).
-// - type Filled shows only fillAmount (0..1) of the rectangle: Horizontal from the left (fillOrigin 0)
+// - imageType Filled ("type" names the component in scene files) shows only fillAmount (0..1) of the rectangle: Horizontal from the left (fillOrigin 0)
 //   or the right (1), Vertical from the bottom (0) or the top (1), Radial360 a pie from the bottom (0),
 //   right (1), top (2) or left (3), clockwise unless fillClockwise is false.
 #pragma once
@@ -56,7 +56,7 @@ public:
     void Fields(V& v) {
         v.Field("sprite", sprite);
         v.Field("color", color);
-        v.Field("type", type);
+        v.Field("imageType", type);
         v.Field("fillMethod", fillMethod);
         v.Field("fillOrigin", fillOrigin);
         v.Field("fillAmount", fillAmount);
