@@ -70,19 +70,12 @@ void main() {
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.x;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     }
-    if (vShape.z >= 0.0) {
-        vec2 t = vLocal / max(2.0 * vHalf, vec2(1e-4)) + 0.5;
-        float f;
-        if (vShape.z < 0.5) f = vFill.x < 0.5 ? t.x : 1.0 - t.x;
-        else if (vShape.z < 1.5) f = vFill.x < 0.5 ? t.y : 1.0 - t.y;
-        else {
-            // The angle from the origin's direction (bottom, right, top, left), turning clockwise.
-            float start = -0.5 * kPi + vFill.x * 0.5 * kPi;
-            float a = atan(vLocal.y, vLocal.x);
-            float turn = vFill.y > 0.5 ? start - a : a - start;
-            f = mod(turn, 2.0 * kPi) / (2.0 * kPi);
-        }
-        if (f > vShape.w) discard;
+    if (vShape.z > 1.5 && vShape.w < 1.0) {
+        // A pie from the origin's side (bottom, right, top, left), as RadialFillShows has it.
+        float start = -0.5 * kPi + vFill.x * 0.5 * kPi;
+        float a = atan(vLocal.y, vLocal.x);
+        float turn = vFill.y > 0.5 ? start - a : a - start;
+        if (mod(turn, 2.0 * kPi) / (2.0 * kPi) > vShape.w) discard;
     }
     if (c.a <= 0.002) discard;
     fragColor = c;
@@ -280,13 +273,22 @@ void CanvasRenderer::Element(const GameObject& object, const UIFrame& frame, Col
     const UIRect rect = frame.ScreenRect();
     static const std::string kNoSprite;
     if (const UIImage* image = object.GetComponent<UIImage>(); image && image->enabled()) {
+        // Straight fills cut the quad (and its sprite) on the CPU; the pie is cut in the shader.
         glm::vec4 fill{-1.0f, 1.0f, 0.0f, 1.0f};
-        if (image->type == ImageType::Filled)
-            fill = {static_cast<float>(image->fillMethod), std::clamp(image->fillAmount, 0.0f, 1.0f),
-                    static_cast<float>(image->fillOrigin), image->fillClockwise ? 1.0f : 0.0f};
+        UIRect shown = rect;
+        glm::vec4 uv{0, 1, 1, 0};
+        if (image->type == ImageType::Filled && image->fillMethod == FillMethod::Radial360) {
+            fill = {2.0f, std::clamp(image->fillAmount, 0.0f, 1.0f), static_cast<float>(image->fillOrigin),
+                    image->fillClockwise ? 1.0f : 0.0f};
+        } else if (image->type == ImageType::Filled) {
+            shown = FilledPart(rect, image->fillMethod, image->fillOrigin, image->fillAmount);
+            const glm::vec2 lo = (shown.min - rect.min) / glm::max(rect.size, glm::vec2(1e-6f));
+            const glm::vec2 hi = (shown.max() - rect.min) / glm::max(rect.size, glm::vec2(1e-6f));
+            uv = {lo.x, 1.0f - lo.y, hi.x, 1.0f - hi.y};
+        }
         const float radius = image->cornerRadius * std::min(frame.scale.x, frame.scale.y);
-        AddQuad(rect.min, rect.max(), {0, 1, 1, 0}, Multiply(image->color, tint), radius,
-                image->sprite.empty() ? 0.0f : 1.0f, fill, false, image->sprite.empty() ? kNoSprite : image->sprite);
+        AddQuad(shown.min, shown.max(), uv, Multiply(image->color, tint), radius, image->sprite.empty() ? 0.0f : 1.0f,
+                fill, false, image->sprite.empty() ? kNoSprite : image->sprite);
     }
     if (const Text* text = object.GetComponent<Text>(); text && text->enabled() && font_ && !text->text.empty()) {
         glyphs_.clear();

@@ -106,6 +106,31 @@ bool PlaceOnScreen(const GameObject& object, glm::vec2 screen, UIFrame& out) {
     return false;
 }
 
+UIRect FilledPart(const UIRect& rect, FillMethod method, int origin, float amount) {
+    const float a = std::fmin(std::fmax(amount, 0.0f), 1.0f);
+    UIRect out = rect;
+    if (method == FillMethod::Horizontal) {
+        out.size.x = rect.size.x * a;
+        if (origin == 1) out.min.x = rect.max().x - out.size.x;
+    } else if (method == FillMethod::Vertical) {
+        out.size.y = rect.size.y * a;
+        if (origin == 1) out.min.y = rect.max().y - out.size.y;
+    }
+    return out;
+}
+
+bool RadialFillShows(glm::vec2 offset, int origin, bool clockwise, float amount) {
+    constexpr float kPi = 3.14159265f;
+    if (amount >= 1.0f) return true;
+    if (amount <= 0.0f) return false;
+    const float start = -0.5f * kPi + static_cast<float>(origin) * 0.5f * kPi;
+    const float angle = std::atan2(offset.y, offset.x);
+    float turn = clockwise ? start - angle : angle - start;
+    turn = std::fmod(turn, 2.0f * kPi);
+    if (turn < 0.0f) turn += 2.0f * kPi;
+    return turn / (2.0f * kPi) <= amount;
+}
+
 void SetWorldToScreen(WorldToScreenFn project) { Projection() = std::move(project); }
 
 bool WorldToScreen(const glm::vec3& world, glm::vec2 screen, glm::vec2& out) {

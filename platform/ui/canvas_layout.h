@@ -16,6 +16,8 @@
 #include <functional>
 #include <glm/glm.hpp>
 
+#include "platform/ui/ui_image.h"
+
 namespace platform {
 
 class GameObject;
@@ -71,6 +73,14 @@ bool PlaceOnScreen(const GameObject& object, glm::vec2 screenSize, UIFrame& out)
 using WorldToScreenFn = std::function<bool(const glm::vec3& world, glm::vec2 screenSize, glm::vec2& screen)>;
 void SetWorldToScreen(WorldToScreenFn project);
 bool WorldToScreen(const glm::vec3& world, glm::vec2 screenSize, glm::vec2& screen);
+
+// Fills. The part of `rect` a Horizontal or Vertical fill shows (origin 0: from the left or bottom, 1:
+// from the right or top); other methods show all of it.
+UIRect FilledPart(const UIRect& rect, FillMethod method, int origin, float amount);
+// Whether a Radial360 fill shows the point `offset` from the rectangle's centre: the pie starts at the
+// origin's side (0 bottom, 1 right, 2 top, 3 left) and turns clockwise (or not) through amount x 360
+// degrees. The canvas shader draws the same rule.
+bool RadialFillShows(glm::vec2 offset, int origin, bool clockwise, float amount);
 
 // The scale world-following rectangles use: the main canvas's, or 1080 x 1920 matched by width.
 float WorldLabelScale(glm::vec2 screenSize);

@@ -10,7 +10,8 @@
 //   value makes a capsule or a disc).
 // - imageType Filled ("type" names the component in scene files) shows only fillAmount (0..1) of the rectangle: Horizontal from the left (fillOrigin 0)
 //   or the right (1), Vertical from the bottom (0) or the top (1), Radial360 a pie from the bottom (0),
-//   right (1), top (2) or left (3), clockwise unless fillClockwise is false.
+//   right (1), top (2) or left (3), clockwise unless fillClockwise is false. A straight fill cuts the
+//   rectangle itself, so a rounded bar stays rounded at its moving end (canvas_layout.h: FilledPart).
 #pragma once
 
 #include <algorithm>
