@@ -2,6 +2,8 @@
 // canvases drawn over the world on a headless context (skipped where none can be made): images in
 // their colour with rounded corners and fills, labels, the pressed look, and a label that follows a
 // world object through the camera.
+#include "platform/ui/canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,6 @@
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
 #include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_layout.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -45,9 +46,9 @@ TEST(CanvasText, AlignmentPlacesTheBlockInItsRectangle) {
         TextAnchor anchor;
         int column, row;  // 0 left/top, 1 centre, 2 right/bottom
     };
-    const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},    {TextAnchor::MiddleCenter, 1, 1},
-                          {TextAnchor::LowerRight, 2, 2},   {TextAnchor::MiddleRight, 2, 1},
-                          {TextAnchor::UpperCenter, 1, 0},  {TextAnchor::LowerLeft, 0, 2}};
+    const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},   {TextAnchor::MiddleCenter, 1, 1},
+                          {TextAnchor::LowerRight, 2, 2},  {TextAnchor::MiddleRight, 2, 1},
+                          {TextAnchor::UpperCenter, 1, 0}, {TextAnchor::LowerLeft, 0, 2}};
     for (const Case& c : cases) {
         std::vector<CanvasGlyphQuad> quads;
         EXPECT_EQ(LayoutCanvasText(*font, "LEVEL", {60, c.anchor, 1.0f, true}, size, quads), 1);
@@ -87,8 +88,8 @@ TEST(CanvasText, LinesBreakAtNewlinesAndWrapBetweenWords) {
     quads.clear();
     EXPECT_EQ(LayoutCanvasText(*font, "Extraordinarily long", style, {100, 400}, quads), 2);
     quads.clear();
-    EXPECT_EQ(LayoutCanvasText(*font, "Swipe up or down to flip", {50, TextAnchor::UpperLeft, 1.0f, false},
-                               {330, 400}, quads),
+    EXPECT_EQ(LayoutCanvasText(*font, "Swipe up or down to flip", {50, TextAnchor::UpperLeft, 1.0f, false}, {330, 400},
+                               quads),
               1)
         << "wrap off";
     quads.clear();
@@ -167,15 +168,14 @@ std::string Show(glm::ivec3 c) { return fmt::format("({}, {}, {})", c.x, c.y, c.
 
 TEST_F(CanvasDrawTest, ImagesCoverTheirRectanglesInTheirColourWithRoundedCornersAndFills) {
     // A green card, rounded, centred: 800 x 400 units.
-    Image_(Element("Card", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 400}, {0.5f, 0.5f}}), Hex(0x3DDC84),
-           120);
+    Image_(Element("Card", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 400}, {0.5f, 0.5f}}), Hex(0x3DDC84), 120);
     // A red bar in the top-left, half filled from the left.
     UIImage* bar = Image_(Element("Bar", canvas, {{0, 1}, {0, 1}, {48, -48}, {400, 80}, {0, 1}}), Hex(0xFF4A4A));
     bar->type = ImageType::Filled;
     bar->fillAmount = 0.5f;
     // A blue disc, a quarter pie from the bottom, clockwise: the lower-left quadrant.
-    UIImage* pie = Image_(Element("Pie", canvas, {{0.5f, 0}, {0.5f, 0}, {0, 200}, {400, 400}, {0.5f, 0}}),
-                          Hex(0x3D7BFF), 200);
+    UIImage* pie =
+        Image_(Element("Pie", canvas, {{0.5f, 0}, {0.5f, 0}, {0, 200}, {400, 400}, {0.5f, 0}}), Hex(0x3D7BFF), 200);
     pie->type = ImageType::Filled;
     pie->fillMethod = FillMethod::Radial360;
     pie->fillAmount = 0.25f;

@@ -33,18 +33,30 @@ TEST(CanvasLayout, AnchorsPivotSizeAndAnchoredPositionPlaceARectangle) {
         glm::vec2 min, size, pivotPoint;
     };
     const Case cases[] = {
-        {"centred, sized", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {0.5f, 0.5f}}, {500, 1150}, {200, 100},
+        {"centred, sized",
+         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {0.5f, 0.5f}},
+         {500, 1150},
+         {200, 100},
          {600, 1200}},
-        {"stretched with 48 of margin", {{0, 0}, {1, 1}, {0, 0}, {-96, -96}, {0.5f, 0.5f}}, {148, 248}, {904, 1904},
+        {"stretched with 48 of margin",
+         {{0, 0}, {1, 1}, {0, 0}, {-96, -96}, {0.5f, 0.5f}},
+         {148, 248},
+         {904, 1904},
          {600, 1200}},
         {"top-right corner, pivot on its corner, pushed in",
          {{1, 1}, {1, 1}, {-48, -48}, {260, 110}, {1, 1}},
          {1100 - 48 - 260, 2200 - 48 - 110},
          {260, 110},
          {1100 - 48, 2200 - 48}},
-        {"a bar along the bottom, 150 high", {{0, 0}, {1, 0}, {0, 20}, {0, 150}, {0.5f, 0}}, {100, 220}, {1000, 150},
+        {"a bar along the bottom, 150 high",
+         {{0, 0}, {1, 0}, {0, 20}, {0, 150}, {0.5f, 0}},
+         {100, 220},
+         {1000, 150},
          {600, 220}},
-        {"a left column of a quarter", {{0, 0}, {0.25f, 1}, {0, 0}, {0, 0}, {0, 0.5f}}, {100, 200}, {250, 2000},
+        {"a left column of a quarter",
+         {{0, 0}, {0.25f, 1}, {0, 0}, {0, 0}, {0, 0.5f}},
+         {100, 200},
+         {250, 2000},
          {100, 1200}},
     };
     for (const Case& c : cases) {
@@ -62,7 +74,7 @@ TEST(CanvasLayout, TheReferenceResolutionScalesByWidthHeightOrBetween) {
         float match, scale;
     };
     const Case cases[] = {
-        {{540, 960}, 0.0f, 0.5f},    {{540, 960}, 1.0f, 0.5f},     {{1080, 1080}, 0.0f, 1.0f},
+        {{540, 960}, 0.0f, 0.5f},      {{540, 960}, 1.0f, 0.5f},    {{1080, 1080}, 0.0f, 1.0f},
         {{1080, 1080}, 1.0f, 0.5625f}, {{1080, 1080}, 0.5f, 0.75f},  // the geometric mean of 1 and 0.5625
         {{2160, 3840}, 0.3f, 2.0f},
     };
