@@ -44,6 +44,8 @@ void Expand(const ScriptCommand& c, double frameLength, std::vector<TimedEvent>&
         out.push_back({c.time + input.frame * frameLength, input.event});
 }
 
+int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl);
+
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -78,17 +80,29 @@ int RunHeadless(const Options& options) {
     } outputGuard;
 
     // Pictures need a GL ES 3 context before anything draws; it outlives the session's drawing systems.
-    std::unique_ptr<platform::HeadlessGlContext> gl;
+    platform::HeadlessGlContext* gl = nullptr;
     if (!options.pictures.empty()) {
         std::string why;
-        gl = platform::HeadlessGlContext::Create(why);
-        if (!gl) {
+        std::unique_ptr<platform::HeadlessGlContext> made = platform::HeadlessGlContext::Create(why);
+        if (!made) {
             std::cerr << "flipcrowd: --screenshot needs an OpenGL ES 3.0 context and none could be made: " << why
                       << "\n";
             return 1;
         }
+        // Kept to the end of the process, never ended: ending it unloads Mesa's driver before the leak
+        // checker runs at exit, and the driver's own small leaks would then show without the library
+        // names tests/lsan.supp matches.
+        static std::vector<std::unique_ptr<platform::HeadlessGlContext>>* kept =
+            new std::vector<std::unique_ptr<platform::HeadlessGlContext>>();
+        kept->push_back(std::move(made));
+        gl = kept->back().get();
     }
+    return RunSession(options, script, gl);
+}
 
+namespace {
+
+int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl) {
     GameSession session(options, gl ? Drawing::On : Drawing::Off);
     if (auto status = session.Start()) return *status;
     platform::Engine& engine = session.engine();
@@ -181,6 +195,8 @@ int RunHeadless(const Options& options) {
     }
     return pictureFailed ? 1 : 0;
 }
+
+}  // namespace
 
 namespace {
 // "StartScreen" reads as "the start screen": object names are written for developers, narration for players.

@@ -4,6 +4,7 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,6 +129,10 @@ TEST(SdlWindow, TouchesLandInThePictureWhenTheWindowHasBars) {
 // into our own framebuffer.
 TEST(SdlWindow, AGlWindowShowsAPictureFromOurFramebuffer) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // SDL unloads the GL driver when it shuts down, and the driver's own small leaks at exit would then
+    // show without the library names tests/lsan.supp matches: pin Mesa's libraries for the process.
+    for (const char* library : {"libEGL_mesa.so.0", "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
     backend::SdlWindow window;
     if (!window.Open("test", 90, 160, {.gl = true, .vsync = false})) GTEST_SKIP() << window.error();
     if (!window.hasGl()) GTEST_SKIP() << window.glError();

@@ -55,13 +55,25 @@ TEST(CanvasText, AlignmentPlacesTheBlockInItsRectangle) {
         Box b = Bounds(quads);
         ASSERT_EQ(b.quads, 5);
         const float left = b.min.x, right = size.x - b.max.x, top = size.y - b.max.y, bottom = b.min.y;
-        if (c.column == 0) EXPECT_LT(left, 8.0f);
-        if (c.column == 1) EXPECT_NEAR(left, right, 6.0f);
-        if (c.column == 2) EXPECT_LT(right, 8.0f);
+        if (c.column == 0) {
+            EXPECT_LT(left, 8.0f);
+        }
+        if (c.column == 1) {
+            EXPECT_NEAR(left, right, 6.0f);
+        }
+        if (c.column == 2) {
+            EXPECT_LT(right, 8.0f);
+        }
         // Capitals: no descender, so the top gap is the ascent above the capitals and the bottom one the descent.
-        if (c.row == 0) EXPECT_LT(top, 0.3f * 60);
-        if (c.row == 1) EXPECT_NEAR(top, bottom, 3.0f);
-        if (c.row == 2) EXPECT_LT(bottom, 0.3f * 60);
+        if (c.row == 0) {
+            EXPECT_LT(top, 0.3f * 60);
+        }
+        if (c.row == 1) {
+            EXPECT_NEAR(top, bottom, 3.0f);
+        }
+        if (c.row == 2) {
+            EXPECT_LT(bottom, 0.3f * 60);
+        }
         EXPECT_GE(left, -1.0f);
         EXPECT_GE(top, -1.0f);
     }
