@@ -44,7 +44,8 @@ void Expand(const ScriptCommand& c, double frameLength, std::vector<TimedEvent>&
         out.push_back({c.time + input.frame * frameLength, input.event});
 }
 
-int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl);
+int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl,
+               platform::WavRecorder* audioOut);
 
 }  // namespace
 
@@ -97,12 +98,13 @@ int RunHeadless(const Options& options) {
         kept->push_back(std::move(made));
         gl = kept->back().get();
     }
-    return RunSession(options, script, gl);
+    return RunSession(options, script, gl, audioOut.get());
 }
 
 namespace {
 
-int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl) {
+int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl,
+               platform::WavRecorder* audioOut) {
     GameSession session(options, gl ? Drawing::On : Drawing::Off);
     if (auto status = session.Start()) return *status;
     platform::Engine& engine = session.engine();
