@@ -2,19 +2,24 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <iostream>
+#include <memory>
 
 #include "app/session.h"
 #include "platform/backend/sdl/sdl_audio.h"
 #include "platform/backend/sdl/sdl_window.h"
 #include "platform/input/input.h"
+#include "platform/render/image.h"
+#include "platform/render/render_system.h"
+#include "platform/render/render_target.h"
 #include "platform/runtime/loop.h"
 #include "platform/services/trace.h"
 
 namespace app {
 
 namespace {
-// Until the 3D renderer arrives the window shows the session's state as a colour.
+// Where the window has no GL, it shows the session's state as a colour.
 platform::Color ColourOf(const std::string& state) {
     auto rgb = [](int r, int g, int b) { return platform::Color{r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; };
     if (state == "Gameplay") return rgb(40, 120, 200);
@@ -26,47 +31,85 @@ platform::Color ColourOf(const std::string& state) {
 
 std::optional<int> RunDesktop(const Options& options) {
     platform::backend::SdlWindow window;
-    if (!window.Open("Flipcrowd", 540, 960)) {
+    if (!window.Open("Flipcrowd", options.pictureWidth, options.pictureHeight)) {
         std::cerr << "flipcrowd: " << window.error() << "\n";
         return std::nullopt;
     }
     // Music and effects; without a sound device the game plays silent. Made after the window, so it
     // closes before the window shuts SDL down.
     auto audio = platform::backend::SdlAudio::Open();
+    if (!window.hasGl()) std::cerr << "flipcrowd: the window cannot draw the game: " << window.glError() << "\n";
 
     int status = 0;
-    GameSession session(options);
-    // The title and colour follow the session's state, read from its trace.
-    std::string state = "Idle", level = "?";
-    session.OnTrace([&](const nlohmann::ordered_json& line) {
-        std::string ev = line.value("ev", "");
-        if (ev == "state") state = line.value("state", "");
-        if (ev == "level") level = std::to_string(line.value("level", 0));
-        if (ev == "scene") state = "Idle";
-    });
-    if (auto failed = session.Start()) {
-        status = *failed;
-    } else {
-        platform::Input::SetScreenSize(window.width(), window.height());
-        platform::backend::SdlClock clock;
-        platform::Loop loop(session.engine(), clock);
-        // A close request ends the loop once the frame under way is done.
-        loop.SetBeforeFrame([&] {
-            if (!window.PumpEvents()) loop.Stop();
-            return true;
+    {
+        GameSession session(options, window.hasGl() ? Drawing::On : Drawing::Off);
+        // The title follows the session's state, read from its trace.
+        std::string state = "Idle", level = "?";
+        session.OnTrace([&](const nlohmann::ordered_json& line) {
+            std::string ev = line.value("ev", "");
+            if (ev == "state") state = line.value("state", "");
+            if (ev == "level") level = std::to_string(line.value("level", 0));
+            if (ev == "scene") state = "Idle";
         });
-        loop.SetAfterFrame([&] {
-            session.EndFrame();
-            window.SetTitle(
-                fmt::format("Flipcrowd - level {} - {}{}", level, state, state == "Idle" ? " (click to start)" : ""));
-            window.Present(ColourOf(state));
-        });
-        while (loop.Step()) {
+        if (auto failed = session.Start()) {
+            status = *failed;
+        } else {
+            platform::RenderSystem* render = session.engine().System<platform::RenderSystem>();
+            // The frame is drawn into our own picture at the size it takes in the window, then shown.
+            std::unique_ptr<platform::RenderTarget> picture;
+            glm::ivec2 pictureSize{0, 0};
+            auto fitPicture = [&] {
+                const glm::ivec4 r = window.PictureRect();
+                platform::Input::SetScreenSize(r.z, r.w);
+                if (!render || (picture && pictureSize == glm::ivec2(r.z, r.w))) return;
+                std::string error;
+                auto next = std::make_unique<platform::RenderTarget>();
+                if (!next->Create({r.z, r.w}, error)) {
+                    std::cerr << "flipcrowd: " << error << "\n";
+                    return;
+                }
+                picture = std::move(next);
+                pictureSize = {r.z, r.w};
+                render->SetOutput(picture->framebuffer(), pictureSize);
+            };
+            fitPicture();
+
+            const auto started = std::chrono::steady_clock::now();
+            size_t nextPicture = 0;
+            platform::backend::SdlClock clock;
+            platform::Loop loop(session.engine(), clock);
+            // A close request ends the loop once the frame under way is done.
+            loop.SetBeforeFrame([&] {
+                if (!window.PumpEvents()) loop.Stop();
+                fitPicture();
+                return true;
+            });
+            loop.SetAfterFrame([&] {
+                session.EndFrame();
+                window.SetTitle(fmt::format("Flipcrowd - level {} - {}{}", level, state,
+                                            state == "Idle" ? " (click to start)" : ""));
+                const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                if (picture && nextPicture < options.pictures.size() && options.pictures[nextPicture].at <= now) {
+                    platform::Image image;
+                    std::string error;
+                    if (!picture->Read(image, error) ||
+                        !platform::WritePng(options.pictures[nextPicture].path, image, error))
+                        std::cerr << "flipcrowd: " << error << "\n";
+                    ++nextPicture;
+                }
+                if (picture)
+                    window.PresentPicture(picture->framebuffer(), pictureSize.x, pictureSize.y);
+                else
+                    window.Present(ColourOf(state));
+            });
+            while (loop.Step()) {
+            }
         }
-    }
-    if (status == 0 && !session.traceWritten()) {
-        std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
-        status = 1;
+        if (status == 0 && !session.traceWritten()) {
+            std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
+            status = 1;
+        }
+        // The session's drawing systems free their GL objects here, while the window's context is current.
     }
     return status;
 }

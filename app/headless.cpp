@@ -12,9 +12,13 @@
 #include "game/flow/data_strings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_recorder.h"
+#include "platform/backend/headless/egl_context.h"
 #include "platform/backend/headless/virtual_clock.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/render/image.h"
+#include "platform/render/render_system.h"
+#include "platform/render/render_target.h"
 #include "platform/runtime/loop.h"
 #include "platform/services/app.h"
 #include "platform/services/haptics.h"
@@ -39,6 +43,9 @@ void Expand(const ScriptCommand& c, double frameLength, std::vector<TimedEvent>&
     for (const ScriptInput& input : InputEventsFor(c, platform::Input::screenWidth(), platform::Input::screenHeight()))
         out.push_back({c.time + input.frame * frameLength, input.event});
 }
+
+int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl,
+               platform::WavRecorder* audioOut);
 
 }  // namespace
 
@@ -73,10 +80,50 @@ int RunHeadless(const Options& options) {
         ~OutputGuard() { platform::Audio::SetOutput(nullptr); }
     } outputGuard;
 
-    GameSession session(options);
+    // Pictures need a GL ES 3 context before anything draws; it outlives the session's drawing systems.
+    platform::HeadlessGlContext* gl = nullptr;
+    if (!options.pictures.empty()) {
+        std::string why;
+        std::unique_ptr<platform::HeadlessGlContext> made = platform::HeadlessGlContext::Create(why);
+        if (!made) {
+            std::cerr << "flipcrowd: --screenshot needs an OpenGL ES 3.0 context and none could be made: " << why
+                      << "\n";
+            return 1;
+        }
+        // Kept to the end of the process, never ended: ending it unloads Mesa's driver before the leak
+        // checker runs at exit, and the driver's own small leaks would then show without the library
+        // names tests/lsan.supp matches.
+        static std::vector<std::unique_ptr<platform::HeadlessGlContext>>* kept =
+            new std::vector<std::unique_ptr<platform::HeadlessGlContext>>();
+        kept->push_back(std::move(made));
+        gl = kept->back().get();
+    }
+    return RunSession(options, script, gl, audioOut.get());
+}
+
+namespace {
+
+int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl,
+               platform::WavRecorder* audioOut) {
+    GameSession session(options, gl ? Drawing::On : Drawing::Off);
     if (auto status = session.Start()) return *status;
     platform::Engine& engine = session.engine();
     if (audioOut) platform::AudioSystem::Of(engine);  // heard even when the scene has no source
+    // Taps and swipes are laid out on the picture's screen, so a picture shows what a finger there would hit.
+    platform::Input::SetScreenSize(options.pictureWidth, options.pictureHeight);
+    const glm::ivec2 pictureSize{options.pictureWidth, options.pictureHeight};
+    platform::RenderTarget target;
+    platform::RenderSystem* render = engine.System<platform::RenderSystem>();
+    if (gl) {
+        std::string why;
+        if (!target.Create(pictureSize, why)) {
+            std::cerr << "flipcrowd: cannot draw a " << options.pictureWidth << "x" << options.pictureHeight
+                      << " picture: " << why << "\n";
+            return 1;
+        }
+    }
+    size_t nextPicture = 0;
+    bool pictureFailed = false;
 
     std::vector<TimedEvent> events;
     for (const ScriptCommand& c : script) Expand(c, 1.0 / options.fps, events);
@@ -89,6 +136,10 @@ int RunHeadless(const Options& options) {
     // Before each frame: the input due by the time it starts goes into it; a quit ends the run there.
     loop.SetBeforeFrame([&] {
         double now = clock.frameStart() + 1e-9;
+        // A picture due by the end of this frame draws this frame into the target, world and interface.
+        if (render && nextPicture < options.pictures.size() &&
+            options.pictures[nextPicture].at <= clock.frameStart() + clock.frameSeconds() + 1e-9)
+            render->SetOutput(target.framebuffer(), pictureSize);
         while (nextEvent < events.size() && events[nextEvent].time <= now)
             platform::Input::Push(events[nextEvent++].event);
         bool quit = false;
@@ -104,11 +155,34 @@ int RunHeadless(const Options& options) {
         }
         return !quit;
     });
-    loop.SetAfterFrame([&] { session.EndFrame(); });
+    loop.SetAfterFrame([&] {
+        session.EndFrame();
+        if (!render || !render->hasOutput()) return;
+        render->ClearOutput();
+        platform::Image image;
+        std::string why;
+        const bool drawn = !render->failed() && target.Read(image, why);
+        if (render->failed()) why = "the world could not be drawn (see the log above)";
+        const double end = clock.frameStart() + 1e-9;
+        while (nextPicture < options.pictures.size() && options.pictures[nextPicture].at <= end) {
+            const PictureRequest& picture = options.pictures[nextPicture++];
+            if (!drawn || !platform::WritePng(picture.path, image, why)) {
+                std::cerr << "flipcrowd: the picture at " << picture.at << " s was not taken: " << why << "\n";
+                pictureFailed = true;
+                continue;
+            }
+            platform::Trace::Emit("picture", {{"file", picture.path}, {"at", picture.at}});
+        }
+    });
     const long frames = std::lround(options.seconds * options.fps);
     while (loop.framesRun() < frames && loop.Step()) {
     }
     platform::Trace::Emit("end");
+    for (; nextPicture < options.pictures.size(); ++nextPicture) {
+        std::cerr << "flipcrowd: the run ended at " << clock.frameStart() << " s, before the picture at "
+                  << options.pictures[nextPicture].at << " s\n";
+        pictureFailed = true;
+    }
     if (options.narrate) std::cout << Narrate(session.traceLines());
     if (!session.traceWritten()) {
         std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
@@ -121,8 +195,10 @@ int RunHeadless(const Options& options) {
             return 1;
         }
     }
-    return 0;
+    return pictureFailed ? 1 : 0;
 }
+
+}  // namespace
 
 namespace {
 // "StartScreen" reads as "the start screen": object names are written for developers, narration for players.

@@ -1,6 +1,9 @@
 #include "app/options.h"
 
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -20,9 +23,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--seconds", o.seconds, "Unscaled seconds to run (headless)")->check(CLI::Range(0.0, 24.0 * 3600.0));
     cli.add_option("--fps", o.fps, "Virtual frames per second (headless)")->check(CLI::Range(1, 1000));
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random numbers");
-    cli.add_option("--screenshot", o.screenshotPath, "Save a picture of the screen (once rendering exists)");
-    cli.add_option("--at", o.screenshotAt, "Unscaled second at which --screenshot is taken")
-        ->check(CLI::NonNegativeNumber);
+    std::string size;
+    cli.add_option("--screenshot", o.screenshotPath, "Save a PNG picture of the screen at the --at times");
+    auto* atOption = cli.add_option(
+        "--at", o.screenshotAt,
+        "Unscaled seconds of the run at which --screenshot is taken: S or S,S,... (default: the end of the run)");
+    auto* sizeOption = cli.add_option("--size", size, "Picture size WxH (default 540x960)");
     cli.add_option("--audio-out", o.audioOutPath, "Write what would be heard to this WAV file (headless)");
     cli.add_option("--scene", o.scene, "Scene to start with");
     cli.add_option("--content", o.contentDir, "Content folder (scenes, prefabs)")->check(CLI::ExistingDirectory);
@@ -41,12 +47,22 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     if (*seedOption) o.seed = seed;
     // A range check lets NaN through (every comparison with it is false), and a run of "nan" seconds
     // would end at once as a success.
-    if (!std::isfinite(o.seconds) || !std::isfinite(o.screenshotAt)) {
-        std::cerr << "flipcrowd: --seconds and --at take a finite number of seconds\n";
+    if (!std::isfinite(o.seconds)) {
+        std::cerr << "flipcrowd: --seconds takes a finite number of seconds\n";
         return kUsageError;
     }
-    if (!o.screenshotPath.empty()) {
-        std::cerr << "flipcrowd: --screenshot needs the renderer, which this build does not have yet\n";
+    std::string error;
+    if (*sizeOption && !ParsePictureSize(size, o.pictureWidth, o.pictureHeight, error)) {
+        std::cerr << "flipcrowd: --size: " << error << "\n";
+        return kUsageError;
+    }
+    if (*atOption && o.screenshotPath.empty()) {
+        std::cerr << "flipcrowd: --at says when to take the --screenshot; give the file with --screenshot FILE\n";
+        return kUsageError;
+    }
+    if (!o.screenshotPath.empty() &&
+        !ParsePictureTimes(o.screenshotPath, o.screenshotAt, o.headless ? o.seconds : -1.0, o.pictures, error)) {
+        std::cerr << "flipcrowd: --at: " << error << "\n";
         return kUsageError;
     }
     if (!platformName.empty()) {
@@ -57,6 +73,93 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         }
     }
     return std::nullopt;
+}
+
+namespace {
+// A whole token as a number: no sign, hex, spaces or trailing words (strtod would take "1x" and "0x1p1").
+bool StrictNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    bool dot = false, digit = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit) return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value);
+}
+
+std::string Trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+}  // namespace
+
+bool ParsePictureTimes(const std::string& path, const std::string& at, double seconds, std::vector<PictureRequest>& out,
+                       std::string& error) {
+    out.clear();
+    if (path.empty()) {
+        error = "no picture file was given";
+        return false;
+    }
+    if (Trimmed(at).empty()) {
+        if (seconds < 0.0) {
+            error = "a window run has no end to take the picture at; give --at S";
+            return false;
+        }
+        out.push_back({seconds, path});
+        return true;
+    }
+    std::vector<std::pair<double, std::string>> times;
+    for (size_t begin = 0;;) {
+        size_t end = at.find(',', begin);
+        std::string token = Trimmed(at.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        double value = 0.0;
+        if (!StrictNumber(token, value)) {
+            error = fmt::format("'{}' is not a number of seconds (write S or S,S,... with no sign)", token);
+            return false;
+        }
+        if (seconds >= 0.0 && value > seconds + 1e-9) {
+            error = fmt::format("{} s is after the end of the run ({} s); raise --seconds", token, seconds);
+            return false;
+        }
+        bool seen = false;
+        for (auto& t : times) seen = seen || t.second == token;
+        if (!seen) times.emplace_back(value, token);
+        if (end == std::string::npos) break;
+        begin = end + 1;
+    }
+    // "shot.png" at 2.5 -> "shot-2.5.png"; the extension is what follows the file name's last dot.
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    for (auto& [value, token] : times) {
+        std::string file = path;
+        if (times.size() > 1)
+            file = hasExtension ? path.substr(0, dot) + "-" + token + path.substr(dot) : path + "-" + token;
+        out.push_back({value, file});
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PictureRequest& a, const PictureRequest& b) { return a.at < b.at; });
+    return true;
+}
+
+bool ParsePictureSize(const std::string& text, int& width, int& height, std::string& error) {
+    const size_t x = text.find_first_of("xX");
+    double w = 0.0, h = 0.0;
+    if (x == std::string::npos || !StrictNumber(text.substr(0, x), w) || !StrictNumber(text.substr(x + 1), h) ||
+        w != std::floor(w) || h != std::floor(h) || w < 1 || h < 1 || w > 8192 || h > 8192) {
+        error = fmt::format("'{}' is not a picture size: write WxH in pixels, each 1 to 8192 (540x960)", text);
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 std::string DefaultDataDir() {

@@ -4,10 +4,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/services/app.h"
 
 namespace app {
+
+// A picture a run takes: at an unscaled second of the run, to a PNG file.
+struct PictureRequest {
+    double at = 0.0;
+    std::string path;
+};
 
 struct Options {
     bool headless = false;
@@ -16,7 +23,9 @@ struct Options {
     std::string tracePath;
     std::string screenshotPath;
     std::string audioOutPath;  // headless: what would be heard, as a 16-bit PCM WAV file
-    double screenshotAt = 0.0;
+    std::string screenshotAt;              // as given: "S[,S...]"
+    std::vector<PictureRequest> pictures;  // from the two above, in time order
+    int pictureWidth = 540, pictureHeight = 960;
     double seconds = 10.0;  // headless: unscaled seconds to run
     int fps = 60;
     std::optional<uint32_t> seed;
@@ -28,6 +37,14 @@ struct Options {
 
 // Exit status for content, script and flag errors, so scripts can tell them from a crash.
 inline constexpr int kUsageError = 2;
+
+// The pictures --screenshot FILE --at S[,S...] asks for: one per listed second, FILE gaining "-<S>" before
+// its extension when several are listed (as written: "--at 1,2.5" gives shot-1.png, shot-2.5.png). Without
+// --at, one picture at the end of the run (`seconds`). False with `error` set on a bad list.
+bool ParsePictureTimes(const std::string& path, const std::string& at, double seconds, std::vector<PictureRequest>& out,
+                       std::string& error);
+// "WxH", each 1..8192. False with `error` set otherwise.
+bool ParsePictureSize(const std::string& text, int& width, int& height, std::string& error);
 
 // Parses argv. Returns an exit code when the program should stop (help printed: 0; bad flag: 2).
 std::optional<int> ParseOptions(int argc, char** argv, Options& options);

@@ -9,7 +9,9 @@
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/physics/engine_link.h"
+#include "platform/render/canvas_system.h"
 #include "platform/render/material.h"
+#include "platform/render/render_system.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
@@ -20,7 +22,8 @@ namespace app {
 
 namespace fs = std::filesystem;
 
-GameSession::GameSession(const Options& options) : options_(options), engine_(std::make_unique<platform::Engine>()) {}
+GameSession::GameSession(const Options& options, Drawing drawing)
+    : options_(options), drawing_(drawing), engine_(std::make_unique<platform::Engine>()) {}
 
 GameSession::~GameSession() {
     // The scene's last callbacks may still store settings, send analytics or log: tear it down first.
@@ -94,6 +97,11 @@ std::optional<int> GameSession::Start() {
     engine_->AddSystem(std::make_unique<platform::Input>(), platform::SystemOrder::Input);
     platform::AddPhysics(*engine_);
     engine_->AddSystem(std::make_unique<platform::TweenSystem>(*engine_), platform::SystemOrder::Tweens);
+    if (drawing_ == Drawing::On) {
+        // The world, then the interface over it; both draw only once the window or a picture gives an output.
+        engine_->AddSystem(std::make_unique<platform::RenderSystem>(), platform::SystemOrder::Drawing);
+        engine_->AddSystem(std::make_unique<platform::CanvasSystem>(), platform::SystemOrder::Canvas);
+    }
     auto source = options_.contentDir.empty() ? std::make_shared<platform::FileSceneSource>()
                                               : std::make_shared<platform::FileSceneSource>(options_.contentDir);
     engine_->SetSceneSource(source);

@@ -1,10 +1,9 @@
 // GameSession: everything a run of the game needs around the engine, for the window and the headless
 // runner alike: the data folder with its settings and analytics files, the content, the trace, and the
-// first scene. It keeps the settings store alive across scene reloads and flushes it at every scene
-// change and at the end.
-// Teardown runs in dependency order: the engine (and with it the scene: OnDisable, OnDestroy) goes
-// first, while settings, analytics and the trace still listen, so whatever the last frame's objects
-// store on their way out is written; the services close after it.
+// first scene, and (when the run draws) the drawing systems. It keeps the settings store alive across scene reloads and
+// flushes it at every scene change and at the end. Teardown runs in dependency order: the engine (and with it the
+// scene: OnDisable, OnDestroy) goes first, while settings, analytics and the trace still listen, so whatever the last
+// frame's objects store on their way out is written; the services close after it.
 #pragma once
 
 #include <fstream>
@@ -20,9 +19,13 @@
 
 namespace app {
 
+// Whether the run draws: a window or pictures want the render and canvas systems; a headless run
+// without pictures needs no GL at all.
+enum class Drawing { Off, On };
+
 class GameSession {
 public:
-    explicit GameSession(const Options& options);
+    explicit GameSession(const Options& options, Drawing drawing = Drawing::Off);
     ~GameSession();
 
     // Sets up files and loads the first scene. On failure prints the reason and returns the exit code.
@@ -44,6 +47,7 @@ public:
 
 private:
     Options options_;
+    Drawing drawing_;
     std::unique_ptr<platform::Engine> engine_;  // a pointer so that it can go before the services
     std::unique_ptr<platform::SettingsStore> settings_;
     std::ofstream trace_;

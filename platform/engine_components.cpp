@@ -14,7 +14,10 @@
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_image.h"
 
 namespace platform {
 
@@ -25,6 +28,9 @@ void RegisterEngineComponents() {
     // The engine's own components that scene files may name.
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<Text>("Text");
+    ComponentRegistry::Register<RectTransform>("RectTransform");
+    ComponentRegistry::Register<Canvas>("Canvas");
+    ComponentRegistry::Register<UIImage>("Image");
     ComponentRegistry::Register<BoxCollider>("BoxCollider");
     ComponentRegistry::Register<SphereCollider>("SphereCollider");
     ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");

@@ -55,7 +55,8 @@ void Input::SampleInput(const FrameInfo&) {
                 if (touching_ && (touchBusy || pendingEnd_)) return;
                 touching_ = true;
                 touch_ = Touch{0, TouchPhase::Began, ToTouchPixels(e.position), {0.0f, 0.0f}};
-                pressedButton_ = Button::HitTest(e.position / screen);
+                pressedButton_ = Button::HitTest(e.position / screen, screen);
+                Button::SetHeld(static_cast<Button*>(pressedButton_.Get()));
                 break;
             case InputEvent::Kind::TouchMove: {
                 if (!touching_ || touch_.phase == TouchPhase::Ended || pendingEnd_) break;
@@ -75,8 +76,9 @@ void Input::SampleInput(const FrameInfo&) {
                 else
                     touch_.phase = TouchPhase::Ended;
                 if (auto* down = static_cast<Button*>(pressedButton_.Get()))
-                    if (Button::HitTest(e.position / screen) == down) down->Press();
+                    if (Button::HitTest(e.position / screen, screen) == down) down->Press();
                 pressedButton_.Reset();
+                Button::SetHeld(nullptr);
                 break;
             }
             case InputEvent::Kind::KeyDown:

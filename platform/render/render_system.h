@@ -6,7 +6,8 @@
 //   SystemOrder::Drawing, after physics, so it sees the bodies' new places.
 // - Draw() draws only when SetOutput gave it a framebuffer (a window's); headless runs without pictures
 //   draw nothing and need no GL. Drawing needs a current GL ES 3.0 context; without one, or when GL
-//   fails, it logs the error once and draws nothing more.
+//   fails, it logs the error once and draws nothing more (failed()). The interface is drawn over the
+//   same output after it, by CanvasSystem.
 // - Draw() blends the last two fixed-step poses by the frame's alpha; FrameAlpha() works the same alpha
 //   out from the clock for pictures taken outside a frame.
 // - RenderImage / TakeScreenshot draw the main camera's view at any size into an offscreen framebuffer
@@ -36,6 +37,11 @@ public:
 
     void SetOutput(unsigned framebuffer, glm::ivec2 size);
     void ClearOutput() { hasOutput_ = false; }
+    bool hasOutput() const { return hasOutput_; }
+    unsigned outputFramebuffer() const { return framebuffer_; }
+    glm::ivec2 outputSize() const { return size_; }
+    // True once drawing to the output failed (it was logged, and nothing more is drawn).
+    bool failed() const { return failed_; }
 
     // The frame's place between the last fixed step and the next, 0..1, from the current engine's clock.
     static float FrameAlpha();

@@ -6,6 +6,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/scene/component_type.h"
 #include "platform/services/trace.h"
+#include "platform/ui/canvas_layout.h"
 
 namespace platform {
 
@@ -67,16 +68,38 @@ bool Button::Validate(std::string& error) const {
     return true;
 }
 
-bool Button::Contains(glm::vec2 p) const {
-    return p.x >= area.x && p.y >= area.y && p.x <= area.x + area.z && p.y <= area.y + area.w;
+glm::vec4 Button::ScreenArea(glm::vec2 screen) const {
+    UIFrame frame;
+    if (screen.x <= 0.0f || screen.y <= 0.0f || !PlaceOnScreen(*gameObject(), screen, frame)) {
+        // Not a rectangle of the interface (or one the camera cannot see): the written area.
+        if (PlacementOf(*gameObject()) == UIPlacement::None) return area;
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    }
+    const UIRect r = frame.ScreenRect();
+    return {r.min.x / screen.x, 1.0f - r.max().y / screen.y, r.size.x / screen.x, r.size.y / screen.y};
 }
 
-Button* Button::HitTest(glm::vec2 p) {
+bool Button::Contains(glm::vec2 p, glm::vec2 screen) const {
+    const glm::vec4 a = ScreenArea(screen);
+    return a.z > 0.0f && a.w > 0.0f && p.x >= a.x && p.y >= a.y && p.x <= a.x + a.z && p.y <= a.y + a.w;
+}
+
+Button* Button::HitTest(glm::vec2 p, glm::vec2 screen) {
     Button* hit = nullptr;
     for (Button* b : Engine::Current().activeScene().FindObjectsOfType<Button>())
-        if (b->interactable && b->isActiveAndEnabled() && b->Contains(p)) hit = b;
+        if (b->interactable && b->isActiveAndEnabled() && b->Contains(p, screen)) hit = b;
     return hit;
 }
+
+namespace {
+Ref<Button>& HeldButton() {
+    static Ref<Button> held;
+    return held;
+}
+}  // namespace
+
+Button* Button::Held() { return HeldButton().Get(); }
+void Button::SetHeld(Button* button) { HeldButton() = Ref<Button>(button); }
 
 Button* Button::FindByObjectName(std::string_view objectName) {
     for (Button* b : Engine::Current().activeScene().FindObjectsOfType<Button>())

@@ -7,14 +7,20 @@
 //   the file that binds it (Validate), naming the call's JSON path. Should it break later (its target
 //   destroyed), a press logs it and runs the other calls.
 // - A press does nothing while the button is not interactable or not active and enabled.
-// - `area` is the pressable rectangle in normalised screen coordinates (x, y from the top left, width,
-//   height); the default covers the whole screen. Taps go to the last (topmost) active button they hit.
+// - The pressable rectangle: the object's interface rectangle when it has one (a RectTransform, or any
+//   object under a Canvas: see canvas_layout.h), laid out on the screen the tap is on; otherwise `area`,
+//   in normalised screen coordinates (x, y from the top left, width, height; the default covers the
+//   whole screen). ScreenArea() gives the one in use in `area`'s terms. Taps go to the last (topmost)
+//   active, interactable button they hit.
+// - Held() is the button a finger went down on and has not yet lifted from (Input tells it), so the
+//   drawing can give it its pressed look: pressedColor tints it, disabledColor while not interactable.
 #pragma once
 
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/core/color.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 
@@ -42,10 +48,14 @@ public:
     bool interactable = true;
     glm::vec4 area{0.0f, 0.0f, 1.0f, 1.0f};
     std::vector<ButtonCall> onClick;
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
+    Color disabledColor{0.6f, 0.6f, 0.6f, 0.6f};
 
     // Returns whether the press was taken.
     bool Press();
-    bool Contains(glm::vec2 normalisedPoint) const;
+    // The pressable rectangle on a screen of this size, normalised, x and y from the top left.
+    glm::vec4 ScreenArea(glm::vec2 screenSize) const;
+    bool Contains(glm::vec2 normalisedPoint, glm::vec2 screenSize = kDefaultScreen) const;
     // Checks every call of onClick once the file's references are resolved.
     bool Validate(std::string& error) const;
 
@@ -54,10 +64,15 @@ public:
         v.Field("interactable", interactable);
         v.Field("area", area);
         v.Field("onClick", onClick);
+        v.Field("pressedColor", pressedColor);
+        v.Field("disabledColor", disabledColor);
     }
 
     // The topmost active, interactable button under a point of the active scene, or null.
-    static Button* HitTest(glm::vec2 normalisedPoint);
+    static Button* HitTest(glm::vec2 normalisedPoint, glm::vec2 screenSize = kDefaultScreen);
+    static Button* Held();
+    static void SetHeld(Button* button);
+    static constexpr glm::vec2 kDefaultScreen{540.0f, 960.0f};
     // The active button on the object with this name, or null.
     static Button* FindByObjectName(std::string_view objectName);
 };

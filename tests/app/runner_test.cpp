@@ -152,7 +152,11 @@ TEST_F(RunnerTest, BadInputExitsWithStatusTwoAndAClearMessage) {
         {{"--headless", "--fps", "0"}, "fps"},
         {{"--headless", "--platform", "toaster"}, "toaster"},
         {{"--headless", "--data-dir", data, "--seconds", "nan"}, "finite"},
-        {{"--headless", "--data-dir", data, "--screenshot", (dir / "shot.png").string()}, "renderer"},
+        {{"--headless", "--data-dir", data, "--at", "1"}, "--screenshot FILE"},
+        {{"--headless", "--data-dir", data, "--screenshot", (dir / "shot.png").string(), "--at", "1,x"}, "'x'"},
+        {{"--headless", "--data-dir", data, "--seconds", "2", "--screenshot", (dir / "shot.png").string(), "--at", "3"},
+         "after the end of the run"},
+        {{"--headless", "--data-dir", data, "--size", "big"}, "WxH"},
         // Bytes that are not UTF-8 reach the log and the trace; they must not bring the run down.
         {{"--headless", "--data-dir", data, "--scene", "\xff"}, "not a valid scene name"},
     };

@@ -1,7 +1,9 @@
 #include "platform/backend/sdl/sdl_window.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -32,29 +34,76 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
 Uint8 Channel(float value) { return static_cast<Uint8>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f)); }
 }  // namespace
 
+glm::ivec4 FitPicture(glm::ivec2 window, float aspect) {
+    const int w = std::max(window.x, 1), h = std::max(window.y, 1);
+    if (!(aspect > 0.0f)) return {0, 0, w, h};
+    int pw = w, ph = static_cast<int>(std::lround(w / aspect));
+    if (ph > h) {
+        ph = h;
+        pw = static_cast<int>(std::lround(h * aspect));
+    }
+    pw = std::clamp(pw, 1, w);
+    ph = std::clamp(ph, 1, h);
+    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
 SdlWindow::~SdlWindow() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdlStarted_) SDL_Quit();
 }
 
-bool SdlWindow::Open(const std::string& title, int width, int height) {
+bool SdlWindow::Open(const std::string& title, int width, int height, WindowSettings settings) {
+    // GLX refuses swap-interval changes under Xvfb; EGL gives the same ES context everywhere.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error_ = std::string("no window is possible here (") + SDL_GetError() + ")";
         return false;
     }
     sdlStarted_ = true;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    aspect_ = width > 0 && height > 0 ? float(width) / float(height) : 9.0f / 16.0f;
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    if (settings.gl) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        // The picture is drawn into our own framebuffer with its own depth; the window only shows it.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   flags | SDL_WINDOW_OPENGL);
+        if (window_) {
+            context_ = SDL_GL_CreateContext(window_);
+            if (context_ && SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0) {
+                // Adaptive sync first where it exists, then plain vsync; none at all in tests.
+                if (!settings.vsync || SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+            } else {
+                glError_ = std::string("no OpenGL ES 3.0 context (") + SDL_GetError() + ")";
+                if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+                context_ = nullptr;
+                SDL_DestroyWindow(window_);
+                window_ = nullptr;
+            }
+        } else {
+            glError_ = std::string("no OpenGL window (") + SDL_GetError() + ")";
+        }
+    }
+    if (!window_)
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {
         error_ = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_Quit();
         sdlStarted_ = false;
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    width_ = width;
-    height_ = height;
+    if (!context_) renderer_ = SDL_CreateRenderer(window_, -1, settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_GetWindowSize(window_, &width_, &height_);
+    if (width_ <= 0 || height_ <= 0) {
+        width_ = width;
+        height_ = height;
+    }
     title_ = title;
     return true;
 }
@@ -70,15 +119,15 @@ bool SdlWindow::PumpEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)
-                    Input::Push({K::TouchDown, {float(e.button.x), float(e.button.y)}});
+                    Input::Push({K::TouchDown, ToPicture({float(e.button.x), float(e.button.y)})});
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.state & SDL_BUTTON_LMASK)
-                    Input::Push({K::TouchMove, {float(e.motion.x), float(e.motion.y)}});
+                    Input::Push({K::TouchMove, ToPicture({float(e.motion.x), float(e.motion.y)})});
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT)
-                    Input::Push({K::TouchUp, {float(e.button.x), float(e.button.y)}});
+                    Input::Push({K::TouchUp, ToPicture({float(e.button.x), float(e.button.y)})});
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -93,7 +142,8 @@ bool SdlWindow::PumpEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     width_ = e.window.data1;
                     height_ = e.window.data2;
-                    Input::SetScreenSize(width_, height_);
+                    const glm::ivec4 picture = PictureRect();
+                    Input::SetScreenSize(picture.z, picture.w);
                 }
                 break;
             default:
@@ -101,6 +151,34 @@ bool SdlWindow::PumpEvents() {
         }
     }
     return open;
+}
+
+glm::vec2 SdlWindow::ToPicture(glm::vec2 p) const {
+    const glm::ivec4 r = PictureRect();
+    // The rectangle's x, y are from the bottom left; window pixels run from the top.
+    const float top = float(height_ - r.y - r.w);
+    return {p.x - float(r.x), p.y - top};
+}
+
+void SdlWindow::PresentPicture(unsigned framebuffer, int width, int height) {
+    if (!context_) {
+        SDL_Delay(16);
+        return;
+    }
+    int drawableW = width_, drawableH = height_;
+    SDL_GL_GetDrawableSize(window_, &drawableW, &drawableH);
+    const glm::ivec4 r = FitPicture({drawableW, drawableH}, aspect_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW, drawableH);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.08f, 0.09f, 0.12f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    const bool sameSize = width == r.z && height == r.w;
+    glBlitFramebuffer(0, 0, width, height, r.x, r.y, r.x + r.z, r.y + r.w, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(window_);
 }
 
 void SdlWindow::Present(Color colour) {

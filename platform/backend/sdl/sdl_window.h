@@ -1,20 +1,30 @@
 // SdlWindow and SdlClock: the desktop's window, its events and the real clock, through SDL.
 //
 // Contract:
-// - Open(title, width, height) starts SDL's video and events and opens a resizable window, with a
-//   vsync'd renderer when one can be had. On failure it returns false, leaves SDL shut down, and error()
-//   says why ("no window is possible here (...)" when SDL cannot start, "cannot open a window (...)").
-// - PumpEvents() hands every pending event on to Input: the left mouse button is touch 0 (down, moves
-//   while held, up), the arrow keys, Escape and Space are keys (repeats dropped), and a size change
-//   becomes Input::SetScreenSize. It returns false once the window has been asked to close.
-// - Present(colour) fills the window with one colour (until the 3D renderer arrives); without a renderer
-//   it waits 16 ms instead, so the loop does not spin. SetTitle changes the title only when it differs.
-// - The destructor closes the window and shuts SDL down. Main thread only; one window at a time.
+// - Open(title, width, height, settings) starts SDL's video and events and opens a resizable window of
+//   that size. With settings.gl it asks for an OpenGL ES 3.0 context (through EGL, which also works
+//   under Xvfb), current on this thread, swapping with vsync when settings.vsync (tests turn it off);
+//   when no such context can be had it opens a plain window instead and hasGl() is false (glError()
+//   says why). On failure it returns false, leaves SDL shut down, and error() says why ("no window is
+//   possible here (...)" when SDL cannot start, "cannot open a window (...)").
+// - The picture keeps the aspect of the size it was opened at: PictureRect() is the largest rectangle
+//   of that aspect centred in the window (x, y from the bottom left, width, height), bars around it.
+// - PumpEvents() hands every pending event on to Input in picture pixels (window pixels less the bars):
+//   the left mouse button is touch 0 (down, moves while held, up), the arrow keys, Escape and Space are
+//   keys (repeats dropped), and a size change sets Input's screen to the new picture size. It returns
+//   false once the window has been asked to close.
+// - PresentPicture(framebuffer, width, height) copies a picture drawn into our own framebuffer into the
+//   picture rectangle, fills the bars, and shows it (GL ES 3.0 calls only). Present(colour) fills the
+//   window with one colour where there is no GL. Without either it waits 16 ms, so a loop does not spin.
+// - SetTitle changes the title only when it differs.
+// - The destructor ends the context, closes the window and shuts SDL down. Main thread only; one window
+//   at a time.
 // - SdlClock is the real clock for a Loop: each Tick() is the time since the previous one (since it was
 //   made, for the first), from SDL's performance counter.
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 
 #include "platform/core/color.h"
@@ -25,6 +35,15 @@ struct SDL_Renderer;
 
 namespace platform::backend {
 
+struct WindowSettings {
+    bool gl = true;
+    bool vsync = true;
+};
+
+// The largest rectangle of `aspect` (width / height) centred in a window of this size: x, y from the
+// bottom left, width, height; at least one pixel each way.
+glm::ivec4 FitPicture(glm::ivec2 window, float aspect);
+
 class SdlWindow {
 public:
     SdlWindow() = default;
@@ -32,21 +51,29 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    bool Open(const std::string& title, int width, int height);
+    bool Open(const std::string& title, int width, int height, WindowSettings settings = {});
     bool PumpEvents();
+    void PresentPicture(unsigned framebuffer, int width, int height);
     void Present(Color colour);
     void SetTitle(const std::string& title);
 
     int width() const { return width_; }
     int height() const { return height_; }
+    bool hasGl() const { return context_ != nullptr; }
+    const std::string& glError() const { return glError_; }
+    glm::ivec4 PictureRect() const { return FitPicture({width_, height_}, aspect_); }
+    // A point in window pixels (y down) as a point of the picture (y down).
+    glm::vec2 ToPicture(glm::vec2 windowPixels) const;
     const std::string& error() const { return error_; }
 
 private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
     bool sdlStarted_ = false;
     int width_ = 0, height_ = 0;
-    std::string title_, error_;
+    float aspect_ = 9.0f / 16.0f;
+    std::string title_, error_, glError_;
 };
 
 class SdlClock final : public FrameClock {

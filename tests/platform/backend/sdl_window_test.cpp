@@ -2,7 +2,9 @@
 // SDL events pushed into the queue come out of PumpEvents as input, a size change and a close request.
 #include "platform/backend/sdl/sdl_window.h"
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,6 +86,70 @@ TEST(SdlWindow, HandsTheMouseKeysSizeAndCloseOnToTheGame) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     window.Present(Color::Black());  // with or without a renderer, it returns
     window.SetTitle("changed");
+}
+
+TEST(SdlWindow, ThePictureKeepsItsAspectInsideAnyWindow) {
+    struct Case {
+        glm::ivec2 window;
+        glm::ivec4 picture;
+    };
+    const Case cases[] = {
+        {{540, 960}, {0, 0, 540, 960}},     // as opened
+        {{1080, 960}, {270, 0, 540, 960}},  // wider: bars left and right
+        {{540, 1200}, {0, 120, 540, 960}},  // taller: bars above and below
+        {{1, 1}, {0, 0, 1, 1}},             // never less than a pixel
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(backend::FitPicture(c.window, 540.0f / 960.0f), c.picture) << c.window.x << "x" << c.window.y;
+}
+
+TEST(SdlWindow, TouchesLandInThePictureWhenTheWindowHasBars) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Engine engine;
+    engine.AddSystem(std::make_unique<Input>(), SystemOrder::Input);
+    backend::SdlWindow window;
+    ASSERT_TRUE(window.Open("test", 540, 960, {.gl = false, .vsync = false})) << window.error();
+    SDL_Event resize{};
+    resize.type = SDL_WINDOWEVENT;
+    resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resize.window.data1 = 1080;
+    resize.window.data2 = 960;
+    SDL_PushEvent(&resize);
+    SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, 270 + 100, 200);
+    SDL_PushEvent(&down);
+    EXPECT_TRUE(window.PumpEvents());
+    EXPECT_EQ(Input::screenWidth(), 540) << "the game's screen is the picture, not the window";
+    EXPECT_EQ(Input::screenHeight(), 960);
+    engine.Frame(1.0 / 60);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(100, 960 - 200));
+}
+
+// SDL's offscreen driver gives a real ES 3 context with no display: the window shows a picture drawn
+// into our own framebuffer.
+TEST(SdlWindow, AGlWindowShowsAPictureFromOurFramebuffer) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // SDL unloads the GL driver when it shuts down, and the driver's own small leaks at exit would then
+    // show without the library names tests/lsan.supp matches: pin Mesa's libraries for the process.
+    for (const char* library : {"libEGL_mesa.so.0", "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(library, RTLD_NOW | RTLD_NODELETE);
+    backend::SdlWindow window;
+    if (!window.Open("test", 90, 160, {.gl = true, .vsync = false})) GTEST_SKIP() << window.error();
+    if (!window.hasGl()) GTEST_SKIP() << window.glError();
+    GLuint framebuffer = 0, colour = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 90, 160);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    window.PresentPicture(framebuffer, 90, 160);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    glDeleteRenderbuffers(1, &colour);
+    glDeleteFramebuffers(1, &framebuffer);
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+// Pictures from headless runs of the shipped game (--screenshot FILE --at S[,S...] --size WxH), held to
+// small reference pictures: a few pixels may differ (driver rounding), a missing object, label or a
+// wrong colour may not. Skipped where no GL ES 3 context can be made.
+//
+// After a change to the look, look at the new pictures (FLIPCROWD_PICTURES_DIR=<folder> keeps this
+// run's), then regenerate the references in tests/data/pictures/ with:
+//     FLIPCROWD_UPDATE_PICTURES=1 build/dev/app_tests --gtest_filter='GamePictures.*'
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/render/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GamePictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              (std::string("flipcrowd-pictures-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void Write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs a headless game with this script; `env` goes before the command (VAR=value ...).
+    int Run(const std::string& script, std::vector<std::string> args, const std::string& env = "") {
+        Write(dir / "input.txt", script);
+        std::string cmd = env + " '" + FLIPCROWD_BINARY + "' --headless --data-dir '" + (dir / "data").string() +
+                          "' --input '" + (dir / "input.txt").string() + "'";
+        for (auto& a : args) cmd += " '" + a + "'";
+        cmd += " >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+        int status = std::system(cmd.c_str());
+        err = Read(dir / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool NoContext() const { return err.find("none could be made") != std::string::npos; }
+
+    // Compares dir/<file> with tests/data/pictures/<name>.png.
+    void Check(const std::string& file, const std::string& name) {
+        std::string error;
+        platform::Image got, want;
+        ASSERT_TRUE(platform::ReadPng((dir / file).string(), got, error)) << error;
+        if (const char* keep = std::getenv("FLIPCROWD_PICTURES_DIR"))
+            fs::copy_file(dir / file, fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing);
+        const std::string reference = std::string(FLIPCROWD_TEST_DATA) + "/pictures/" + name + ".png";
+        if (std::getenv("FLIPCROWD_UPDATE_PICTURES")) {
+            fs::create_directories(fs::path(reference).parent_path());
+            fs::copy_file(dir / file, reference, fs::copy_options::overwrite_existing);
+            return;
+        }
+        ASSERT_TRUE(platform::ReadPng(reference, want, error)) << error << " (regenerate: see the top of this file)";
+        platform::ImageDifference d = platform::CompareImages(got, want, 24);
+        const size_t allowed = static_cast<size_t>(got.width) * got.height / 500;  // 0.2%
+        const fs::path kept = fs::temp_directory_path() / ("flipcrowd_" + name + ".png");
+        if (d.differingPixels > allowed) fs::copy_file(dir / file, kept, fs::copy_options::overwrite_existing);
+        EXPECT_LE(d.differingPixels, allowed) << name << ": " << d.differingPixels << " pixels differ (largest "
+                                              << d.largestDifference << "); this run's picture: " << kept;
+    }
+
+    fs::path dir;
+    std::string err;
+};
+
+// Level 1 from a fresh start: the start screen over the track, then the runner on the start platform's
+// top face with the HUD, after the tap (the start screen leaves a second later).
+TEST_F(GamePictures, StartScreenThenTheRunnerOnATopFace) {
+    const std::string shot = (dir / "shot.png").string();
+    int status = Run("0.5 tap\n", {"--seconds", "2.5", "--screenshot", shot, "--at", "0.4,2.5", "--size", "270x480"});
+    if (status != 0 && NoContext()) GTEST_SKIP() << err;
+    ASSERT_EQ(status, 0) << err;
+    ASSERT_TRUE(fs::exists(dir / "shot-0.4.png")) << "several times: each file gains -<S>";
+    Check("shot-0.4.png", "start_screen");
+    Check("shot-2.5.png", "runner_top");
+}
+
+// Level 2, tutorial done: a swipe up at 2 s puts the body upside down under the upper platform by 3 s.
+TEST_F(GamePictures, RunnerUpsideDownUnderThePlatformAbove) {
+    Write(dir / "data/settings.json", R"({"Level": 2, "Tutorial": 1})");
+    const std::string shot = (dir / "under.png").string();
+    int status =
+        Run("0.5 tap\n2 swipe up\n", {"--seconds", "3", "--screenshot", shot, "--at", "3", "--size", "270x480"});
+    if (status != 0 && NoContext()) GTEST_SKIP() << err;
+    ASSERT_EQ(status, 0) << err;
+    Check("under.png", "runner_under");
+}
+
+// The shipped fail panel, shown from the first frame in a copy of the content.
+TEST_F(GamePictures, FailPanel) {
+    fs::copy(std::string(FLIPCROWD_SOURCE_DIR) + "/content", dir / "content", fs::copy_options::recursive);
+    const fs::path scene = dir / "content/scenes/Game.json";
+    nlohmann::ordered_json game = nlohmann::ordered_json::parse(Read(scene));
+    for (auto& root : game["objects"])
+        if (root["name"] == "UI")
+            for (auto& child : root["children"]) {
+                if (child["name"] == "LevelFail") child["active"] = true;
+                if (child["name"] == "StartScreen") child["active"] = false;
+            }
+    Write(scene, game.dump(2));
+    const std::string shot = (dir / "fail.png").string();
+    int status = Run("", {"--seconds", "0.5", "--content", (dir / "content").string(), "--screenshot", shot, "--at",
+                          "0.5", "--size", "270x480"});
+    if (status != 0 && NoContext()) GTEST_SKIP() << err;
+    ASSERT_EQ(status, 0) << err;
+    Check("fail.png", "fail_panel");
+}
+
+TEST_F(GamePictures, WithoutAUsableContextAPictureRunFailsCleanly) {
+    // glvnd's EGL finds no driver at all with an empty vendor list; Mesa's own finds none in a bare folder.
+    const std::string noGl = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json LIBGL_DRIVERS_PATH=/nonexistent";
+    const std::string shot = (dir / "shot.png").string();
+    int status = Run("0.2 tap\n", {"--seconds", "1", "--screenshot", shot, "--at", "0.5"}, noGl);
+    if (status == 0) GTEST_SKIP() << "a context was made even so";
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("--screenshot needs an OpenGL ES 3.0 context"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(shot));
+    // The same run without pictures needs no GL.
+    EXPECT_EQ(Run("0.2 tap\n", {"--seconds", "1"}, noGl), 0) << err;
+}
+
+TEST(PictureOptions, AtListsAndSizesAreReadStrictly) {
+    std::vector<app::PictureRequest> pictures;
+    std::string error;
+    ASSERT_TRUE(app::ParsePictureTimes("out/shot.png", "2.5, 0.5,1,0.5", 10, pictures, error)) << error;
+    ASSERT_EQ(pictures.size(), 3u) << "a time listed twice is one picture";
+    EXPECT_EQ(pictures[0].path, "out/shot-0.5.png");
+    EXPECT_EQ(pictures[0].at, 0.5);
+    EXPECT_EQ(pictures[1].path, "out/shot-1.png");
+    EXPECT_EQ(pictures[2].path, "out/shot-2.5.png");
+    ASSERT_TRUE(app::ParsePictureTimes("out.v2/shot", "1,2", 10, pictures, error)) << error;
+    EXPECT_EQ(pictures[0].path, "out.v2/shot-1") << "no extension: the time goes at the end";
+    ASSERT_TRUE(app::ParsePictureTimes("shot.png", "3", 10, pictures, error));
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].path, "shot.png") << "one time: the file as given";
+    ASSERT_TRUE(app::ParsePictureTimes("shot.png", "", 7, pictures, error));
+    EXPECT_EQ(pictures[0].at, 7.0) << "no --at: the end of the run";
+
+    for (const char* bad : {"-1", "1,,2", "nan", "inf", "1e3", "0x10", "1;2", "abc", "2,11"}) {
+        EXPECT_FALSE(app::ParsePictureTimes("shot.png", bad, 10, pictures, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    EXPECT_FALSE(app::ParsePictureTimes("shot.png", "", -1, pictures, error)) << "a window run has no end";
+
+    int w = 0, h = 0;
+    ASSERT_TRUE(app::ParsePictureSize("270x480", w, h, error)) << error;
+    EXPECT_EQ(w, 270);
+    EXPECT_EQ(h, 480);
+    for (const char* bad : {"270", "x480", "270x", "0x480", "270x-1", "270.5x480", "9000x10", "axb", "270x480x2"})
+        EXPECT_FALSE(app::ParsePictureSize(bad, w, h, error)) << bad;
+}
+
+}  // namespace
