@@ -2,9 +2,15 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/crowd/ally_char_controller.h"
+#include "game/crowd/ally_parent.h"
+#include "game/crowd/anim_param_manager.h"
+#include "game/crowd/color_changer.h"
+#include "game/crowd/color_parent.h"
+#include "game/crowd/color_platform.h"
 #include "game/crowd/enemy_char_controller.h"
 #include "game/crowd/material_with_string.h"
 #include "game/crowd/player_controller.h"
+#include "game/crowd/scene_references.h"
 #include "game/dressing/animate_obj.h"
 #include "game/dressing/destroy_by_time.h"
 #include "game/dressing/env_manager.h"
@@ -21,10 +27,14 @@
 #include "game/dressing/turn_off_at_runtime.h"
 #include "game/dressing/world_position_lock.h"
 #include "game/dressing/world_rotation_lock.h"
+#include "game/finish/bonus_tile.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/input/swipe_input.h"
+#include "game/obstacles/boulder.h"
+#include "game/obstacles/multiplier.h"
+#include "game/obstacles/number_wall.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
 #include "game/ui/ui_manager.h"
@@ -43,6 +53,16 @@ void RegisterComponents() {
     ComponentRegistry::Register<AllyCharController>("AllyCharController");
     ComponentRegistry::Register<EnemyCharController>("EnemyCharController");
     ComponentRegistry::Register<MaterialWithString>("MaterialWithString");
+    ComponentRegistry::Register<AnimParamManager>("AnimParamManager");
+    ComponentRegistry::Register<AllyParent>("AllyParent");
+    ComponentRegistry::Register<SceneReferences>("SceneReferences");
+    ComponentRegistry::Register<ColorChanger>("ColorChanger");
+    ComponentRegistry::Register<ColorPlatform>("ColorPlatform");
+    ComponentRegistry::Register<ColorParent>("ColorParent");
+    ComponentRegistry::Register<Multiplier>("Multiplier");
+    ComponentRegistry::Register<NumberWall>("NumberWall");
+    ComponentRegistry::Register<Boulder>("Boulder");
+    ComponentRegistry::Register<BonusTile>("BonusTile");
     ComponentRegistry::Register<UIManager>("UIManager");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");

@@ -1,27 +1,118 @@
 #include "game/crowd/ally_char_controller.h"
 
+#include <cctype>
+
+#include "game/crowd/anim_param_manager.h"
+#include "game/crowd/material_with_string.h"
+#include "game/crowd/player_controller.h"
+#include "game/flow/game_controller.h"
+#include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
+#include "game/ui/ui_manager.h"
+#include "platform/render/skinned_mesh_renderer.h"
+#include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/services/trace.h"
+#include "platform/tween/tween.h"
 
 namespace game {
 
-void AllyCharController::Awake() { RefreshComponents(); }
+namespace {
+
+// Ordinal comparison ignoring letter case: the rule for a waiting ally against the runner.
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void AllyCharController::Awake() {
+    RefreshComponents();
+    GetAnim();
+    SetColor("");
+}
+
+void AllyCharController::Start() {
+    if (PlayerController* runner = PlayerController::Instance.Get()) player_ = runner->transform();
+}
 
 void AllyCharController::RefreshComponents() {
     rb = GetComponent<platform::Rigidbody>();
     marker = GetComponent<MarkerManager>();
 }
 
-void AllyCharController::RunAnim() {
-    lastTrigger_ = "Run";
+void AllyCharController::SetColor(const std::string& newColor) {
+    if (!newColor.empty()) color = newColor;
+    const MaterialWithString* table = ColorTable();
+    if (!table) table = gameObject()->scene() ? gameObject()->scene()->FindObjectOfType<MaterialWithString>() : nullptr;
+    if (!table) return;
+    platform::MaterialPtr m = table->GetMaterialForName(color);
+    if (!m) return;
+    for (platform::SkinnedMeshRenderer* body : GetComponentsInChildren<platform::SkinnedMeshRenderer>(false))
+        if (body->enabled()) body->SetSharedMaterial(m);
+}
+
+void AllyCharController::Warnings(std::vector<std::string>& out) const { CheckColorName(*this, "_Color", color, out); }
+
+// --- animation ---
+
+void AllyCharController::GetAnim() {}
+
+void AllyCharController::ResetTriggers() {}
+
+void AllyCharController::Fire(std::string_view trigger, bool switchOn) {
+    if (switchOn) animatorOn_ = true;
+    ResetTriggers();
+    lastTrigger_ = std::string(trigger);
     if (platform::Trace::Enabled()) platform::Trace::Emit("anim", {{"object", name()}, {"trigger", lastTrigger_}});
 }
 
-void AllyCharController::SetColor(const std::string& newColor) {
-    if (!newColor.empty()) color = newColor;
+void AllyCharController::RunAnim() { Fire(AnimParamManager::Names().runParam, true); }
+
+void AllyCharController::WalkAnim() { Fire(AnimParamManager::Names().walkParam, true); }
+
+void AllyCharController::Idle() { Fire(AnimParamManager::Names().idleParam, false); }
+
+void AllyCharController::Die() { Fire(AnimParamManager::Names().deathParam, false); }
+
+void AllyCharController::PlayAnim(const std::string& stateName, float time) {
+    (void)time;
+    Fire(stateName, true);
 }
 
-void AllyCharController::OnLevelFailed() { frozen_ = true; }
+void AllyCharController::DisableAnimator() { animatorOn_ = false; }
+
+float AllyCharController::CurrentNormalizedTime() const { return 0.0f; }
+
+// --- freezing and contacts ---
+
+void AllyCharController::OnLevelFailed() {
+    if (platform::Rigidbody* body = rb.Get()) {
+        body->velocity = glm::vec3(0.0f);
+        body->isKinematic = true;
+    }
+    platform::Tweens::Kill(transform());
+}
+
+void AllyCharController::OnTriggerEnter(platform::Collider& other) {
+    const GameController* session = GameController::Instance.Get();
+    if (!session || session->state != GameState::Gameplay) return;
+    if (!other.CompareTag("Ally")) return;
+    PlayerController* runner = PlayerController::Instance.Get();
+    if (!runner || runner->InRoster(this)) return;
+    if (EqualsIgnoreCase(runner->color, color)) {
+        runner->AddAlly(this);
+        return;
+    }
+    if (UIManager* ui = session->uiManager.Get()) ui->OnWrongColorCollected();
+    if (platform::Collider* own = GetComponent<platform::Collider>()) own->SetEnabled(false);
+    platform::Destroy(gameObject());
+    runner->RemoveAlly(nullptr, 1);
+    if (CameraShake* shake = runner->camShake.Get()) shake->ShakeCamera(CameraShakeType::PlayerEnemyCollision);
+}
 
 }  // namespace game

@@ -5,6 +5,14 @@
 //
 // The root keeps its height and only advances in z; the body (`character`) is what rises, drops and
 // turns upside down. Movement state is in the field list order the level scene knows it by.
+//
+// The crowd (game/crowd/player_controller.cpp): every gain and loss of members goes through the roster
+// operations, which keep the count label, the score and the floating texts in step and fail the level
+// when the roster runs empty. The roster never holds a character twice, removals take the last entry,
+// and it never grows beyond kMaxCrowd members (AddAlly clamps and warns). The contacts of the main
+// character's volume are dispatched by the other volume's tag (OnTriggerEnter, and OnTriggerStay for
+// colour platforms); handled saw blades, bullets, walls and boulders, bonus tiles and tutorial volumes
+// are remembered for the level, gates and walls by their depth.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -16,6 +24,7 @@
 #include "platform/core/coroutine.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/physics.h"
+#include "platform/render/material.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
@@ -23,6 +32,7 @@
 namespace game {
 
 class AllyCharController;
+class Multiplier;
 
 class PlayerController : public platform::Component {
 public:
@@ -60,13 +70,22 @@ public:
     // --- follower trail ---
     int indexCountGap = 0;
     // --- crowd ---
+    // The most members a crowd can have; AddAlly clamps to it (a gate could otherwise ask for millions).
+    static constexpr int kMaxCrowd = 10000;
     platform::Ref<AllyCharController> mainChar;
     platform::Ref<platform::Text> playerCount;
+    glm::vec3 playerCountScale{1.0f};
+    int removeCountPerObstacle = 5;
+    std::string pool3D;
+    platform::Ref<platform::GameObject> scoreAnim;
+    platform::Ref<platform::GameObject> redScoreAnim;
     std::vector<platform::Ref<AllyCharController>> allyChars;
     int score = 0;
     // --- colour ---
     std::string color;
     platform::Ref<platform::Transform> allyParent;
+    platform::Ref<platform::GameObject> splashParticle;
+    float lavalObstacleTimeInterval = 0.1f;
 
     void Awake() override;
     void OnEnable() override;
@@ -74,16 +93,44 @@ public:
     void FixedUpdate() override;
     void OnDisable() override;
     // Contacts of the main character's volume (its body is the runner's): dispatched by the other
-    // volume's tag.
+    // volume's tag, in every session state.
     void OnTriggerEnter(platform::Collider& other) override;
+    // Colour platforms act for as long as the runner stands on them (not while knocked back).
+    void OnTriggerStay(platform::Collider& other) override;
 
     // Level set-up: the crowd takes the level's colour.
     void SetLevel();
-    // Sets the crowd colour (when given) and hands it to every character under the crowd holder.
+    // Sets the crowd colour (when given), hands it to every character under the crowd holder and
+    // paints their bodies with its material.
     void SetColor(const std::string& newColor = "");
     // The run starts.
     void OnStartLevel();
+
+    // --- the roster ---
     int GetAllyCount() const { return static_cast<int>(allyChars.size()); }
+    bool InRoster(const AllyCharController* acc) const;
+    // A waiting ally joins: score +1, under the crowd holder, running in step with the leader, its
+    // volume off. Nothing for one already in the roster or when the roster is empty.
+    void AddAlly(AllyCharController* acc);
+    // The crowd grows by `count` copies of the main character (the score rises by `count` whatever).
+    void AddAlly(int count = 1);
+    // Destroys the last `count` members at once (after taking `acc` out of the roster, if given).
+    void RemoveAlly(AllyCharController* acc = nullptr, int count = 1);
+    // The last `count` members fall away as bodies and vanish 2 s later. The score is the caller's.
+    void DropAllies(int count = 1);
+    // The score falls by `amount` and the loss text shows it.
+    void OnCountDecreased(int amount = 1, bool useGroup = false);
+    // The score rises by `amount` and the gain text shows it.
+    void CoinAcquired(int amount = 1);
+    // A gate's operation on the crowd.
+    void MultiplyAllies(Multiplier& multi);
+    // The last `count` members stay standing where the runner is (a bonus tile).
+    void RemoveAllyAtFinishLine(int count);
+    // Clears the hold of a number wall or boulder: its count-down is over.
+    void OnObstacleWallDestroyed();
+    // --- colour ---
+    void OnRightPlatform();
+    void OnWrongPlatform();
 
     // --- movement ---
     void OnSwipeUp();
@@ -99,6 +146,7 @@ public:
     platform::Coroutine PauseMovement();
     platform::Coroutine SwitchingComplete(float time);
     platform::Coroutine DescendToDefaultPlatform();
+    platform::Coroutine ShowPassThroughEffect();
 
     template <class V>
     void Fields(V& v) {
@@ -122,11 +170,19 @@ public:
         v.Field("indexCountGap", indexCountGap);
         v.Field("_MainChar", mainChar);
         v.Field("_PlayerCount", playerCount);
+        v.Field("_RemoveCountPerObstacle", removeCountPerObstacle);
+        v.Field("_3DPool", pool3D);
+        v.Field("_ScoreAnim", scoreAnim);
+        v.Field("_RedScoreAnim", redScoreAnim);
         v.Field("_Color", color);
         v.Field("_AllyParent", allyParent);
+        v.Field("_SplashParticle", splashParticle);
+        v.Field("_LavalObstacleTimeInterval", lavalObstacleTimeInterval);
     }
     // Content rules the knock-back and the trail rely on (checked when the scene loads).
     bool Validate(std::string& error) const;
+    // A crowd colour the table does not hold is reported when the scene loads.
+    void Warnings(std::vector<std::string>& out) const;
 
 private:
     enum class SwitchKind { JumpUp, ClimbUp, ClimbDown, DropDown, Fall };
@@ -136,6 +192,33 @@ private:
     void Switch(SwitchKind kind, platform::Collider* target);
     void MovePoses();
     bool SwipeAllowed(bool up) const;
+
+    void ChangeColor(const std::string& col);
+    void OnLevelComplete(float multi);
+    void OnLevelFailed();
+    void AnimatePlayerCount();
+    platform::Coroutine DespawnAllyAfterTime(platform::Ref<platform::Transform> ally, float time);
+    // The normalized time of the leader's run cycle, for a member that joins.
+    float LeaderCycle() const;
+    // A floating text from the pool at the count label (x fixed at 0.5), lifted by `lift` in y and z.
+    void ShowFloatingText(platform::GameObject* templ, const std::string& text, float lift);
+    void TraceCrowd(const char* why);
+    bool Handled(std::vector<platform::Ref<platform::GameObject>>& list, platform::GameObject* object);
+    void Dispatched(const platform::Collider& other);
+    // Every crowd member's body gets the crowd's colour material.
+    void PaintMembers(const std::string& col);
+
+    // --- contact dispatch ---
+    std::vector<platform::Ref<platform::GameObject>> obstaclesHit;
+    std::vector<platform::Ref<platform::GameObject>> bonusHit;
+    std::vector<platform::Ref<platform::GameObject>> tutorialsHit;
+    float lastObstaclePos = 0.0f;
+    float lastGatePos = 0.0f;
+    // --- crowd and colour ---
+    glm::vec3 defCharScale{1.0f};
+    double lastLavaTime = 0.0;
+    bool failTraced_ = false;
+    bool capWarned_ = false;
 
     std::vector<platform::RaycastHit> hits_;
     Event::Subscription swipeUp_, swipeDown_, swipeLeft_, swipeRight_;

@@ -8,6 +8,7 @@
 #include "game/flow/game_state.h"
 #include "platform/core/color.h"
 #include "platform/core/coroutine.h"
+#include "platform/render/material.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/services/analytics.h"
@@ -31,6 +32,7 @@ public:
     platform::Ref<MaterialWithString> matStrings;
     platform::Ref<LevelDetailScript> currentLevelInfo;
     platform::Ref<platform::GameObject> finisParticles;
+    platform::MaterialPtr deadPlayerMat;
     platform::Color numberWallFadeColor;
     float enemyActivateDist = 20.0f;
 
@@ -62,6 +64,7 @@ public:
         v.Field("_MatStrings", matStrings);
         v.Field("_CurrentLevelInfo", currentLevelInfo);
         v.Field("_FinisParticles", finisParticles);
+        v.Field("_DeadPlayerMat", deadPlayerMat);
         v.Field("_NumberWallFadeColor", numberWallFadeColor);
         v.Field("_EnemyActivateDist", enemyActivateDist);
         v.Action("StartGame", &GameController::StartGame);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/crowd/player_controller.h"
 #include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
@@ -23,12 +24,59 @@ void UIManager::Start() {
 
 int UIManager::TutorialComplete() const { return Settings::GetInt(DataStrings::tutorial, 0); }
 
+void UIManager::ShowSlideTutorial() {
+    if (TutorialComplete() == 1) return;
+    if (slideTutCount <= 4) {
+        if (platform::GameObject* parent = slideTutScreenParent.Get()) {
+            int position = 1;
+            for (platform::Transform* child : parent->transform()->children())
+                child->gameObject()->SetActive(position++ == slideTutCount);
+        }
+        if (PlayerController* runner = PlayerController::Instance.Get()) {
+            if (slideTutCount == 1 || slideTutCount == 4)
+                runner->swipeDownTut = true;
+            else
+                runner->swipeUpTut = true;
+        }
+    }
+    platform::Time::SetTimeScale(0.0f);
+    if (platform::Trace::Enabled()) platform::Trace::Emit("tutorial", {{"step", slideTutCount}, {"done", false}});
+}
+
 void UIManager::CompleteSlideTutorial() {
+    if (platform::GameObject* parent = slideTutScreenParent.Get())
+        for (platform::Transform* child : parent->transform()->children()) child->gameObject()->SetActive(false);
     ++slideTutCount;
     Settings::SetInt(DataStrings::slideTutorialCount, slideTutCount);
     if (slideTutCount > 4) Settings::SetInt(DataStrings::tutorial, 1);
     platform::Time::SetTimeScale(1.0f);
     if (platform::Trace::Enabled()) platform::Trace::Emit("tutorial", {{"step", slideTutCount - 1}, {"done", true}});
+}
+
+void UIManager::Update() {
+    // The flash's fading images come with the screens; here it is on, and off once its time is over.
+    if (lastEffectTime > platform::Time::time() || !effectActive) return;
+    effectActive = false;
+    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(false);
+    if (platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", false}});
+}
+
+void UIManager::OnWrongColorCollected() {
+    lastEffectTime = platform::Time::time() + effectTime;
+    if (!effectActive && platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", true}});
+    effectActive = true;
+    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(true);
+}
+
+void UIManager::AllyCollectFeedback(const std::string& txt) {
+    platform::Text* line = allyCollectFeedback.Get();
+    if (!line) return;
+    line->text = txt;
+    if (platform::Transform* holder = line->transform()->parent()) {
+        holder->gameObject()->SetActive(false);
+        holder->gameObject()->SetActive(true);
+    }
+    if (platform::Trace::Enabled()) platform::Trace::Emit("feedback", {{"text", txt}});
 }
 
 void UIManager::SetValues() {

@@ -2,7 +2,8 @@
 // behind it (physics_world.h) could be replaced by a library backend that keeps these promises.
 //
 // Contents: LayerMask (layer_mask.h) · BoxCollider, SphereCollider, CapsuleCollider (collider.h and one
-// header each) · Rigidbody (rigidbody.h) · RaycastHit, Collision · Physics (queries and gravity).
+// header each) · Rigidbody (rigidbody.h) · NavMeshAgent (nav_mesh_agent.h, an on/off flag only) · RaycastHit,
+// Collision · Physics (queries and gravity).
 //
 // Promises, each pinned by a test in tests/platform/physics/:
 // - Shapes are checked as world-space axis-aligned boxes: the box around the shape as it is placed,
@@ -36,6 +37,7 @@
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/physics/nav_mesh_agent.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/sphere_collider.h"
 

@@ -9,12 +9,15 @@
 //   the file's references are resolved and turns a false into a load error at that component. An error
 //   that starts with '/' begins with a JSON pointer inside the component ("/onClick/0/method: ..."), which
 //   the message then points at.
+// - A type may declare `void Warnings(std::vector<std::string>& out) const` too: after Validate the
+//   builder logs each message as a warning at that component (same pointer rule), and the load goes on.
 // - Registration runs once, on the main thread, at start-up, before any scene is read; it makes one
 //   temporary T to learn the field list. Scene files may then be checked on a loading thread.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/reflect/field_io.h"
 #include "platform/scene/component_type.h"
@@ -26,6 +29,10 @@ namespace detail {
 template <class T>
 concept HasValidate = requires(const T& t, std::string& e) {
     { t.Validate(e) } -> std::convertible_to<bool>;
+};
+template <class T>
+concept HasWarnings = requires(const T& t, std::vector<std::string>& out) {
+    t.Warnings(out);
 };
 }  // namespace detail
 
@@ -63,6 +70,12 @@ ComponentType& ComponentRegistry::Register(std::string name) {
     if constexpr (detail::HasValidate<T>) {
         type.validate = [](const Component& c, std::string& error) {
             return static_cast<bool>(static_cast<const T&>(c).Validate(error));
+        };
+    }
+    type.warnings = nullptr;
+    if constexpr (detail::HasWarnings<T>) {
+        type.warnings = [](const Component& c, std::vector<std::string>& out) {
+            static_cast<const T&>(c).Warnings(out);
         };
     }
     return type;

@@ -66,6 +66,9 @@ struct ComponentType {
     bool hasFieldList = false;
     // The type's `bool Validate(std::string& error) const`, run after a file's references are resolved.
     bool (*validate)(const Component&, std::string& error) = nullptr;
+    // The type's `void Warnings(std::vector<std::string>& out) const`: content that loads but is likely
+    // wrong, logged as warnings at the component after Validate.
+    void (*warnings)(const Component&, std::vector<std::string>& out) = nullptr;
 
     // The callbacks whose cost is paid per component (a list to walk, contacts to deliver). The first
     // three bits double as the engine's callback-list index (1 << list).

@@ -1,7 +1,8 @@
 // Building parsed data: every object switched off, its header and components' fields, then every
-// reference resolved against the file's names, then the types' Validate.
+// reference resolved against the file's names, then the types' Validate, then their Warnings (logged).
 #include <fmt/format.h>
 
+#include "platform/core/log.h"
 #include "platform/reflect/content_path.h"
 #include "platform/scene/component_type.h"
 #include "platform/scene/scene.h"
@@ -131,6 +132,13 @@ bool BuildObjects(const SceneData& data, Scene& scene, Transform* parent, bool h
             error = ValidateError(*desc, why);
             return false;
         }
+    }
+    std::vector<std::string> warnings;
+    for (auto& [component, desc] : built) {
+        if (!desc->type->warnings) continue;
+        warnings.clear();
+        desc->type->warnings(*component, warnings);
+        for (const std::string& why : warnings) Log::Warning(ValidateError(*desc, why));
     }
     return true;
 }

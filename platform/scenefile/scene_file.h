@@ -11,7 +11,8 @@
 //   Object, so it is safe on a loading thread (once start-up registration is over).
 // - Build(data, scene) makes the objects: each root with Scene::CreateInactiveObject and
 //   Scene::HoldActivation(root, its "active" flag), so nothing wakes during the build; it reads the
-//   fields, then resolves every reference once the whole file exists, then runs the types' Validate.
+//   fields, then resolves every reference once the whole file exists, then runs the types' Validate
+//   (a false is a load error) and logs their Warnings.
 //   The engine releases the held roots after a successful build; after a failed one it throws the
 //   half-built scene away, so Build only reports.
 // - Every fault is one message "<file>: <JSON pointer>: <what is wrong>" (line and column instead of a

@@ -129,19 +129,25 @@ TEST_F(FlowTest, FailureDuringCompletionWinsTheStateButTheRoutineStillFinishes) 
 
 TEST_F(FlowTest, OnlyTheFirstFailureCountsAndItFreezesCrowdAndEnemies) {
     json scene = SessionScene(ThreeLevels());
-    scene["objects"].push_back({{"name", "Enemy"}, {"components", {{{"type", "EnemyCharController"}}}}});
-    scene["objects"].push_back(
-        {{"name", "SleepingEnemy"}, {"active", false}, {"components", {{{"type", "EnemyCharController"}}}}});
+    const json enemy = {
+        {{"type", "EnemyCharController"}}, {{"type", "Rigidbody"}, {"useGravity", false}}, {{"type", "NavMeshAgent"}}};
+    scene["objects"].push_back({{"name", "Enemy"}, {"components", enemy}});
+    scene["objects"].push_back({{"name", "SleepingEnemy"}, {"active", false}, {"components", enemy}});
+    for (auto& o : scene["objects"])
+        if (o["name"] == "Player")
+            o["children"][0]["children"][0]["components"].push_back({{"type", "Rigidbody"}, {"useGravity", false}});
     Load(scene);
+    RunSeconds(0.1);  // enemies find their pieces a step after they wake
     session().StartGame();
     session().OnLevelFailed();
     session().OnLevelFailed();
     EXPECT_EQ(session().state, GameState::Failed);
     EXPECT_EQ(Progressions(), (std::vector<std::string>{"start:1", "fail:1"}));
     EXPECT_EQ(HapticsOf(game::HapticTypes::Failure), 1);
-    EXPECT_TRUE(player().allyChars.at(0)->frozen());
-    EXPECT_TRUE(Find("Enemy")->GetComponent<game::EnemyCharController>()->frozen());
-    EXPECT_FALSE(Find("SleepingEnemy")->GetComponent<game::EnemyCharController>()->frozen());
+    EXPECT_TRUE(player().allyChars.at(0)->rb->isKinematic);
+    EXPECT_TRUE(Find("Enemy")->GetComponent<platform::Rigidbody>()->isKinematic);
+    EXPECT_FALSE(Find("Enemy")->GetComponent<platform::NavMeshAgent>()->enabled());
+    EXPECT_FALSE(Find("SleepingEnemy")->GetComponent<platform::Rigidbody>()->isKinematic);
 }
 
 TEST_F(FlowTest, VibrationSwitchedOffSilencesTheSessionsHaptics) {

@@ -1,0 +1,7 @@
+#include "game/crowd/scene_references.h"
+
+namespace game {
+
+platform::Ref<SceneReferences> SceneReferences::Instance;
+
+}  // namespace game

@@ -1,0 +1,43 @@
+// Multiplier: an arithmetic gate on a trigger volume tagged "Multiplier". Shows its operation and
+// number ("+5", "-3", "X2", "/ 2"); the runner applies it to the crowd (PlayerController::MultiplyAllies)
+// the first time it passes through, and of a row of gates within 1 unit of each other only the first.
+#pragma once
+
+#include <string>
+
+#include "platform/core/enum_names.h"
+#include "platform/scene/component.h"
+#include "platform/ui/text.h"
+
+namespace game {
+
+enum class MultiplierType : int { Add = 0, Subtract = 1, Multiply = 2, Divide = 3 };
+
+class Multiplier : public platform::Component {
+public:
+    MultiplierType type = MultiplierType::Add;
+    int value = 2;
+    platform::Ref<platform::Text> multiText;
+
+    void Awake() override;
+
+    template <class V>
+    void Fields(V& v) {
+        v.Field("type", type);
+        v.Field("value", value);
+    }
+    // A gate that divides needs a divisor of at least 1.
+    bool Validate(std::string& error) const;
+};
+
+}  // namespace game
+
+template <>
+struct platform::EnumNames<game::MultiplierType> {
+    static constexpr platform::EnumName<game::MultiplierType> values[] = {
+        {game::MultiplierType::Add, "Add"},
+        {game::MultiplierType::Subtract, "Subtract"},
+        {game::MultiplierType::Multiply, "Multiply"},
+        {game::MultiplierType::Divide, "Divide"},
+    };
+};
