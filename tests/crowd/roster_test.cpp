@@ -1,0 +1,190 @@
+// The crowd roster: removals from the end, falls, copies, the count label and its pulse, the score and
+// the floating texts, the cap, and the level failing when the roster runs empty.
+#include <gtest/gtest.h>
+
+#include "crowd/crowd_fixture.h"
+#include "game/crowd/ally_char_controller.h"
+#include "platform/runtime/time.h"
+
+namespace {
+
+using crowdtest::CrowdTest;
+
+class RosterTest : public CrowdTest {
+protected:
+    // [main, A, B]: two waiting allies that joined.
+    void LoadMainAB() {
+        LoadCrowd(Level(), crowdtest::Player("Blue", 2));
+        a = Find("Player/Crowd/Follower_0")->GetComponent<game::AllyCharController>();
+        b = Find("Player/Crowd/Follower_1")->GetComponent<game::AllyCharController>();
+        StartRun();
+        player().AddAlly(a);
+        player().AddAlly(b);
+        RunSeconds(0.5);
+        ASSERT_EQ(player().GetAllyCount(), 3);
+        ASSERT_EQ(Label(), "3");
+        trace.clear();
+    }
+    game::AllyCharController* a = nullptr;
+    game::AllyCharController* b = nullptr;
+};
+
+TEST_F(RosterTest, RemovalsTakeTheLastMembersAndAnEmptyRosterFailsTheLevel) {
+    struct Case {
+        int count;
+        int left;
+        bool fails;
+    };
+    for (Case c : {Case{1, 2, false}, Case{3, 0, true}, Case{4, 0, true}}) {
+        SCOPED_TRACE(c.count);
+        LoadMainAB();
+        platform::Ref<game::AllyCharController> refA = a, refB = b;
+        const int score = player().score;
+        player().RemoveAlly(nullptr, c.count);
+        Frame();
+        EXPECT_EQ(player().GetAllyCount(), c.left);
+        EXPECT_FALSE(refB);  // destroyed at the end of the frame
+        EXPECT_EQ(static_cast<bool>(refA), c.left >= 2);
+        EXPECT_EQ(Failed(), c.fails);
+        EXPECT_EQ(player().score, score - c.count);
+        EXPECT_EQ(Floats(), std::vector<std::string>{"-" + std::to_string(c.count)});
+        EXPECT_EQ(Events("fail").size(), c.fails ? 1u : 0u);
+        RunSeconds(0.3);
+        if (!c.fails) EXPECT_EQ(Label(), std::to_string(c.left));
+        // The label holder is hidden once the level failed, and the runner stands.
+        EXPECT_EQ(LabelHolder()->gameObject()->activeSelf(), !c.fails);
+        EXPECT_EQ(player().move, !c.fails);
+    }
+}
+
+TEST_F(RosterTest, ANamedMemberLeavesInPlaceAndTheLastOneIsDestroyed) {
+    LoadMainAB();
+    platform::Ref<game::AllyCharController> refB = b;
+    const glm::vec3 where = a->transform()->position();
+    player().RemoveAlly(a, 1);
+    EXPECT_EQ(a->transform()->position(), where);  // the caller decides what becomes of it
+    Frame();
+    ASSERT_EQ(player().GetAllyCount(), 1);
+    EXPECT_EQ(Member(0), player().mainChar.Get());
+    EXPECT_FALSE(refB);
+    EXPECT_EQ(Floats(), std::vector<std::string>{"-1"});
+}
+
+TEST_F(RosterTest, DroppedMembersFallFromTheFrontAsBodiesAndVanishTwoSecondsAfterTheirDrop) {
+    LoadMainAB();
+    platform::Ref<game::AllyCharController> main = player().mainChar;
+    const int score = player().score;
+    player().DropAllies(1);  // B
+    RunSeconds(0.5);
+    const glm::vec3 front = main->transform()->position();
+    player().DropAllies(5);  // A, then the main character, then the level fails
+    EXPECT_TRUE(Failed());
+    EXPECT_EQ(player().GetAllyCount(), 0);
+    EXPECT_EQ(player().score, score);  // the callers pay the score
+    for (game::AllyCharController* m : {b, a, main.Get()}) {
+        auto* body = m->GetComponent<platform::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_FALSE(body->isKinematic);
+        EXPECT_TRUE(body->useGravity);
+        EXPECT_EQ(m->transform()->parent(), nullptr);
+        EXPECT_EQ(m->lastTrigger(), "Death");
+        EXPECT_EQ(m->GetComponent<platform::SkinnedMeshRenderer>()->sharedMaterial()->name, "DeadPlayer");
+    }
+    // Each starts at most 0.4 to a side and behind, and never more than 0.3 ahead, of the front.
+    const glm::vec3 off = main->transform()->position() - front;
+    EXPECT_LE(std::abs(off.x), 0.41f);
+    EXPECT_LE(off.z, 0.31f);
+    platform::Ref<game::AllyCharController> refA = a, refB = b;
+    RunSeconds(1.55);  // B dropped 2.05 s ago, A 1.55 s ago
+    EXPECT_FALSE(refB);
+    EXPECT_TRUE(refA);
+    RunSeconds(0.5);
+    EXPECT_FALSE(refA);
+    EXPECT_FALSE(main);
+}
+
+TEST_F(RosterTest, AMemberAlreadyInTheRosterDoesNotJoinAgain) {
+    LoadMainAB();
+    const int score = player().score;
+    player().AddAlly(a);
+    player().AddAlly(player().mainChar.Get());
+    EXPECT_EQ(player().GetAllyCount(), 3);
+    EXPECT_EQ(player().score, score);
+    EXPECT_TRUE(Floats().empty());
+}
+
+TEST_F(RosterTest, CopiesOfTheMainCharacterJoinAtItsPlaceAndTheLabelCountsUp) {
+    LoadCrowd(Level(), crowdtest::Player("Blue", 1));
+    auto* f = Find("Player/Crowd/Follower_0")->GetComponent<game::AllyCharController>();
+    player().AddAlly(f);
+    RunSeconds(0.5);
+    trace.clear();
+    const int score = player().score;
+    player().AddAlly(3);
+    ASSERT_EQ(player().GetAllyCount(), 5);
+    EXPECT_EQ(player().score, score + 3);
+    EXPECT_EQ(Floats(), std::vector<std::string>{"+3"});
+    platform::Transform* main = player().mainChar->transform();
+    for (int i = 2; i < 5; ++i) {
+        game::AllyCharController* copy = Member(i);
+        EXPECT_EQ(copy->transform()->parent(), main->parent());
+        EXPECT_EQ(copy->transform()->localPosition(), main->localPosition());
+        EXPECT_EQ(copy->color, "Blue");
+        EXPECT_FALSE(copy->GetComponent<platform::Collider>()->enabled());
+        EXPECT_EQ(copy->lastTrigger(), "Run");
+    }
+    EXPECT_TRUE(player().mainChar->GetComponent<platform::Collider>()->enabled());
+    // The label counts 2 .. 5 within 0.2 s.
+    std::vector<std::string> shown;
+    for (int i = 0; i < 14; ++i) {
+        Frame();
+        if (shown.empty() || shown.back() != Label()) shown.push_back(Label());
+    }
+    EXPECT_EQ(shown.front(), "2");
+    EXPECT_EQ(shown.back(), "5");
+    EXPECT_EQ(Sizes(), std::vector<int>{5});
+}
+
+TEST_F(RosterTest, TheLabelCountsToTheRosterWhileItsHolderSwellsAndSettles) {
+    LoadCrowd(Level());
+    GrowTo(9);
+    Find("Player/CountHolder/Count")->GetComponent<platform::Text>()->text = "7";
+    player().DropAllies(0);  // changes nothing, but the label follows the roster
+    std::vector<std::string> shown;
+    float widest = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        Frame();
+        widest = std::max(widest, LabelHolder()->localScale().x);
+        if (shown.empty() || shown.back() != Label()) shown.push_back(Label());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"7", "8", "9"}));
+    EXPECT_NEAR(widest, 1.5f, 0.02f);
+    RunSeconds(0.15);
+    EXPECT_NEAR(LabelHolder()->localScale().x, 1.0f, 1e-4f);
+}
+
+TEST_F(RosterTest, TheCrowdNeverGrowsBeyondItsCap) {
+    LoadCrowd(Level());
+    StartRun();
+    const int cap = game::PlayerController::kMaxCrowd;
+    player().AddAlly(cap + 5);
+    EXPECT_EQ(player().GetAllyCount(), cap);
+    EXPECT_EQ(player().score, cap - 1);
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning, "full"), 1);
+    player().AddAlly(1);  // a platform or a gate asking again: nothing, and no second warning
+    EXPECT_EQ(player().GetAllyCount(), cap);
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning, "full"), 1);
+}
+
+TEST_F(RosterTest, AddingToAnEmptyRosterDoesNothing) {
+    LoadCrowd(Level());
+    StartRun();
+    player().RemoveAlly(nullptr, 1);
+    ASSERT_TRUE(Failed());
+    const int score = player().score;
+    player().AddAlly(2);
+    EXPECT_EQ(player().GetAllyCount(), 0);
+    EXPECT_EQ(player().score, score);
+}
+
+}  // namespace
