@@ -9,9 +9,21 @@
 
 namespace game {
 
+namespace {
+
+// The group's characters on objects switched on below the holder. Read by the own flags, since the
+// group may wake before the objects under it are marked active.
+void Collect(platform::Transform* t, std::vector<platform::Ref<AllyCharController>>& out) {
+    if (AllyCharController* ally = t->gameObject()->GetComponent<AllyCharController>()) out.emplace_back(ally);
+    for (platform::Transform* child : t->children())
+        if (child->gameObject()->activeSelf()) Collect(child, out);
+}
+
+}  // namespace
+
 void AllyParent::Awake() {
     allies.clear();
-    for (AllyCharController* ally : GetComponentsInChildren<AllyCharController>(false)) allies.emplace_back(ally);
+    Collect(transform(), allies);
 }
 
 void AllyParent::OnAllyAdded(AllyCharController* ally) {

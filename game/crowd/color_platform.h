@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/util/find.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/component.h"
 
@@ -17,7 +18,7 @@ public:
     std::string color;
     platform::Ref<platform::MeshRenderer> rend;
 
-    void Awake() override { rend = GetComponentInChildren<platform::MeshRenderer>(false); }
+    void Awake() override { rend = FirstOnActive<platform::MeshRenderer>(*gameObject()); }
 
     template <class V>
     void Fields(V& v) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "game/util/find.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/services/trace.h"
@@ -9,7 +10,7 @@
 namespace game {
 
 void BonusTile::Awake() {
-    if (!text) text = GetComponentInChildren<platform::Text>(false);
+    if (!text) text = FirstOnActive<platform::Text>(*gameObject());
     rend = GetComponent<platform::MeshRenderer>();
     if (platform::MeshRenderer* r = rend.Get()) {
         platform::Material& own = r->material();

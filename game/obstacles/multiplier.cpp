@@ -2,12 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "game/util/find.h"
 #include "platform/scene/game_object.h"
 
 namespace game {
 
 void Multiplier::Awake() {
-    multiText = GetComponentInChildren<platform::Text>(false);
+    multiText = FirstOnActive<platform::Text>(*gameObject());
     platform::Text* label = multiText.Get();
     if (!label) return;
     switch (type) {

@@ -33,14 +33,14 @@ protected:
 };
 
 TEST_F(CharactersTest, AWaitingAllyOfTheCrowdsColourJoinsAndOneOfAnotherCostsAMember) {
-    json allies = {{"name", "Allies"},
+    json allies = {{"name", "Waiting"},
                    {"children",
                     {crowdtest::WaitingAlly("Same", "BLUE", 5), crowdtest::WaitingAlly("Other", "Red", 10),
                      crowdtest::WaitingAlly("Late", "Blue", 15)}}};
     LoadCrowd(Level(json::array({allies})));
     StartRun();
-    platform::Ref<platform::GameObject> other = InLevel("Allies/Other");
-    game::AllyCharController* same = InLevel("Allies/Same")->GetComponent<game::AllyCharController>();
+    platform::Ref<platform::GameObject> other = InLevel("Waiting/Other");
+    game::AllyCharController* same = InLevel("Waiting/Same")->GetComponent<game::AllyCharController>();
     RunSeconds(1.2);  // z 6
     ASSERT_EQ(player().GetAllyCount(), 2);
     EXPECT_EQ(Member(1), same);
