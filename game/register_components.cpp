@@ -8,6 +8,7 @@
 #include "game/crowd/color_parent.h"
 #include "game/crowd/color_platform.h"
 #include "game/crowd/enemy_char_controller.h"
+#include "game/crowd/floating_text.h"
 #include "game/crowd/material_with_string.h"
 #include "game/crowd/player_controller.h"
 #include "game/crowd/scene_references.h"
@@ -54,6 +55,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<EnemyCharController>("EnemyCharController");
     ComponentRegistry::Register<MaterialWithString>("MaterialWithString");
     ComponentRegistry::Register<AnimParamManager>("AnimParamManager");
+    ComponentRegistry::Register<FloatingText>("FloatingText");
     ComponentRegistry::Register<AllyParent>("AllyParent");
     ComponentRegistry::Register<SceneReferences>("SceneReferences");
     ComponentRegistry::Register<ColorChanger>("ColorChanger");

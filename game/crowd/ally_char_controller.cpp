@@ -9,6 +9,7 @@
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
 #include "game/ui/ui_manager.h"
+#include "game/util/find.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
@@ -60,33 +61,66 @@ void AllyCharController::Warnings(std::vector<std::string>& out) const { CheckCo
 
 // --- animation ---
 
-void AllyCharController::GetAnim() {}
+void AllyCharController::GetAnim() { anim = FirstOnActive<platform::Animator>(*gameObject()); }
 
-void AllyCharController::ResetTriggers() {}
-
-void AllyCharController::Fire(std::string_view trigger, bool switchOn) {
-    if (switchOn) animatorOn_ = true;
-    ResetTriggers();
-    lastTrigger_ = std::string(trigger);
-    if (platform::Trace::Enabled()) platform::Trace::Emit("anim", {{"object", name()}, {"trigger", lastTrigger_}});
+void AllyCharController::ResetTriggers() {
+    platform::Animator* a = anim.Get();
+    if (!a) return;
+    for (const auto& parameter : a->parameters()) a->ResetTrigger(parameter.name);
 }
 
-void AllyCharController::RunAnim() { Fire(AnimParamManager::Names().runParam, true); }
+bool AllyCharController::Prepare(bool switchOn) {
+    if (!anim) GetAnim();
+    platform::Animator* a = anim.Get();
+    if (!a) return false;
+    if (switchOn && !a->enabled()) a->SetEnabled(true);
+    ResetTriggers();
+    return true;
+}
 
-void AllyCharController::WalkAnim() { Fire(AnimParamManager::Names().walkParam, true); }
+void AllyCharController::Note(const std::string& what) {
+    lastTrigger_ = what;
+    if (platform::Trace::Enabled()) platform::Trace::Emit("anim", {{"object", name()}, {"trigger", what}});
+}
 
-void AllyCharController::Idle() { Fire(AnimParamManager::Names().idleParam, false); }
+void AllyCharController::RunAnim() {
+    const std::string& name = AnimParamManager::Names().runParam;
+    Note(name);
+    if (Prepare(true)) anim->SetTrigger(name);
+}
 
-void AllyCharController::Die() { Fire(AnimParamManager::Names().deathParam, false); }
+void AllyCharController::WalkAnim() {
+    const std::string& name = AnimParamManager::Names().walkParam;
+    Note(name);
+    if (Prepare(true)) anim->SetTrigger(name);
+}
+
+void AllyCharController::Idle() {
+    const std::string& name = AnimParamManager::Names().idleParam;
+    Note(name);
+    if (Prepare(false)) anim->SetTrigger(name);
+}
+
+void AllyCharController::Die() {
+    const std::string& name = AnimParamManager::Names().deathParam;
+    Note(name);
+    if (Prepare(false)) anim->SetTrigger(name);
+}
 
 void AllyCharController::PlayAnim(const std::string& stateName, float time) {
-    (void)time;
-    Fire(stateName, true);
+    Note(stateName);
+    if (Prepare(true)) anim->Play(stateName, 0, time);
 }
 
-void AllyCharController::DisableAnimator() { animatorOn_ = false; }
+void AllyCharController::DisableAnimator() {
+    if (!anim) GetAnim();
+    if (platform::Animator* a = anim.Get()) a->SetEnabled(false);
+}
 
-float AllyCharController::CurrentNormalizedTime() const { return 0.0f; }
+float AllyCharController::CurrentNormalizedTime() const {
+    const platform::Animator* a = anim.Get();
+    return a ? a->GetCurrentAnimatorStateInfo(0).normalizedTime : 0.0f;
+}
 
 // --- freezing and contacts ---
 

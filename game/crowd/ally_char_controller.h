@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/component.h"
 
@@ -21,6 +22,7 @@ class AllyCharController : public platform::Component {
 public:
     std::string color;
     platform::Ref<platform::Rigidbody> rb;
+    platform::Ref<platform::Animator> anim;
     float speed = 0.0f;
     platform::Ref<MarkerManager> marker;
     bool useTimeOffset = false;
@@ -45,7 +47,8 @@ public:
     // Freezes the character where it stands: no velocity, a kinematic body, its own animations stopped.
     void OnLevelFailed();
 
-    // The trigger fired last ("" before any), or the state played last: what the character is asked to show.
+    // The trigger fired last ("" before any), or the state played last: what the character was asked
+    // to show (kept also without an animation controller, which then shows nothing).
     const std::string& lastTrigger() const { return lastTrigger_; }
     // The normalized time of the current animation state of layer 0 (0 without an animation controller).
     float CurrentNormalizedTime() const;
@@ -63,11 +66,12 @@ public:
 private:
     void GetAnim();
     void ResetTriggers();
-    void Fire(std::string_view trigger, bool switchOn);
+    // The shared preparation of the trigger operations; false without an animation controller.
+    bool Prepare(bool switchOn);
+    void Note(const std::string& what);
 
     platform::Ref<platform::Transform> player_;
     std::string lastTrigger_;
-    bool animatorOn_ = true;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/runner/camera_shake.h"
+#include "game/util/find.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/game_object.h"
@@ -18,6 +19,7 @@ void EnemyCharController::Awake() {
 
 void EnemyCharController::CustomAwake() {
     rb_ = GetComponent<platform::Rigidbody>();
+    anim_ = FirstOnActive<platform::Animator>(*gameObject());
     agent_ = GetComponent<platform::NavMeshAgent>();
 }
 
@@ -58,6 +60,9 @@ void EnemyCharController::WalkAnim() { SetTrigger("Walk"); }
 void EnemyCharController::StopWalkAnim() { SetTrigger("Idle"); }
 
 void EnemyCharController::SetTrigger(std::string_view name) {
+    platform::Animator* a = anim_.Get();
+    if (!a) return;
+    a->SetTrigger(name);
     // Set again every frame the rule holds; the trace tells only the changes.
     if (lastTrigger_ == name) return;
     lastTrigger_ = std::string(name);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/component.h"
 
@@ -30,7 +31,7 @@ public:
 
     platform::Rigidbody* rb() const { return rb_.Get(); }
     platform::NavMeshAgent* agent() const { return agent_.Get(); }
-    // The trigger set last ("" before any).
+    // The trigger set last ("" before any; only an enemy with an animation controller sets one).
     const std::string& lastTrigger() const { return lastTrigger_; }
 
     template <class V>
@@ -45,6 +46,7 @@ private:
     void SetTrigger(std::string_view name);
 
     platform::Ref<platform::Rigidbody> rb_;
+    platform::Ref<platform::Animator> anim_;
     platform::Ref<platform::NavMeshAgent> agent_;
     platform::Ref<platform::Transform> target_;
     glm::vec3 targetPos_{0.0f};

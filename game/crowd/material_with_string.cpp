@@ -20,6 +20,7 @@ int MaterialWithString::IndexOf(const std::string& input) const {
 }
 
 void MaterialWithString::ReportUnknown(const std::string& input) const {
+    if (Util::RemoveWhitespace(input).empty()) return;  // no colour at all, not an unknown one
     if (std::find(reported_.begin(), reported_.end(), input) != reported_.end()) return;
     reported_.push_back(input);
     platform::Log::WarningF("No colour \"{}\" in the colour table; keeping the material there is", input);

@@ -23,10 +23,14 @@
 #include "game/obstacles/multiplier.h"
 #include "game/obstacles/number_wall.h"
 #include "game/ui/ui_manager.h"
+#include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/pool/object_pool.h"
 #include "platform/reflect/instantiate.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/render/text_mesh.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/services/trace.h"
@@ -92,8 +96,9 @@ bool PlayerController::InRoster(const AllyCharController* acc) const {
 
 float PlayerController::LeaderCycle() const {
     const AllyCharController* leader = allyChars.empty() ? nullptr : allyChars[0].Get();
-    if (!leader) return 0.0f;
-    const float t = leader->CurrentNormalizedTime();
+    const platform::Animator* a = leader ? leader->GetComponentInChildren<platform::Animator>(true) : nullptr;
+    if (!a) return 0.0f;
+    const float t = a->GetCurrentAnimatorStateInfo(0).normalizedTime;
     return t - std::floor(t);
 }
 
@@ -233,9 +238,39 @@ void PlayerController::CoinAcquired(int amount) {
 }
 
 void PlayerController::ShowFloatingText(platform::GameObject* templ, const std::string& text, float lift) {
-    (void)templ;
-    (void)lift;
     if (platform::Trace::Enabled()) platform::Trace::Emit("float", {{"text", text}});
+    platform::ObjectPool* pool = platform::Pools::Get(pool3D);
+    const platform::Text* label = playerCount.Get();
+    if (!pool || !templ || !label) return;
+    const glm::vec3 at = label->transform()->position();
+    platform::GameObject* copy = pool->Spawn(templ, {0.5f, at.y + lift, at.z + lift}, templ->transform()->rotation());
+    if (!copy) return;
+    if (platform::TextMesh* world = copy->GetComponentInChildren<platform::TextMesh>(true))
+        world->text = text;
+    else if (platform::Text* plain = copy->GetComponentInChildren<platform::Text>(true))
+        plain->text = text;
+    copy->SetActive(true);
+}
+
+void PlayerController::ShowSplash() {
+    platform::ObjectPool* pool = platform::Pools::Get(pool3D);
+    platform::GameObject* templ = splashParticle.Get();
+    if (!pool || !templ) return;
+    platform::GameObject* copy = pool->Spawn(templ, transform()->position(), templ->transform()->rotation());
+    if (!copy) return;
+    const MaterialWithString* table = ColorTable();
+    const std::optional<platform::Color> tint = table ? table->GetColorForName(color) : std::nullopt;
+    if (!tint) return;
+    // Bursts made on the spawn keep the colour they were born with: burst again in the crowd's.
+    auto paint = [&tint](platform::GameObject* o) {
+        if (platform::ParticleSystem* ps = o->GetComponent<platform::ParticleSystem>()) {
+            ps->startColor = *tint;
+            ps->Clear();
+            ps->Play();
+        }
+    };
+    paint(copy);
+    for (platform::Transform* child : copy->transform()->children()) paint(child->gameObject());
 }
 
 void PlayerController::AnimatePlayerCount() {
@@ -510,6 +545,7 @@ void PlayerController::OnRightPlatform() {
     if (now - lastLavaTime + kTimeTolerance < lavalObstacleTimeInterval) return;
     lastLavaTime = now;
     AddAlly(1);
+    ShowSplash();
     Vibrate(HapticTypes::LightImpact);
 }
 

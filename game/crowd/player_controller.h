@@ -202,6 +202,8 @@ private:
     float LeaderCycle() const;
     // A floating text from the pool at the count label (x fixed at 0.5), lifted by `lift` in y and z.
     void ShowFloatingText(platform::GameObject* templ, const std::string& text, float lift);
+    // A splash from the pool at the runner, in the crowd's plain colour.
+    void ShowSplash();
     void TraceCrowd(const char* why);
     bool Handled(std::vector<platform::Ref<platform::GameObject>>& list, platform::GameObject* object);
     void Dispatched(const platform::Collider& other);

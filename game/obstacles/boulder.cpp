@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/audio/sound_manager.h"
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/ui/ui_manager.h"
@@ -41,6 +42,7 @@ void Boulder::ReduceCountInTime(float time, std::function<void()> act, bool dest
         countdown_.sq = Tweens::NewSequence();
         countdown_.sq.Append(Tweens::Scale(t, s * 0.95f, 0.05f)).Append(Tweens::Scale(t, s, 0.05f)).SetLoops(-1);
     }
+    StartCoroutine(PlaySound(0.05f, 10));
     const PlayerController* runner = PlayerController::Instance.Get();
     countdown_.finalCount = std::max(0, count - (runner ? runner->GetAllyCount() : 0));
     countdown_.act = std::move(act);
@@ -67,6 +69,13 @@ void Boulder::ReduceCountInTime(float time, std::function<void()> act, bool dest
             if (b->countdown_.destroy && b->countdown_.finalCount == 0) platform::Destroy(b->gameObject());
         });
     StartCoroutine(RemoveAllies(time, count));
+}
+
+platform::Coroutine Boulder::PlaySound(float time, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayWallHitSound();
+        co_await platform::WaitForSeconds(time);
+    }
 }
 
 platform::Coroutine Boulder::RemoveAllies(float time, int amount) {

@@ -44,6 +44,7 @@ public:
 
 private:
     platform::Coroutine RemoveAllies(float time, int amount);
+    platform::Coroutine PlaySound(float time, int count = 5);
     void ShowCount();
     ObstacleCountdown countdown_;
 };

@@ -6,6 +6,7 @@
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/ally_parent.h"
 #include "game/crowd/enemy_char_controller.h"
+#include "platform/anim/animator.h"
 #include "platform/runtime/time.h"
 #include "platform/tween/tween.h"
 
@@ -23,6 +24,7 @@ protected:
                  {{{"type", "EnemyCharController"}},
                   {{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
                   {{"type", "NavMeshAgent"}},
+                  {{"type", "Animator"}, {"controller", "animators/Enemy.json"}},
                   {{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 0.9, 0}}, {"size", {0.8, 1.8, 0.8}}}}},
                 {"children", {{{"name", "Body"}}, {{"name", "Hat"}}}}};
     }
@@ -140,6 +142,29 @@ TEST_F(CharactersTest, AnEnemyFreezesWhenTheLevelFailsAndStillCostsAMemberAfterw
     EXPECT_TRUE(enemy->rb()->isKinematic);
     enemy->OnTriggerEnter(*player().mainChar->GetComponent<platform::Collider>());
     EXPECT_EQ(player().GetAllyCount(), 2);
+}
+
+TEST_F(CharactersTest, JoiningMembersRunInStepWithTheLeaderAndOnlyRunningSwitchesTheAnimatorOn) {
+    LoadCrowd(Level(), crowdtest::Player("Blue", 1));
+    StartRun();
+    player().move = false;
+    RunSeconds(0.27);  // part of the way into a run cycle
+    auto* leader = player().mainChar->GetComponent<platform::Animator>();
+    ASSERT_EQ(leader->GetCurrentAnimatorStateInfo(0).name, "Run");
+    player().AddAlly(1);
+    auto* copy = Member(1)->GetComponent<platform::Animator>();
+    const float lead = leader->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    EXPECT_EQ(copy->GetCurrentAnimatorStateInfo(0).name, "Run");
+    EXPECT_NEAR(copy->GetCurrentAnimatorStateInfo(0).normalizedTime, lead - std::floor(lead), 1e-4f);
+
+    game::AllyCharController* f = Find("Player/Crowd/Follower_0")->GetComponent<game::AllyCharController>();
+    auto* own = f->GetComponent<platform::Animator>();
+    f->DisableAnimator();
+    f->Idle();
+    EXPECT_FALSE(own->enabled());
+    f->PlayAnim("Run", 0.5f);
+    EXPECT_TRUE(own->enabled());
+    EXPECT_NEAR(own->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-5f);
 }
 
 TEST_F(CharactersTest, AnAllyGroupShowsPerfectWhenItsLastAllyIsReported) {

@@ -42,7 +42,8 @@ inline json WaitingAlly(const std::string& name, const std::string& color, float
             {"components",
              {{{"type", "AllyCharController"}, {"_Color", color}},
               {{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 0.9, 0}}, {"size", {0.6, 1.8, 0.6}}},
-              {{"type", "SkinnedMeshRenderer"}}}}};
+              {{"type", "SkinnedMeshRenderer"}},
+              {{"type", "Animator"}, {"controller", "animators/Character.json"}}}}};
 }
 
 inline json Player(const std::string& color = "Blue", int followers = 0) {
@@ -53,13 +54,15 @@ inline json Player(const std::string& color = "Blue", int followers = 0) {
            {{{"type", "AllyCharController"}, {"_Color", color}},
             {{"type", "MarkerManager"}},
             {{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 0.9, 0}}, {"size", {0.6, 1.8, 0.6}}},
-            {{"type", "SkinnedMeshRenderer"}, {"materials", {color}}}}}}});
+            {{"type", "SkinnedMeshRenderer"}, {"materials", {color}}},
+            {{"type", "Animator"}, {"controller", "animators/Character.json"}}}}}});
     for (int i = 0; i < followers; ++i)
         crowd.push_back({{"name", "Follower_" + std::to_string(i)},
                          {"components",
                           {{{"type", "AllyCharController"}, {"_Color", color}},
                            {{"type", "MarkerManager"}},
-                           {{"type", "SkinnedMeshRenderer"}}}}});
+                           {{"type", "SkinnedMeshRenderer"}},
+                           {{"type", "Animator"}, {"controller", "animators/Character.json"}}}}});
     json runner = {{"type", "PlayerController"},
                    {"_CamShake", "Player/Camera"},
                    {"_PlatformLayer", 256},
@@ -86,6 +89,10 @@ class CrowdTest : public flowtest::FlowTest {
 protected:
     void SetUp() override {
         flowtest::FlowTest::SetUp();
+        std::filesystem::create_directories(dir / "animators");
+        for (const char* file : {"Character.json", "Enemy.json"})
+            std::filesystem::copy_file(std::filesystem::path(FLIPCROWD_SOURCE_DIR) / "content/animators" / file,
+                                       dir / "animators" / file);
         for (size_t i = 0; i < Colors().size(); ++i) {
             auto m = std::make_shared<platform::Material>();
             m->name = Colors()[i];
