@@ -1,12 +1,18 @@
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/author.h"
 #include "app/desktop.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "platform/backend/sdl/sdl_devices.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "author")
+        return app::RunAuthor(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     app::Options options;
     if (auto exit = app::ParseOptions(argc, argv, options)) return *exit;
     platform::backend::InstallSdlDevices();

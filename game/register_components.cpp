@@ -6,12 +6,15 @@
 #include "game/crowd/anim_param_manager.h"
 #include "game/crowd/color_changer.h"
 #include "game/crowd/color_parent.h"
+#include "game/crowd/circle_generater.h"
 #include "game/crowd/color_platform.h"
 #include "game/crowd/enemy_char_controller.h"
 #include "game/crowd/floating_text.h"
 #include "game/crowd/material_with_string.h"
+#include "game/crowd/pattern_generator.h"
 #include "game/crowd/player_controller.h"
 #include "game/crowd/scene_references.h"
+#include "game/crowd/triggered_list.h"
 #include "game/dressing/animate_obj.h"
 #include "game/dressing/destroy_by_time.h"
 #include "game/dressing/env_manager.h"
@@ -61,6 +64,9 @@ void RegisterComponents() {
     ComponentRegistry::Register<ColorChanger>("ColorChanger");
     ComponentRegistry::Register<ColorPlatform>("ColorPlatform");
     ComponentRegistry::Register<ColorParent>("ColorParent");
+    ComponentRegistry::Register<PatternGenerator>("PatternGenerator");
+    ComponentRegistry::Register<CircleGenerater>("CircleGenerater");
+    ComponentRegistry::Register<TriggeredList>("TriggeredList");
     ComponentRegistry::Register<Multiplier>("Multiplier");
     ComponentRegistry::Register<NumberWall>("NumberWall");
     ComponentRegistry::Register<Boulder>("Boulder");
