@@ -71,7 +71,7 @@ public:
     int indexCountGap = 0;
     // --- crowd ---
     // The most members a crowd can have; AddAlly clamps to it (a gate could otherwise ask for millions).
-    static constexpr int kMaxCrowd = 10000;
+    static constexpr int kMaxCrowd = 20000;
     platform::Ref<AllyCharController> mainChar;
     platform::Ref<platform::Text> playerCount;
     glm::vec3 playerCountScale{1.0f};
