@@ -4,6 +4,9 @@
 
 #include "crowd/crowd_fixture.h"
 #include "game/crowd/ally_char_controller.h"
+#include "platform/pool/object_pool.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/text_mesh.h"
 #include "platform/runtime/time.h"
 
 namespace {
@@ -185,6 +188,77 @@ TEST_F(RosterTest, AddingToAnEmptyRosterDoesNothing) {
     player().AddAlly(2);
     EXPECT_EQ(player().GetAllyCount(), 0);
     EXPECT_EQ(player().score, score);
+}
+
+}  // namespace
+
+namespace {
+
+using crowdtest::json;
+
+TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
+    auto text = [](const std::string& name) {
+        return json{{"name", name},
+                    {"components",
+                     {{{"type", "TextMesh"}},
+                      {{"type", "FloatingText"}},
+                      {{"type", "ReturnToPool"}, {"_Pool", "3DPool"}, {"_Time", 0.8}}}}};
+    };
+    json effects = {
+        {"name", "Effects"},
+        {"children",
+         {{{"name", "Templates"},
+           {"active", false},
+           {"children",
+            {text("Gain"),
+             text("Loss"),
+             {{"name", "Splash"},
+              {"components",
+               {{{"type", "ParticleSystem"}}, {{"type", "ReturnToPool"}, {"_Pool", "3DPool"}, {"_Time", 0.7}}}},
+              {"children", {{{"name", "Drops"}, {"components", {{{"type", "ParticleSystem"}}}}}}}}}}},
+          {{"name", "Pool"},
+           {"components",
+            {{{"type", "ObjectPool"},
+              {"poolName", "3DPool"},
+              {"items", {{{"prefab", "Effects/Templates/Gain"}, {"preload", 2}}}}}}}}}}};
+    json runner = crowdtest::Player();
+    runner["components"][0]["_ScoreAnim"] = "Effects/Templates/Gain";
+    runner["components"][0]["_RedScoreAnim"] = "Effects/Templates/Loss";
+    runner["components"][0]["_SplashParticle"] = "Effects/Templates/Splash";
+    LoadCrowd(Level(), runner, json::array({effects}));
+    StartRun();
+    player().move = false;
+    platform::ObjectPool* pool = platform::Pools::Get("3DPool");
+    ASSERT_NE(pool, nullptr);
+    platform::GameObject* gain = Find("Effects/Templates/Gain");
+    platform::GameObject* splash = Find("Effects/Templates/Splash");
+    player().AddAlly(3);
+    player().OnCountDecreased(2);
+    RunSeconds(0.1);
+    ASSERT_EQ(pool->CopyCount(gain), 2);  // the preloaded copies, one of them out now
+    EXPECT_EQ(pool->FreeCount(gain), 1);
+    std::vector<std::string> shown;
+    for (auto* label : engine->activeScene().FindObjectsOfType<platform::TextMesh>()) {
+        shown.push_back(label->text);
+        EXPECT_FLOAT_EQ(label->transform()->position().x, 0.5f);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"+3", "-2"}));
+
+    player().OnRightPlatform();
+    std::vector<platform::ParticleSystem*> bursts;
+    for (auto* ps : engine->activeScene().FindObjectsOfType<platform::ParticleSystem>()) bursts.push_back(ps);
+    ASSERT_EQ(bursts.size(), 2u);  // the copy and its child
+    const platform::Color blue = *game::ColorTable()->GetColorForName("Blue");
+    for (auto* ps : bursts) {
+        EXPECT_EQ(ps->startColor, blue);
+        EXPECT_GT(ps->particleCount(), 0);
+    }
+    EXPECT_EQ(pool->CopyCount(splash), 1);
+    RunSeconds(1.0);  // every copy back in the pool
+    EXPECT_EQ(pool->FreeCount(gain), 2);
+    EXPECT_EQ(pool->FreeCount(splash), 1);
+    EXPECT_TRUE(engine->activeScene().FindObjectsOfType<platform::TextMesh>().empty());
 }
 
 }  // namespace
