@@ -53,7 +53,9 @@ TEST_F(RosterTest, RemovalsTakeTheLastMembersAndAnEmptyRosterFailsTheLevel) {
         EXPECT_EQ(Floats(), std::vector<std::string>{"-" + std::to_string(c.count)});
         EXPECT_EQ(Events("fail").size(), c.fails ? 1u : 0u);
         RunSeconds(0.3);
-        if (!c.fails) EXPECT_EQ(Label(), std::to_string(c.left));
+        if (!c.fails) {
+            EXPECT_EQ(Label(), std::to_string(c.left));
+        }
         // The label holder is hidden once the level failed, and the runner stands.
         EXPECT_EQ(LabelHolder()->gameObject()->activeSelf(), !c.fails);
         EXPECT_EQ(player().move, !c.fails);
