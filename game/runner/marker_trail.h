@@ -27,8 +27,7 @@ public:
         slots_[Slot(count_)] = marker;
         ++count_;
         if (count_ >= kCutAt) {
-            int drop = count_ - kKeep;
-            start_ = (start_ + drop) % kCutAt;
+            start_ = static_cast<int>(Slot(count_ - kKeep));
             count_ = kKeep;
         }
     }
@@ -40,11 +39,18 @@ public:
     }
 
 private:
-    size_t Slot(int index) const { return static_cast<size_t>((start_ + index) % kCutAt); }
+    // start_ and index both lie in [0, kCutAt], so one subtraction wraps their sum.
+    size_t Slot(int index) const {
+        int slot = start_ + index;
+        if (slot >= kCutAt) slot -= kCutAt;
+        return static_cast<size_t>(slot);
+    }
 
-    std::array<Marker, kCutAt> slots_{};
+    // The bookkeeping sits before the slots, on the cache line of the owner's own fields, so a push
+    // touches that line and the one slot it writes.
     int start_ = 0;
     int count_ = 0;
+    std::array<Marker, kCutAt> slots_{};
 };
 
 }  // namespace game

@@ -50,29 +50,44 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
+namespace {
+// m * (p, 1), added up in the order a matrix product adds up its last column, so a position worked out
+// this way is the translation of the matrix built from the same values, to the bit.
+glm::vec3 PlacePoint(const glm::mat4& m, const glm::vec3& p) {
+    return glm::vec3(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3]);
+}
+}  // namespace
+
 void Transform::Refresh() const {
-    // translate * rotate * scale, written out: the rotation's columns scaled, the position last.
-    glm::mat3 r = glm::mat3_cast(localRotation_);
-    glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
-                    glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
     if (parent_) {
-        const WorldPose& p = parent_->World();
-        world_.matrix = p.matrix * local;
+        const glm::mat4& parentMatrix = parent_->Matrix();
+        const WorldPose& p = parent_->world_;
+        world_.position = PlacePoint(parentMatrix, localPosition_);
         world_.rotation = p.rotation * localRotation_;
         world_.scale = p.scale * localScale_;
     } else {
-        world_.matrix = local;
+        world_.position = localPosition_;
         world_.rotation = localRotation_;
         world_.scale = localScale_;
     }
     stale_ = false;
+    matrixStale_ = true;
     inverseStale_ = true;
 }
 
+void Transform::BuildMatrix() const {
+    // translate * rotate * scale, written out: the rotation's columns scaled, the position last.
+    glm::mat3 r = glm::mat3_cast(localRotation_);
+    glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
+                    glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
+    matrix_ = parent_ ? parent_->Matrix() * local : local;
+    matrixStale_ = false;
+}
+
 glm::mat4 Transform::worldToLocalMatrix() const {
-    const WorldPose& w = World();
+    const glm::mat4& m = Matrix();
     if (inverseStale_) {
-        inverse_ = glm::inverse(w.matrix);
+        inverse_ = glm::inverse(m);
         inverseStale_ = false;
     }
     return inverse_;
@@ -118,8 +133,17 @@ void Transform::SetRotation(const glm::quat& world) {
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
-    SetPosition(p);
-    SetRotation(r);
+    glm::vec3 local = p;
+    glm::quat turn = r;
+    if (parent_) {
+        local = glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f));
+        turn = glm::inverse(parent_->rotation()) * r;
+    }
+    turn = glm::normalize(turn);
+    if (local == localPosition_ && turn == localRotation_) return;
+    localPosition_ = local;
+    localRotation_ = turn;
+    Changed();
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {

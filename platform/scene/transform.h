@@ -1,10 +1,13 @@
 // Transform: position, rotation and scale of a GameObject, and its place in the hierarchy.
 //
 // Contract:
-// - Local values are stored; world values (matrix, its inverse, position, rotation, scale) are cached.
-//   A change of local values or of parent marks the transform and its whole subtree stale, and the next
-//   read recomputes from the nearest up-to-date ancestor, so a parent's move is seen by every descendant
-//   at once and an unmoved object costs nothing to read. The track runs along +z, up is +y.
+// - Local values are stored; world values (position, rotation, scale, and apart from them the matrix and
+//   its inverse) are cached. A change of local values or of parent marks the transform and its whole
+//   subtree stale, and the next read recomputes from the nearest up-to-date ancestor, so a parent's move
+//   is seen by every descendant at once and an unmoved object costs nothing to read. Reading position,
+//   rotation or scale never builds this transform's matrix (only its parent's, once for all children);
+//   the matrix is built when it is asked for, and position() is always its translation, to the bit.
+//   The track runs along +z, up is +y.
 // - changeCount() changes whenever this transform's world pose may have changed since it was last read:
 //   a change of its own local values, of its parent, or of any ancestor's. It never changes otherwise
 //   (reading, sibling order, a change elsewhere, setting a value it already has). Physics bodies,
@@ -43,16 +46,17 @@ public:
     void SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotationNormalized(EulerToQuat(degrees)); }
 
     // --- world values ---
-    glm::vec3 position() const { return glm::vec3(World().matrix[3]); }
+    glm::vec3 position() const { return World().position; }
     glm::quat rotation() const { return World().rotation; }
     glm::vec3 eulerAngles() const { return QuatToEuler(rotation()); }
     glm::vec3 lossyScale() const { return World().scale; }
     void SetPosition(const glm::vec3& world);
     void SetRotation(const glm::quat& world);
     void SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+    // The same as SetPosition then SetRotation, counted as one change.
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
 
-    glm::mat4 localToWorldMatrix() const { return World().matrix; }
+    glm::mat4 localToWorldMatrix() const { return Matrix(); }
     glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
@@ -87,7 +91,7 @@ private:
     friend class Engine;
 
     struct WorldPose {
-        glm::mat4 matrix{1.0f};
+        glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 scale{1.0f};
     };
@@ -96,26 +100,37 @@ private:
         if (stale_) Refresh();
         return world_;
     }
+    // The cached world matrix, built first if stale.
+    const glm::mat4& Matrix() const {
+        if (stale_) Refresh();
+        if (matrixStale_) BuildMatrix();
+        return matrix_;
+    }
     void Refresh() const;
+    void BuildMatrix() const;
     void SetLocalRotationNormalized(const glm::quat& r);
     // Marks this transform and its subtree stale, counting a change for each one that was up to date.
     // A stale transform's subtree is stale too (a read refreshes the ancestors first), so the walk stops
     // at the first stale node it meets.
     void Changed();
 
-    glm::vec3 localPosition_{0.0f};
-    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale_{1.0f};
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-
-    mutable WorldPose world_;
-    mutable glm::mat4 inverse_{1.0f};
+    // What every step touches comes first, together (a crowd moves thousands of these a step); the
+    // matrices, which most objects never read, come last.
     mutable uint64_t changeCount_ = 1;
     // New transforms start stale: a transform created under a parent (Scene::Create) is placed without
     // a call here, and its first read must see the parent.
     mutable bool stale_ = true;
+    mutable bool matrixStale_ = true;
     mutable bool inverseStale_ = true;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    mutable WorldPose world_;
+
+    mutable glm::mat4 matrix_{1.0f};
+    mutable glm::mat4 inverse_{1.0f};
 };
 
 }  // namespace platform
