@@ -58,13 +58,25 @@ glm::vec3 PlacePoint(const glm::mat4& m, const glm::vec3& p) {
 }
 }  // namespace
 
+const glm::quat& Transform::KeepChildLocalRotation(const glm::quat& inverse, const glm::quat& world) const {
+    childLocalFrom_ = world;
+    childLocal_ = glm::normalize(inverse * world);
+    childLocalKept_ = true;
+    return childLocal_;
+}
+
+const glm::quat& Transform::KeepChildWorldRotation(const glm::quat& rotation, const glm::quat& local) const {
+    childWorldFrom_ = local;
+    childWorld_ = rotation * local;
+    childWorldKept_ = true;
+    return childWorld_;
+}
+
 void Transform::Refresh() const {
     if (parent_) {
-        const glm::mat4& parentMatrix = parent_->Matrix();
-        const WorldPose& p = parent_->world_;
-        world_.position = PlacePoint(parentMatrix, localPosition_);
-        world_.rotation = p.rotation * localRotation_;
-        world_.scale = p.scale * localScale_;
+        world_.position = PlacePoint(parent_->Matrix(), localPosition_);
+        world_.rotation = parent_->ChildWorldRotation(localRotation_);
+        world_.scale = parent_->world_.scale * localScale_;
     } else {
         world_.position = localPosition_;
         world_.rotation = localRotation_;
@@ -73,6 +85,9 @@ void Transform::Refresh() const {
     stale_ = false;
     matrixStale_ = true;
     inverseStale_ = true;
+    inverseRotationStale_ = true;
+    childLocalKept_ = false;
+    childWorldKept_ = false;
 }
 
 void Transform::BuildMatrix() const {
@@ -84,14 +99,7 @@ void Transform::BuildMatrix() const {
     matrixStale_ = false;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const {
-    const glm::mat4& m = Matrix();
-    if (inverseStale_) {
-        inverse_ = glm::inverse(m);
-        inverseStale_ = false;
-    }
-    return inverse_;
-}
+glm::mat4 Transform::worldToLocalMatrix() const { return Inverse(); }
 
 uint64_t Transform::changeCount() const {
     // Bringing the pose up to date is what lets the next change count again (see Changed).
@@ -125,25 +133,29 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    SetLocalPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world);
+    SetLocalPosition(parent_ ? glm::vec3(parent_->Inverse() * glm::vec4(world, 1.0f)) : world);
 }
 
 void Transform::SetRotation(const glm::quat& world) {
-    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    SetLocalRotationNormalized(parent_ ? parent_->ChildLocalRotation(world) : glm::normalize(world));
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
     glm::vec3 local = p;
-    glm::quat turn = r;
+    glm::quat turn;
     if (parent_) {
-        local = glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f));
-        turn = glm::inverse(parent_->rotation()) * r;
+        local = glm::vec3(parent_->Inverse() * glm::vec4(p, 1.0f));
+        turn = parent_->ChildLocalRotation(r);
+    } else {
+        turn = glm::normalize(r);
     }
-    turn = glm::normalize(turn);
-    if (local == localPosition_ && turn == localRotation_) return;
-    localPosition_ = local;
-    localRotation_ = turn;
-    Changed();
+    if (local != localPosition_ || turn != localRotation_) {
+        localPosition_ = local;
+        localRotation_ = turn;
+        Changed();
+    }
+    // The same values the next read would work out; Changed has marked the subtree already.
+    if (stale_) Refresh();
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string_view>
@@ -53,7 +54,9 @@ public:
     void SetPosition(const glm::vec3& world);
     void SetRotation(const glm::quat& world);
     void SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
-    // The same as SetPosition then SetRotation, counted as one change.
+    // The same as SetPosition then SetRotation, counted as one change. The world pose is worked out at
+    // once, even when nothing changed but an ancestor moved: the parent's pose is at hand now, and the
+    // next read finds it ready.
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
 
     glm::mat4 localToWorldMatrix() const { return Matrix(); }
@@ -61,7 +64,7 @@ public:
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
-    glm::vec3 InverseTransformDirection(const glm::vec3& world) const { return glm::inverse(rotation()) * world; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const { return InverseRotation() * world; }
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
@@ -106,6 +109,41 @@ private:
         if (matrixStale_) BuildMatrix();
         return matrix_;
     }
+    // The cached inverses of the world matrix and rotation, worked out first if stale.
+    const glm::mat4& Inverse() const {
+        const glm::mat4& m = Matrix();
+        if (inverseStale_) {
+            inverse_ = glm::inverse(m);
+            inverseStale_ = false;
+        }
+        return inverse_;
+    }
+    const glm::quat& InverseRotation() const {
+        const WorldPose& w = World();
+        if (inverseRotationStale_) {
+            inverseRotation_ = glm::inverse(w.rotation);
+            inverseRotationStale_ = false;
+        }
+        return inverseRotation_;
+    }
+    // A child's local rotation for a world rotation, and its world rotation for a local one, under this
+    // transform. Children are often given one and the same rotation in a row (a crowd standing in line
+    // behind its leader), so the last answer of each is kept, keyed by the exact bits it was worked out
+    // from, until this transform's own rotation may change: the answer is the same either way.
+    const glm::quat& ChildLocalRotation(const glm::quat& world) const {
+        const glm::quat& inverse = InverseRotation();  // a refresh here drops the kept answer
+        if (childLocalKept_ && SameBits(world, childLocalFrom_)) return childLocal_;
+        return KeepChildLocalRotation(inverse, world);
+    }
+    const glm::quat& ChildWorldRotation(const glm::quat& local) const {
+        const glm::quat& rotation = World().rotation;
+        if (childWorldKept_ && SameBits(local, childWorldFrom_)) return childWorld_;
+        return KeepChildWorldRotation(rotation, local);
+    }
+    const glm::quat& KeepChildLocalRotation(const glm::quat& inverse, const glm::quat& world) const;
+    const glm::quat& KeepChildWorldRotation(const glm::quat& rotation, const glm::quat& local) const;
+    // The same bits (== would take -0 for 0, whose products can differ in sign).
+    static bool SameBits(const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof(glm::quat)) == 0; }
     void Refresh() const;
     void BuildMatrix() const;
     void SetLocalRotationNormalized(const glm::quat& r);
@@ -114,23 +152,31 @@ private:
     // at the first stale node it meets.
     void Changed();
 
-    // What every step touches comes first, together (a crowd moves thousands of these a step); the
-    // matrices, which most objects never read, come last.
+    // A crowd marks, places and reads thousands of these a step, each in its own pass: what marking
+    // touches comes first, then what a read touches, then the local values; the matrices and the kept
+    // answers, which most objects never use, come last.
+    std::vector<Transform*> children_;
     mutable uint64_t changeCount_ = 1;
     // New transforms start stale: a transform created under a parent (Scene::Create) is placed without
     // a call here, and its first read must see the parent.
     mutable bool stale_ = true;
     mutable bool matrixStale_ = true;
     mutable bool inverseStale_ = true;
+    mutable bool inverseRotationStale_ = true;
+    mutable bool childLocalKept_ = false;
+    mutable bool childWorldKept_ = false;
+    mutable WorldPose world_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
-    mutable WorldPose world_;
 
     mutable glm::mat4 matrix_{1.0f};
     mutable glm::mat4 inverse_{1.0f};
+    mutable glm::quat inverseRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    // The kept answers of ChildLocalRotation and ChildWorldRotation, with what they were worked out from.
+    mutable glm::quat childLocalFrom_{1.0f, 0.0f, 0.0f, 0.0f}, childLocal_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::quat childWorldFrom_{1.0f, 0.0f, 0.0f, 0.0f}, childWorld_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace platform
