@@ -111,7 +111,13 @@ void Transform::Changed() {
     if (stale_) return;
     stale_ = true;
     ++changeCount_;
-    for (Transform* child : children_) child->Changed();
+    // A crowd's body has thousands of children, each a cache miss of its own: ask for a few ahead.
+    constexpr size_t kAhead = 8;
+    const size_t n = children_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&children_[i + kAhead]->changeCount_, 1);
+        children_[i]->Changed();
+    }
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {

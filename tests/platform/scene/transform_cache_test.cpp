@@ -234,6 +234,9 @@ TEST_F(TransformCacheTest, CounterAndPoseHoldUnderRandomChanges) {
     };
     auto pick = [&] { return all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)]; };
     std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    // Rotations given again and again, as a crowd's followers get them: parents keep the last answer.
+    std::vector<glm::quat> turns;
+    for (int i = 0; i < 3; ++i) turns.push_back(EulerToQuat({value(rng) * 30, value(rng) * 30, value(rng) * 30}));
 
     for (int step = 0; step < 3000; ++step) {
         Transform* t = pick();
@@ -264,11 +267,19 @@ TEST_F(TransformCacheTest, CounterAndPoseHoldUnderRandomChanges) {
             case 5:
                 t->SetLocalPosition(t->localPosition());
                 break;
-            case 6:
-                t->SetPositionAndRotation({value(rng), value(rng), value(rng)},
-                                          EulerToQuat({value(rng) * 30, value(rng) * 30, value(rng) * 30}));
-                touchSubtree(t);
+            case 6: {
+                const glm::vec3 p{value(rng), value(rng), value(rng)};
+                const glm::quat& r = turns[std::uniform_int_distribution<size_t>(0, turns.size() - 1)(rng)];
+                const glm::vec3 wasAt = t->localPosition();
+                const glm::quat wasTurned = t->localRotation();
+                if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+                    t->SetPositionAndRotation(p, r);
+                else
+                    t->SetRotation(r);
+                // A turn it already has leaves it as it was.
+                if (t->localPosition() != wasAt || t->localRotation() != wasTurned) touchSubtree(t);
                 break;
+            }
             default: {
                 uint64_t now = t->changeCount();
                 if (touched[t])
@@ -281,8 +292,10 @@ TEST_F(TransformCacheTest, CounterAndPoseHoldUnderRandomChanges) {
                 // Position, rotation and scale are cached apart from the matrix: they must agree with it
                 // (the position to the bit) and with the chain.
                 ASSERT_EQ(t->position(), glm::vec3(t->localToWorldMatrix()[3])) << "step " << step;
-                ASSERT_LT(1.0f - std::abs(glm::dot(t->rotation(), ChainRotation(t))), 1e-5f) << "step " << step;
-                ASSERT_TRUE(Near(t->lossyScale(), ChainScale(t), 1e-3f)) << "step " << step;
+                // The cached rotation and scale are the chain's products, worked out in the same order, so
+                // kept answers or not they match to the bit.
+                ASSERT_EQ(t->rotation(), ChainRotation(t)) << "step " << step;
+                ASSERT_EQ(t->lossyScale(), ChainScale(t)) << "step " << step;
             }
         }
     }
