@@ -226,6 +226,13 @@ private:
     Event::Subscription swipeUp_, swipeDown_, swipeLeft_, swipeRight_;
     int poseWarnedLevel_ = -1;
     double nextRunnerTrace_ = 0.0;
+    // Each follower's transform as last found, with the member it was found on: SnakeLikeMovement
+    // reuses it while the same member (same handle, still alive) holds the place.
+    struct FollowerPlace {
+        platform::ObjectHandle member;
+        platform::Transform* transform = nullptr;
+    };
+    std::vector<FollowerPlace> followerPlaces_;
 };
 
 }  // namespace game

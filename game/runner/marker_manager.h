@@ -27,6 +27,10 @@ public:
     void Fields(V& v) {
         v.Field("dontRecord", dontRecord);
     }
+
+private:
+    // An object keeps its transform for life; holding it saves a hop through the object every step.
+    platform::Transform* transform_ = nullptr;
 };
 
 }  // namespace game

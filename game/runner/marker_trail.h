@@ -4,9 +4,14 @@
 // kCutAt marks, so it never holds more than kCutAt - 1 (300) marks. Index 0 is the oldest mark, size() - 1
 // the newest. The ring holds kCutAt slots: a push that would make kCutAt marks first lands, then the
 // oldest size() - kKeep are dropped by moving the start, with no copying.
+//
+// Storage: a trail takes its ring when it is made and gives it back when it goes; nothing is allocated
+// in between. Rings come from a pool, kBlockRings to a block, the block holding slot s of all its rings
+// side by side. A crowd's members record once a step each, usually at the same slot, so a step's writes
+// land next to each other instead of one to every 8 KB, and the members' own objects, with no ring
+// inside them, lie close together too. Copies copy the marks into a ring of their own.
 #pragma once
 
-#include <array>
 #include <cstddef>
 
 #include "game/runner/marker.h"
@@ -17,18 +22,26 @@ class MarkerTrail {
 public:
     static constexpr int kCutAt = 301;
     static constexpr int kKeep = 250;
+    static constexpr int kBlockRings = 64;
+
+    MarkerTrail();
+    ~MarkerTrail();
+    MarkerTrail(const MarkerTrail& other);
+    MarkerTrail& operator=(const MarkerTrail& other);
 
     int size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const Marker& operator[](int index) const { return slots_[Slot(index)]; }
+    const Marker& operator[](int index) const { return ring_[Slot(index) * kBlockRings]; }
     const Marker& back() const { return (*this)[count_ - 1]; }
 
-    void push_back(const Marker& marker) {
-        slots_[Slot(count_)] = marker;
+    void push_back(const Marker& marker) { push_back(marker.position, marker.rotation); }
+    void push_back(const glm::vec3& position, const glm::quat& rotation) {
+        Marker& slot = ring_[Slot(count_) * kBlockRings];
+        slot.position = position;
+        slot.rotation = rotation;
         ++count_;
         if (count_ >= kCutAt) {
-            int drop = count_ - kKeep;
-            start_ = (start_ + drop) % kCutAt;
+            start_ = static_cast<int>(Slot(count_ - kKeep));
             count_ = kKeep;
         }
     }
@@ -40,11 +53,17 @@ public:
     }
 
 private:
-    size_t Slot(int index) const { return static_cast<size_t>((start_ + index) % kCutAt); }
+    // start_ and index both lie in [0, kCutAt], so one subtraction wraps their sum.
+    size_t Slot(int index) const {
+        int slot = start_ + index;
+        if (slot >= kCutAt) slot -= kCutAt;
+        return static_cast<size_t>(slot);
+    }
 
-    std::array<Marker, kCutAt> slots_{};
     int start_ = 0;
     int count_ = 0;
+    Marker* ring_;  // slot s at ring_[s * kBlockRings]
+    void* block_;   // the pool's block the ring belongs to
 };
 
 }  // namespace game

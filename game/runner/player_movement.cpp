@@ -301,13 +301,26 @@ void PlayerController::SnakeLikeMovement() {
     MarkerManager* trail = TrailOf(leader);
     if (!leader || !trail) return;
     platform::Transform* lead = leader->transform();
-    for (size_t i = 1; i < allyChars.size(); ++i) {
+    const size_t count = allyChars.size();
+    if (followerPlaces_.size() != count) followerPlaces_.resize(count);  // only when the crowd changes
+    // A crowd is thousands of transforms, each a cache miss of its own: ask for a few ahead. A place
+    // ahead may be out of date (its member gone); a prefetch of it is harmless.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 1; i < count; ++i) {
+        if (i + kAhead < count)
+            if (const char* ahead = reinterpret_cast<const char*>(followerPlaces_[i + kAhead].transform)) {
+                __builtin_prefetch(ahead + 64, 1);
+                __builtin_prefetch(ahead + 128, 1);
+                __builtin_prefetch(ahead + 192, 1);
+            }
         AllyCharController* follower = allyChars[i].Get();
         if (!follower) {
             platform::Log::ErrorF("Error : crowd member {} is gone", i);
             continue;
         }
-        platform::Transform* t = follower->transform();
+        FollowerPlace& place = followerPlaces_[i];
+        if (!(place.member == allyChars[i].handle())) place = {allyChars[i].handle(), follower->transform()};
+        platform::Transform* t = place.transform;
         const int n = trail->markerList.size();
         const int k = static_cast<int>(i) * indexCountGap;
         if (k + 1 < n) {

@@ -50,33 +50,56 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
+namespace {
+// m * (p, 1), added up in the order a matrix product adds up its last column, so a position worked out
+// this way is the translation of the matrix built from the same values, to the bit.
+glm::vec3 PlacePoint(const glm::mat4& m, const glm::vec3& p) {
+    return glm::vec3(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3]);
+}
+}  // namespace
+
+const glm::quat& Transform::KeepChildLocalRotation(const glm::quat& inverse, const glm::quat& world) const {
+    childLocalFrom_ = world;
+    childLocal_ = glm::normalize(inverse * world);
+    childLocalKept_ = true;
+    return childLocal_;
+}
+
+const glm::quat& Transform::KeepChildWorldRotation(const glm::quat& rotation, const glm::quat& local) const {
+    childWorldFrom_ = local;
+    childWorld_ = rotation * local;
+    childWorldKept_ = true;
+    return childWorld_;
+}
+
 void Transform::Refresh() const {
-    // translate * rotate * scale, written out: the rotation's columns scaled, the position last.
-    glm::mat3 r = glm::mat3_cast(localRotation_);
-    glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
-                    glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
     if (parent_) {
-        const WorldPose& p = parent_->World();
-        world_.matrix = p.matrix * local;
-        world_.rotation = p.rotation * localRotation_;
-        world_.scale = p.scale * localScale_;
+        world_.position = PlacePoint(parent_->Matrix(), localPosition_);
+        world_.rotation = parent_->ChildWorldRotation(localRotation_);
+        world_.scale = parent_->world_.scale * localScale_;
     } else {
-        world_.matrix = local;
+        world_.position = localPosition_;
         world_.rotation = localRotation_;
         world_.scale = localScale_;
     }
     stale_ = false;
+    matrixStale_ = true;
     inverseStale_ = true;
+    inverseRotationStale_ = true;
+    childLocalKept_ = false;
+    childWorldKept_ = false;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const {
-    const WorldPose& w = World();
-    if (inverseStale_) {
-        inverse_ = glm::inverse(w.matrix);
-        inverseStale_ = false;
-    }
-    return inverse_;
+void Transform::BuildMatrix() const {
+    // translate * rotate * scale, written out: the rotation's columns scaled, the position last.
+    glm::mat3 r = glm::mat3_cast(localRotation_);
+    glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
+                    glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
+    matrix_ = parent_ ? parent_->Matrix() * local : local;
+    matrixStale_ = false;
 }
+
+glm::mat4 Transform::worldToLocalMatrix() const { return Inverse(); }
 
 uint64_t Transform::changeCount() const {
     // Bringing the pose up to date is what lets the next change count again (see Changed).
@@ -88,7 +111,13 @@ void Transform::Changed() {
     if (stale_) return;
     stale_ = true;
     ++changeCount_;
-    for (Transform* child : children_) child->Changed();
+    // A crowd's body has thousands of children, each a cache miss of its own: ask for a few ahead.
+    constexpr size_t kAhead = 8;
+    const size_t n = children_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&children_[i + kAhead]->changeCount_, 1);
+        children_[i]->Changed();
+    }
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
@@ -110,16 +139,29 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    SetLocalPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world);
+    SetLocalPosition(parent_ ? glm::vec3(parent_->Inverse() * glm::vec4(world, 1.0f)) : world);
 }
 
 void Transform::SetRotation(const glm::quat& world) {
-    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    SetLocalRotationNormalized(parent_ ? parent_->ChildLocalRotation(world) : glm::normalize(world));
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
-    SetPosition(p);
-    SetRotation(r);
+    glm::vec3 local = p;
+    glm::quat turn;
+    if (parent_) {
+        local = glm::vec3(parent_->Inverse() * glm::vec4(p, 1.0f));
+        turn = parent_->ChildLocalRotation(r);
+    } else {
+        turn = glm::normalize(r);
+    }
+    if (local != localPosition_ || turn != localRotation_) {
+        localPosition_ = local;
+        localRotation_ = turn;
+        Changed();
+    }
+    // The same values the next read would work out; Changed has marked the subtree already.
+    if (stale_) Refresh();
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {

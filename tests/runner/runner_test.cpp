@@ -275,6 +275,26 @@ TEST_F(RunnerTest, FollowersStandOnTheLeadersTrailOrStraightBehindIt) {
     EXPECT_NEAR(p.allyChars[3]->transform()->position().z, lead.z - 3 * 0.6f, 1e-5f);
 }
 
+// Followers' transforms are kept between steps by roster place: a member that takes another's place
+// is the one that moves there.
+TEST_F(RunnerTest, AMemberMovedToAnotherPlaceInTheRosterIsPlacedThere) {
+    LoadRunner(RunnerLevel(), RunnerPlayer(3, 3));
+    auto& p = player();
+    for (auto* c : Find("Player/Crowd")->GetComponentsInChildren<game::AllyCharController>())
+        if (c != p.mainChar.Get()) p.allyChars.push_back(c);
+    auto* trail = p.mainChar->GetComponent<game::MarkerManager>();
+    trail->markerList.clear();
+    for (int i = 0; i < 10; ++i)
+        trail->markerList.push_back({{0.0f, 2.5f, static_cast<float>(i)}, {1.0f, 0.0f, 0.0f, 0.0f}});
+    p.SnakeLikeMovement();
+    std::swap(p.allyChars[1], p.allyChars[3]);
+    trail->markerList.push_back({{0.0f, 2.5f, 20.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
+    p.SnakeLikeMovement();
+    EXPECT_EQ(p.allyChars[1]->transform()->position().z, 8.0f);  // index 11 - 3
+    EXPECT_EQ(p.allyChars[2]->transform()->position().z, 5.0f);
+    EXPECT_EQ(p.allyChars[3]->transform()->position().z, 2.0f);  // k = 9 now fits: index 11 - 9
+}
+
 TEST_F(RunnerTest, ABlockerEnteredOnceStartsOneKnockBackOfFiftyMarksInSeventeenWaits) {
     json blocker = {{"name", "Blocker"},
                     {"tag", "Blocker"},

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtx/norm.hpp>
+#include <memory>
+#include <vector>
 
+#include "game/crowd/player_controller.h"
+#include "game/flow/game_controller.h"
+#include "game/register_components.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
 #include "platform/runtime/engine.h"
@@ -59,6 +64,69 @@ TEST(MarkerTrail, ClearFrontItemsDropsTheNewest) {
             EXPECT_EQ(trail[0].position.z, 0.0f);  // the oldest stay
             EXPECT_EQ(trail.back().position.z, static_cast<float>(c.left - 1));
         }
+    }
+}
+
+// Trails share blocks of rings: many alive at once, pushed in turn, copied and dropped in between, must
+// each keep their own marks.
+TEST(MarkerTrail, TrailsSharingThePoolKeepTheirOwnMarks) {
+    constexpr int kTrails = 150;  // more than two blocks
+    std::vector<std::unique_ptr<MarkerTrail>> trails;
+    for (int t = 0; t < kTrails; ++t) trails.push_back(std::make_unique<MarkerTrail>());
+    auto mark = [](int t, int i) { return static_cast<float>(t * 1000 + i); };
+    for (int i = 0; i < 320; ++i)  // past a cut
+        for (int t = 0; t < kTrails; ++t) trails[static_cast<size_t>(t)]->push_back(At(mark(t, i)));
+    // Drop every third and make new ones in their places: they start empty and write nowhere else.
+    for (int t = 0; t < kTrails; t += 3) trails[static_cast<size_t>(t)] = std::make_unique<MarkerTrail>();
+    MarkerTrail copy = *trails[1];
+    for (int t = 0; t < kTrails; t += 3)
+        for (int i = 0; i < 5; ++i) trails[static_cast<size_t>(t)]->push_back(At(-mark(t, i)));
+    trails[1]->push_back(At(-1.0f));
+    const std::vector<float> model = ListModel(320);
+    for (int t = 0; t < kTrails; ++t) {
+        const MarkerTrail& trail = *trails[static_cast<size_t>(t)];
+        if (t % 3 == 0) {
+            ASSERT_EQ(trail.size(), 5) << t;
+            for (int i = 0; i < 5; ++i) ASSERT_EQ(trail[i].position.z, -mark(t, i)) << t;
+            continue;
+        }
+        ASSERT_EQ(trail.size(), static_cast<int>(model.size()) + (t == 1 ? 1 : 0)) << t;
+        for (int i = 0; i < static_cast<int>(model.size()); ++i)
+            ASSERT_EQ(trail[i].position.z, mark(t, static_cast<int>(model[static_cast<size_t>(i)]))) << t << " " << i;
+    }
+    // The copy kept the marks as they were and did not see the later push.
+    ASSERT_EQ(copy.size(), static_cast<int>(model.size()));
+    EXPECT_EQ(copy.back().position.z, mark(1, 319));
+}
+
+// Whether a step records is worked out once a step and shared by every recorder: it still follows the
+// session and the runner from one step to the next, and an engine made where an earlier one was (the
+// same address, the same step numbers) asks afresh.
+TEST(MarkerManager, RecordingFollowsTheSessionStepByStepAndAcrossEngines) {
+    game::RegisterComponents();
+    for (bool playing : {true, false, true}) {
+        platform::Engine engine;
+        platform::Scene& scene = engine.activeScene();
+        auto* session = scene.CreateObject("GameController")->AddComponent<game::GameController>();
+        session->state = playing ? game::GameState::Gameplay : game::GameState::Idle;
+        auto* runner = scene.CreateObject("Player")->AddComponent<game::PlayerController>();
+        std::vector<game::MarkerManager*> recorders;
+        for (int i = 0; i < 3; ++i)
+            recorders.push_back(scene.CreateObject("Member")->AddComponent<game::MarkerManager>());
+        recorders[1]->dontRecord = true;
+        engine.Frame(0.02);
+        const int first = playing ? 1 : 0;
+        EXPECT_EQ(recorders[0]->markerList.size(), first) << playing;
+        EXPECT_EQ(recorders[1]->markerList.size(), 0);
+        EXPECT_EQ(recorders[2]->markerList.size(), first);
+        runner->stopRecording = true;
+        engine.Frame(0.02);
+        EXPECT_EQ(recorders[2]->markerList.size(), first);
+        runner->stopRecording = false;
+        session->state = game::GameState::Gameplay;
+        engine.Frame(0.02);
+        EXPECT_EQ(recorders[0]->markerList.size(), first + 1);
+        EXPECT_EQ(recorders[2]->markerList.size(), first + 1);
     }
 }
 

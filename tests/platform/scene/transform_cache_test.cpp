@@ -39,6 +39,15 @@ glm::mat4 ChainMatrix(const Transform* t) {
     return t->parent() ? ChainMatrix(t->parent()) * local : local;
 }
 
+// World rotation and scale as products up the chain (the scale ignores the shear a turned, unevenly
+// scaled parent puts into the matrix, as lossyScale does).
+glm::quat ChainRotation(const Transform* t) {
+    return t->parent() ? ChainRotation(t->parent()) * t->localRotation() : t->localRotation();
+}
+glm::vec3 ChainScale(const Transform* t) {
+    return t->parent() ? ChainScale(t->parent()) * t->localScale() : t->localScale();
+}
+
 class TransformCacheTest : public ::testing::Test {
 protected:
     Engine engine;
@@ -119,6 +128,14 @@ TEST_F(TransformCacheTest, CounterMovesOnAChangeOfSelfOrAnAncestorOnly) {
              t["A"]->SetPosition({4, 0, 0});
          },
          {"A", "A1"}},
+        {"world position and rotation set on A at once",
+         [](auto& t) {
+             t["A"]->SetPositionAndRotation({4, 0, 0}, EulerToQuat({0, 45, 0}));
+         },
+         {"A", "A1"}},
+        {"the world pose A already has",
+         [](auto& t) { t["A"]->SetPositionAndRotation(t["A"]->localPosition(), t["A"]->localRotation()); },
+         {}},
         {"B moves under A keeping its pose", [](auto& t) { t["B"]->SetParent(t["A"], true); }, {"B"}},
         {"A1 moves to the root", [](auto& t) { t["A1"]->SetParent(nullptr, false); }, {"A1"}},
         {"A moves twice unread",
@@ -170,6 +187,34 @@ TEST_F(TransformCacheTest, CounterMovesOnAChangeOfSelfOrAnAncestorOnly) {
     }
 }
 
+// Setting the world pose at once leaves exactly the local values the two separate sets leave, and is
+// one change however many values it touched.
+TEST_F(TransformCacheTest, CombinedWorldPoseSetMatchesTheSeparateSets) {
+    Transform* root = scene.CreateObject("Root")->transform();
+    root->SetLocalPosition({1, 2, 3});
+    root->SetLocalEulerAngles({10, 70, -20});
+    root->SetLocalScale({2, 0.5f, 1.5f});
+    Transform* a = scene.CreateObject("A", root)->transform();
+    Transform* b = scene.CreateObject("B", root)->transform();
+    Transform* child = scene.CreateObject("Child", a)->transform();
+    const glm::vec3 p{-4, 7, 0.25f};
+    const glm::quat r = EulerToQuat({35, -80, 5});
+    a->SetPosition(p);
+    a->SetRotation(r);
+    (void)child->position();
+    const uint64_t before = a->changeCount();
+    const uint64_t childBefore = child->changeCount();
+    b->SetPositionAndRotation(p, r);
+    EXPECT_EQ(b->localPosition(), a->localPosition());
+    EXPECT_EQ(b->localRotation(), a->localRotation());
+    EXPECT_EQ(b->position(), a->position());
+    EXPECT_EQ(b->rotation(), a->rotation());
+    a->SetPositionAndRotation({0, 0, 9}, EulerToQuat({0, 10, 0}));
+    EXPECT_EQ(a->changeCount(), before + 1);
+    EXPECT_EQ(child->changeCount(), childBefore + 1);
+    EXPECT_TRUE(NearMatrix(child->localToWorldMatrix(), ChainMatrix(child)));
+}
+
 // Random moves, re-parents and reads against a model: a counter that was read must differ at its next
 // read exactly when the transform or one of its ancestors changed in between, and every cached pose
 // must match the one worked out from the chain.
@@ -189,10 +234,13 @@ TEST_F(TransformCacheTest, CounterAndPoseHoldUnderRandomChanges) {
     };
     auto pick = [&] { return all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)]; };
     std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    // Rotations given again and again, as a crowd's followers get them: parents keep the last answer.
+    std::vector<glm::quat> turns;
+    for (int i = 0; i < 3; ++i) turns.push_back(EulerToQuat({value(rng) * 30, value(rng) * 30, value(rng) * 30}));
 
     for (int step = 0; step < 3000; ++step) {
         Transform* t = pick();
-        switch (std::uniform_int_distribution<int>(0, 6)(rng)) {
+        switch (std::uniform_int_distribution<int>(0, 7)(rng)) {
             case 0:
                 t->SetLocalPosition({value(rng), value(rng), value(rng)});
                 touchSubtree(t);
@@ -219,6 +267,19 @@ TEST_F(TransformCacheTest, CounterAndPoseHoldUnderRandomChanges) {
             case 5:
                 t->SetLocalPosition(t->localPosition());
                 break;
+            case 6: {
+                const glm::vec3 p{value(rng), value(rng), value(rng)};
+                const glm::quat& r = turns[std::uniform_int_distribution<size_t>(0, turns.size() - 1)(rng)];
+                const glm::vec3 wasAt = t->localPosition();
+                const glm::quat wasTurned = t->localRotation();
+                if (std::uniform_int_distribution<int>(0, 1)(rng) == 0)
+                    t->SetPositionAndRotation(p, r);
+                else
+                    t->SetRotation(r);
+                // A turn it already has leaves it as it was.
+                if (t->localPosition() != wasAt || t->localRotation() != wasTurned) touchSubtree(t);
+                break;
+            }
             default: {
                 uint64_t now = t->changeCount();
                 if (touched[t])
@@ -228,6 +289,13 @@ TEST_F(TransformCacheTest, CounterAndPoseHoldUnderRandomChanges) {
                 seen[t] = now;
                 touched[t] = false;
                 ASSERT_TRUE(NearMatrix(t->localToWorldMatrix(), ChainMatrix(t), 1e-3f)) << "step " << step;
+                // Position, rotation and scale are cached apart from the matrix: they must agree with it
+                // (the position to the bit) and with the chain.
+                ASSERT_EQ(t->position(), glm::vec3(t->localToWorldMatrix()[3])) << "step " << step;
+                // The cached rotation and scale are the chain's products, worked out in the same order, so
+                // kept answers or not they match to the bit.
+                ASSERT_EQ(t->rotation(), ChainRotation(t)) << "step " << step;
+                ASSERT_EQ(t->lossyScale(), ChainScale(t)) << "step " << step;
             }
         }
     }
