@@ -164,6 +164,18 @@ TEST_F(ContactTest, WallsAndBouldersNeedAUnitBeyondTheLastOneAndAreHandledOnce) 
     EXPECT_FALSE(wallRef);  // its number reached 0: it broke
 }
 
+TEST_F(ContactTest, AWallOrGateVolumeWithoutItsComponentIsLoggedAndDoesNotHoldTheRunner) {
+    LoadAndStart(3);
+    for (const char* tag : {"NumberWall", "Boulder", "Multiplier", "ColorChanger", "Bonus"}) {
+        SCOPED_TRACE(tag);
+        log.Clear();
+        Touch(MakeVolume(std::string("Bare") + tag, tag, 30));
+        EXPECT_FALSE(player().obstacleWallHit);
+        EXPECT_EQ(player().GetAllyCount(), 3);
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 1);
+    }
+}
+
 TEST_F(ContactTest, TheFinishLineDoublesTheSpeedOnce) {
     LoadAndStart();
     platform::Collider& line = MakeVolume("Finish", "FinishLine", 300);
