@@ -18,7 +18,10 @@ std::vector<uint8_t> Wav(int format, int channels, int rate, int bits, std::vect
     auto put = [&](uint32_t v, int n) {
         for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    // Byte by byte: gcc 12 at -O2 misreads a four-byte range insert into a fresh vector as an overflow.
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+    };
     tag("RIFF");
     put(0, 4);
     tag("WAVE");
