@@ -12,6 +12,7 @@
 #include "game/audio/haptic_types.h"
 #include "game/audio/sound_manager.h"
 #include "game/crowd/ally_char_controller.h"
+#include "game/crowd/ally_parent.h"
 #include "game/crowd/anim_param_manager.h"
 #include "game/crowd/color_changer.h"
 #include "game/crowd/color_platform.h"
@@ -111,6 +112,8 @@ void PlayerController::AddAlly(AllyCharController* acc) {
         return;
     }
     CoinAcquired(1);
+    // The group is read before the ally leaves it: a whole group taken shows the HUD's "Perfect!".
+    AllyParent* group = acc->transform()->parent() ? acc->GetComponentInParent<AllyParent>() : nullptr;
     platform::Transform* holder = mainChar ? mainChar->transform()->parent() : allyChars[0]->transform()->parent();
     acc->transform()->SetParent(holder, true);
     acc->PlayAnim(AnimParamManager::Names().runParam, LeaderCycle());
@@ -118,6 +121,7 @@ void PlayerController::AddAlly(AllyCharController* acc) {
     SwitchOffFirstCollider(*acc);
     AnimatePlayerCount();
     TraceCrowd("ally");
+    if (group) group->OnAllyAdded(acc);
 }
 
 void PlayerController::AddAlly(int count) {

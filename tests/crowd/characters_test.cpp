@@ -185,4 +185,22 @@ TEST_F(CharactersTest, AnAllyGroupShowsPerfectWhenItsLastAllyIsReported) {
     EXPECT_EQ(Find("UI/Feedback/Line")->GetComponent<platform::Text>()->text, "Perfect!");
 }
 
+TEST_F(CharactersTest, TakingAWholeGroupIntoTheCrowdShowsPerfectOnce) {
+    json group = {
+        {"name", "Group"},
+        {"components", {{{"type", "AllyParent"}, {"_Color", "Blue"}}}},
+        {"children", {crowdtest::WaitingAlly("A", "Blue", 100), crowdtest::WaitingAlly("B", "Blue", 100, 1)}}};
+    LoadCrowd(Level(json::array({group, crowdtest::WaitingAlly("Loner", "Blue", 120)})));
+    auto* a = InLevel("Group/A")->GetComponent<game::AllyCharController>();
+    auto* b = InLevel("Group/B")->GetComponent<game::AllyCharController>();
+    auto* loner = InLevel("Loner")->GetComponent<game::AllyCharController>();
+    player().AddAlly(a);
+    player().AddAlly(loner);  // joins from no group: nothing to report
+    EXPECT_TRUE(Events("feedback").empty());
+    player().AddAlly(b);
+    player().AddAlly(b);  // already in the crowd: not reported again
+    EXPECT_EQ(Events("feedback").size(), 1u);
+    EXPECT_EQ(player().GetAllyCount(), 4);
+}
+
 }  // namespace
