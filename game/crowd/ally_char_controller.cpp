@@ -9,7 +9,6 @@
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
 #include "game/ui/ui_manager.h"
-#include "game/util/find.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
@@ -61,7 +60,7 @@ void AllyCharController::Warnings(std::vector<std::string>& out) const { CheckCo
 
 // --- animation ---
 
-void AllyCharController::GetAnim() { anim = FirstOnActive<platform::Animator>(*gameObject()); }
+void AllyCharController::GetAnim() { anim = GetComponentInChildren<platform::Animator>(false); }
 
 void AllyCharController::ResetTriggers() {
     platform::Animator* a = anim.Get();

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/util/find.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/component.h"
 
@@ -18,7 +17,7 @@ public:
     std::string color;
     platform::Ref<platform::MeshRenderer> rend;
 
-    void Awake() override { rend = FirstOnActive<platform::MeshRenderer>(*gameObject()); }
+    void Awake() override { rend = GetComponentInChildren<platform::MeshRenderer>(false); }
 
     template <class V>
     void Fields(V& v) {

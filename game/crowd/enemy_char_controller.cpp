@@ -3,7 +3,6 @@
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/runner/camera_shake.h"
-#include "game/util/find.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/game_object.h"
@@ -19,7 +18,7 @@ void EnemyCharController::Awake() {
 
 void EnemyCharController::CustomAwake() {
     rb_ = GetComponent<platform::Rigidbody>();
-    anim_ = FirstOnActive<platform::Animator>(*gameObject());
+    anim_ = GetComponentInChildren<platform::Animator>(false);
     agent_ = GetComponent<platform::NavMeshAgent>();
 }
 

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "game/util/find.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/services/trace.h"
@@ -10,7 +9,7 @@
 namespace game {
 
 void BonusTile::Awake() {
-    if (!text) text = FirstOnActive<platform::Text>(*gameObject());
+    if (!text) text = GetComponentInChildren<platform::Text>(false);
     rend = GetComponent<platform::MeshRenderer>();
     if (platform::MeshRenderer* r = rend.Get()) {
         platform::Material& own = r->material();

@@ -2,13 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "game/util/find.h"
 #include "platform/scene/game_object.h"
 
 namespace game {
 
 void Multiplier::Awake() {
-    multiText = FirstOnActive<platform::Text>(*gameObject());
+    multiText = GetComponentInChildren<platform::Text>(false);
     platform::Text* label = multiText.Get();
     if (!label) return;
     switch (type) {

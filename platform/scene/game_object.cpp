@@ -52,13 +52,42 @@ void GameObject::SetActive(bool active) {
     RefreshActive();
 }
 
+namespace {
+
+// Objects whose state a RefreshActive changed and whose callbacks are still to run. One list reused by
+// every call (a pooled object switched on each frame allocates nothing); a nested call from a callback
+// works on its own tail of it and cuts it back before returning.
+std::vector<Ref<GameObject>>& PendingActivation() {
+    static std::vector<Ref<GameObject>> pending;
+    return pending;
+}
+
+}  // namespace
+
 void GameObject::RefreshActive() {
+    std::vector<Ref<GameObject>>& pending = PendingActivation();
+    const size_t first = pending.size();
+    // The whole subtree takes its new state before any callback runs, so an Awake that looks below its
+    // object sees its children as they are about to be, whatever the order of the walk.
+    MarkActive(pending);
+    for (size_t i = first; i < pending.size(); ++i)
+        if (GameObject* o = pending[i].Get()) o->RunActivation();
+    pending.resize(first);
+}
+
+void GameObject::MarkActive(std::vector<Ref<GameObject>>& changed) {
     Transform* parent = transform_->parent();
-    bool now = activeSelf_ && (parent ? parent->gameObject()->activeInHierarchy_ : true);
-    if (now == activeInHierarchy_) return;
+    const bool now = activeSelf_ && (parent ? parent->gameObject()->activeInHierarchy_ : true);
+    if (now == activeInHierarchy_) return;  // then nothing below changes either
     activeInHierarchy_ = now;
+    changed.emplace_back(this);
+    for (Transform* child : transform_->children()) child->gameObject()->MarkActive(changed);
+}
+
+void GameObject::RunActivation() {
+    const bool now = activeInHierarchy_;
     Lifecycle& engine = Lifecycle::Required();
-    // Index loops: callbacks may add components or children while we walk.
+    // Index loop: callbacks may add components while we walk.
     for (size_t i = 0; i < components_.size(); ++i) {
         if (activeInHierarchy_ != now) return;  // a callback flipped us back; that call did the rest
         Component* c = components_[i].get();
@@ -72,10 +101,6 @@ void GameObject::RefreshActive() {
         } else if (c->live_) {
             engine.Disable(c);
         }
-    }
-    for (size_t i = 0; i < transform_->children().size(); ++i) {
-        if (activeInHierarchy_ != now) return;
-        transform_->children()[i]->gameObject()->RefreshActive();
     }
 }
 

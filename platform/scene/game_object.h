@@ -66,6 +66,8 @@ private:
     Component* Attach(std::unique_ptr<Component> component, const ComponentType* type);
     // Recomputes activeInHierarchy for this subtree and runs the callbacks of what changed.
     void RefreshActive();
+    void MarkActive(std::vector<Ref<GameObject>>& changed);
+    void RunActivation();
 
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;

@@ -164,14 +164,18 @@ TEST_F(LifecycleTest, ActivationRunsDownTheHierarchy) {
 TEST_F(LifecycleTest, AwakeWaitsUntilTheObjectIsFirstActive) {
     Recorder* r = MakeInactive("R");
     Recorder* k = Make("K", r->gameObject());  // active itself, but under a switched-off parent
-    (void)k;
     EXPECT_TRUE(Take().empty());
     engine.Frame(kFrame);
     engine.Frame(kFrame);
     EXPECT_TRUE(Take().empty());
 
+    // The parent wakes first but already sees its subtree switched on: an Awake that gathers the active
+    // children below it finds them.
+    bool childSeenActive = false;
+    r->on[kAwake] = [&] { childSeenActive = k->gameObject()->activeInHierarchy(); };
     r->gameObject()->SetActive(true);
     EXPECT_EQ(Take(), (Events{"R.Awake", "R.OnEnable", "K.Awake", "K.OnEnable"}));
+    EXPECT_TRUE(childSeenActive);
     r->gameObject()->SetActive(false);
     r->gameObject()->SetActive(true);
     EXPECT_EQ(Take(), (Events{"R.OnDisable", "K.OnDisable", "R.OnEnable", "K.OnEnable"}));
