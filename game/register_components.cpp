@@ -4,9 +4,9 @@
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/ally_parent.h"
 #include "game/crowd/anim_param_manager.h"
+#include "game/crowd/circle_generater.h"
 #include "game/crowd/color_changer.h"
 #include "game/crowd/color_parent.h"
-#include "game/crowd/circle_generater.h"
 #include "game/crowd/color_platform.h"
 #include "game/crowd/enemy_char_controller.h"
 #include "game/crowd/floating_text.h"
@@ -37,8 +37,12 @@
 #include "game/flow/level_manager.h"
 #include "game/input/swipe_input.h"
 #include "game/obstacles/boulder.h"
+#include "game/obstacles/bullet.h"
 #include "game/obstacles/multiplier.h"
 #include "game/obstacles/number_wall.h"
+#include "game/obstacles/throw_ball.h"
+#include "game/obstacles/throw_item.h"
+#include "game/obstacles/turret.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
 #include "game/ui/ui_manager.h"
@@ -70,6 +74,10 @@ void RegisterComponents() {
     ComponentRegistry::Register<Multiplier>("Multiplier");
     ComponentRegistry::Register<NumberWall>("NumberWall");
     ComponentRegistry::Register<Boulder>("Boulder");
+    ComponentRegistry::Register<Turret>("Turret");
+    ComponentRegistry::Register<Bullet>("Bullet");
+    ComponentRegistry::Register<ThrowBall>("ThrowBall");
+    ComponentRegistry::Register<ThrowItem>("ThrowItem");
     ComponentRegistry::Register<BonusTile>("BonusTile");
     ComponentRegistry::Register<UIManager>("UIManager");
     ComponentRegistry::Register<SoundManager>("SoundManager");

@@ -344,10 +344,23 @@ void PlayerController::MultiplyAllies(Multiplier& multi) {
             AddAlly(clamp(n * (value - 1)));
             break;
         case MultiplierType::Divide:
-            // A gate that divides by less than 1 is refused when the scene loads.
-            if (value >= 1) RemoveAlly(nullptr, clamp(n - n / value));
+            // Content refuses such a gate when it loads; one made or changed at run time must not divide
+            // by zero (or grow the crowd through a negative divisor).
+            if (value < 1) {
+                platform::Log::WarningF(
+                    "The gate {} divides by {}: it needs a divisor of at least 1 and changes nothing", multi.name(),
+                    multi.value);
+                break;
+            }
+            // Whole members: the quotient rounds down.
+            RemoveAlly(nullptr, clamp(n - n / value));
             break;
     }
+    if (platform::Trace::Enabled())
+        platform::Trace::Emit("gate", {{"kind", platform::EnumNameOf(multi.type)},
+                                       {"value", multi.value},
+                                       {"before", n},
+                                       {"after", GetAllyCount()}});
 }
 
 void PlayerController::RemoveAllyAtFinishLine(int count) {
@@ -410,6 +423,7 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
     } else if (tag == "Bullet") {
         if (Handled(obstaclesHit, object)) return;
         Dispatched(other);
+        if (platform::Trace::Enabled()) platform::Trace::Emit("bullet", {{"hit", object->name}});
         platform::Destroy(object);
         RemoveAlly(nullptr, 1);
     } else if (tag == "Multiplier") {

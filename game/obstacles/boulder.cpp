@@ -1,25 +1,21 @@
 #include "game/obstacles/boulder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "game/audio/sound_manager.h"
 #include "game/crowd/player_controller.h"
-#include "game/flow/game_controller.h"
-#include "game/ui/ui_manager.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/game_object.h"
-#include "platform/services/trace.h"
 
 namespace game {
 
 void Boulder::Start() {
-    ShowCount();
+    ShowNumber(text.Get(), count);
     mesh = GetComponentInChildren<platform::MeshRenderer>(false);
-}
-
-void Boulder::ShowCount() {
-    if (platform::Text* label = text.Get()) label->text = std::to_string(count);
 }
 
 void Boulder::Update() {
@@ -30,34 +26,38 @@ void Boulder::Update() {
             activated = true;
         }
     }
-    if (move) transform()->SetPosition(transform()->position() + dir * (speed * platform::Time::deltaTime()));
+    if (!move) return;
+    const glm::vec3 step = dir * (speed * platform::Time::deltaTime());
+    transform()->SetPosition(transform()->position() + step);
+    // The ball turns by the distance it covers over its radius, about the axis across its path. Only
+    // the mesh turns, so the label beside it stays upright.
+    platform::MeshRenderer* m = mesh.Get();
+    const float distance = glm::length(step);
+    if (!m || distance <= 0.0f) return;
+    platform::Transform* t = m->transform();
+    const float radius = 0.5f * std::max(t->lossyScale().y, 1e-3f);
+    const glm::vec3 axis = glm::normalize(glm::cross(transform()->up(), step));
+    if (!std::isfinite(axis.x)) return;  // along its own up: nothing to roll on
+    t->SetRotation(glm::angleAxis(distance / radius, axis) * t->rotation());
 }
 
 void Boulder::ReduceCountInTime(float time, std::function<void()> act, bool destroy) {
-    using platform::Tweens;
     move = false;
-    if (platform::MeshRenderer* m = mesh.Get()) {
-        platform::Transform* t = m->transform();
-        const glm::vec3 s = t->localScale();
-        countdown_.sq = Tweens::NewSequence();
-        countdown_.sq.Append(Tweens::Scale(t, s * 0.95f, 0.05f)).Append(Tweens::Scale(t, s, 0.05f)).SetLoops(-1);
-    }
+    countdown_.sq = PulseMesh(mesh.Get());
     StartCoroutine(PlaySound(0.05f, 10));
-    const PlayerController* runner = PlayerController::Instance.Get();
-    countdown_.finalCount = std::max(0, count - (runner ? runner->GetAllyCount() : 0));
+    countdown_.finalCount = FinalCount(count);
     countdown_.act = std::move(act);
     countdown_.destroy = destroy;
-    if (platform::Trace::Enabled())
-        platform::Trace::Emit("countdown", {{"object", name()}, {"count", count}, {"final", countdown_.finalCount}});
+    TraceCountdownStart("boulder", *this, count, countdown_.finalCount);
+    FadeMesh(mesh.Get(), time);
     platform::Ref<Boulder> self = this;
-    Tweens::Count(
+    platform::Tweens::Count(
         count, countdown_.finalCount, time,
         [self](int value) {
             if (Boulder* b = self.Get()) {
                 b->count = value;
-                b->ShowCount();
-                GameController* session = GameController::Instance.Get();
-                if (UIManager* ui = session ? session->uiManager.Get() : nullptr) ui->OnWrongColorCollected();
+                ShowNumber(b->text.Get(), value);
+                Flash();
             }
         },
         this)
@@ -65,16 +65,19 @@ void Boulder::ReduceCountInTime(float time, std::function<void()> act, bool dest
             Boulder* b = self.Get();
             if (!b) return;
             b->countdown_.sq.Kill();
+            const bool breaks = b->countdown_.destroy && b->countdown_.finalCount == 0;
+            TraceCountdownEnd("boulder", *b, b->count, breaks);
             if (b->countdown_.act) b->countdown_.act();
-            if (b->countdown_.destroy && b->countdown_.finalCount == 0) platform::Destroy(b->gameObject());
+            if (breaks) platform::Destroy(b->gameObject());
         });
     StartCoroutine(RemoveAllies(time, count));
 }
 
 platform::Coroutine Boulder::PlaySound(float time, int count) {
+    const auto ws = platform::WaitForSeconds(time);
     for (int i = 0; i < count; ++i) {
         if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayWallHitSound();
-        co_await platform::WaitForSeconds(time);
+        co_await ws;
     }
 }
 

@@ -1,6 +1,14 @@
-// Boulder: a numbered obstacle that rolls toward the runner once it is within `_ActivateDistance` along
-// z, and stops for good when the runner reaches it (tag "Boulder"). Its count-down against the crowd is
-// the number wall's, with the removals spread evenly over the count-down time.
+// Boulder: a numbered obstacle that waits until the runner is within `_ActivateDistance` ahead along z
+// (or already past it), then rolls along `_Dir` x `speed` every frame, whatever the session state,
+// until the runner reaches it (tag "Boulder", on the boulder or a child). Then it stops for good and
+// counts its number down against the crowd as a number wall does, with ten wall-hit sounds 0.05 s apart
+// and one member dropping per wait of time / number seconds (at most one a frame).
+//
+// Lifecycle promises:
+// - Start: the label shows _Count and `mesh` is the first active MeshRenderer on the boulder or below it.
+// - Update: activation, then the roll (plain motion, outside physics); the mesh turns as it rolls.
+// - ReduceCountInTime: as NumberWall's, with the boulder stopped first. A boulder whose number reached 0
+//   breaks when the count ends, and its sound and removal routines end with it.
 #pragma once
 
 #include <functional>
@@ -9,8 +17,8 @@
 #include "game/obstacles/obstacle_countdown.h"
 #include "platform/core/coroutine.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/text_mesh.h"
 #include "platform/scene/component.h"
-#include "platform/ui/text.h"
 
 namespace game {
 
@@ -19,7 +27,7 @@ public:
     float activateDistance = 20.0f;
     glm::vec3 dir{0.0f};
     float speed = 10.0f;
-    platform::Ref<platform::Text> text;
+    platform::Ref<platform::TextMesh> text;
     int count = 0;
     platform::Ref<platform::MeshRenderer> mesh;
     bool move = false;
@@ -45,7 +53,6 @@ public:
 private:
     platform::Coroutine RemoveAllies(float time, int amount);
     platform::Coroutine PlaySound(float time, int count = 5);
-    void ShowCount();
     ObstacleCountdown countdown_;
 };
 

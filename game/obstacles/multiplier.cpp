@@ -7,8 +7,8 @@
 namespace game {
 
 void Multiplier::Awake() {
-    multiText = GetComponentInChildren<platform::Text>(false);
-    platform::Text* label = multiText.Get();
+    multiText = GetComponentInChildren<platform::TextMesh>(false);
+    platform::TextMesh* label = multiText.Get();
     if (!label) return;
     switch (type) {
         case MultiplierType::Add:

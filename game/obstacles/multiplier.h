@@ -1,13 +1,14 @@
 // Multiplier: an arithmetic gate on a trigger volume tagged "Multiplier". Shows its operation and
-// number ("+5", "-3", "X2", "/ 2"); the runner applies it to the crowd (PlayerController::MultiplyAllies)
-// the first time it passes through, and of a row of gates within 1 unit of each other only the first.
+// number ("+5", "-3", "X2", "/ 2") on the first active world label on the gate or below it, found in
+// Awake; the runner applies it to the crowd (PlayerController::MultiplyAllies) the first time it passes
+// through, and of a row of gates within 1 unit of each other along z only the first.
 #pragma once
 
 #include <string>
 
 #include "platform/core/enum_names.h"
+#include "platform/render/text_mesh.h"
 #include "platform/scene/component.h"
-#include "platform/ui/text.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ class Multiplier : public platform::Component {
 public:
     MultiplierType type = MultiplierType::Add;
     int value = 2;
-    platform::Ref<platform::Text> multiText;
+    platform::Ref<platform::TextMesh> multiText;
 
     void Awake() override;
 

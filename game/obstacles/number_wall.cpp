@@ -4,54 +4,31 @@
 #include <cmath>
 
 #include "game/crowd/player_controller.h"
-#include "game/flow/game_controller.h"
-#include "game/ui/ui_manager.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/game_object.h"
-#include "platform/services/trace.h"
 
 namespace game {
 
-namespace {
-
-void Flash() {
-    GameController* session = GameController::Instance.Get();
-    if (UIManager* ui = session ? session->uiManager.Get() : nullptr) ui->OnWrongColorCollected();
-}
-
-}  // namespace
-
 void NumberWall::Start() {
-    ShowCount();
+    ShowNumber(text.Get(), count);
     mesh = GetComponentInChildren<platform::MeshRenderer>(false);
 }
 
-void NumberWall::ShowCount() {
-    if (platform::Text* label = text.Get()) label->text = std::to_string(count);
-}
-
 void NumberWall::ReduceCountInTime(float time, std::function<void()> act, bool destroy) {
-    using platform::Tweens;
-    if (platform::MeshRenderer* m = mesh.Get()) {
-        platform::Transform* t = m->transform();
-        const glm::vec3 s = t->localScale();
-        countdown_.sq = Tweens::NewSequence();
-        countdown_.sq.Append(Tweens::Scale(t, s * 0.95f, 0.05f)).Append(Tweens::Scale(t, s, 0.05f)).SetLoops(-1);
-    }
-    const PlayerController* runner = PlayerController::Instance.Get();
-    countdown_.finalCount = std::max(0, count - (runner ? runner->GetAllyCount() : 0));
+    countdown_.sq = PulseMesh(mesh.Get());
+    countdown_.finalCount = FinalCount(count);
     countdown_.act = std::move(act);
     countdown_.destroy = destroy;
-    if (platform::Trace::Enabled())
-        platform::Trace::Emit("countdown", {{"object", name()}, {"count", count}, {"final", countdown_.finalCount}});
+    TraceCountdownStart("wall", *this, count, countdown_.finalCount);
+    FadeMesh(mesh.Get(), time);
     platform::Ref<NumberWall> self = this;
-    Tweens::Count(
+    platform::Tweens::Count(
         count, countdown_.finalCount, time,
         [self](int value) {
             if (NumberWall* w = self.Get()) {
                 w->count = value;
-                w->ShowCount();
+                ShowNumber(w->text.Get(), value);
                 Flash();
             }
         },
@@ -60,14 +37,20 @@ void NumberWall::ReduceCountInTime(float time, std::function<void()> act, bool d
             NumberWall* w = self.Get();
             if (!w) return;
             w->countdown_.sq.Kill();
+            const bool breaks = w->countdown_.destroy && w->countdown_.finalCount == 0;
+            TraceCountdownEnd("wall", *w, w->count, breaks);
             if (w->countdown_.act) w->countdown_.act();
-            if (w->countdown_.destroy && w->countdown_.finalCount == 0) platform::Destroy(w->gameObject());
+            if (breaks) platform::Destroy(w->gameObject());
         });
+    // The count has not moved yet: the wall takes its whole number from the crowd, whatever its size.
     StartCoroutine(RemoveAllies(time, count));
 }
 
 platform::Coroutine NumberWall::RemoveAllies(float time, int amount) {
     const float step = platform::Time::fixedDeltaTime();
+    const auto ws = platform::WaitForSeconds(step);
+    // One batch a step keeps the drops in pace with the count however large the number; the float
+    // division gives 50 steps for 1 s of 0.02 s steps.
     const int frames = static_cast<int>(std::ceil(time / step));
     const int perFrame =
         frames <= 0 ? 1
@@ -80,7 +63,7 @@ platform::Coroutine NumberWall::RemoveAllies(float time, int amount) {
                 runner->DropAllies(1);
             }
         }
-        co_await platform::WaitForSeconds(step);
+        co_await ws;
     }
 }
 

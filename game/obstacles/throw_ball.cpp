@@ -1,0 +1,85 @@
+#include "game/obstacles/throw_ball.h"
+
+#include "game/audio/haptic_types.h"
+#include "game/audio/sound_manager.h"
+#include "game/crowd/ally_char_controller.h"
+#include "game/crowd/player_controller.h"
+#include "game/flow/game_controller.h"
+#include "game/util/util.h"
+#include "platform/runtime/engine.h"
+#include "platform/services/trace.h"
+
+namespace game {
+
+namespace {
+
+bool Playing() {
+    const GameController* session = GameController::Instance.Get();
+    return session && session->state == GameState::Gameplay;
+}
+
+}  // namespace
+
+void ThrowBall::Awake() {
+    rb = GetComponent<platform::Rigidbody>();
+    agent = GetComponent<platform::NavMeshAgent>();
+    platform::Collider* own = GetComponent<platform::Collider>();
+    col = own ? own : GetComponentInChildren<platform::Collider>(true);
+}
+
+void ThrowBall::Start() { moveWithRb = true; }
+
+void ThrowBall::Update() {
+    if (!moveWithRb) return;
+    if (platform::Rigidbody* body = rb.Get()) body->velocity = {0.0f, 0.0f, -vel};
+}
+
+void ThrowBall::OnTriggerEnter(platform::Collider& other) {
+    if (!Playing()) return;
+    if (other.CompareTag("Player")) {
+        const platform::Collider* first = other.gameObject()->GetComponent<platform::Collider>();
+        if (first && first->isTrigger) {
+            CollidedWithPlayer(other.gameObject());
+        } else if (!playedSound) {
+            playedSound = true;
+            if (SoundManager* sound = SoundManager::Instance.Get()) {
+                sound->PlayHoopHitEnemySound();
+                if (sound->vibration) Util::Vibrate(HapticTypes::Selection);
+            }
+        }
+    }
+    if (other.CompareTag("Ally")) HitAlly(*other.gameObject());
+}
+
+void ThrowBall::OnCollisionEnter(const platform::Collision& collision) {
+    platform::GameObject* other = collision.gameObject();
+    if (other && other->CompareTag("Ally")) HitAlly(*other);
+}
+
+void ThrowBall::CollidedWithPlayer(platform::GameObject* /*player*/) {
+    if (!Playing()) return;
+    if (platform::NavMeshAgent* a = agent.Get()) a->SetEnabled(false);
+    if (platform::Rigidbody* body = rb.Get()) {
+        body->isKinematic = false;
+        body->useGravity = true;
+    }
+    if (platform::Collider* c = col.Get()) c->isTrigger = false;
+    const PlayerController* runner = PlayerController::Instance.Get();
+    if (platform::Rigidbody* body = rb.Get()) body->velocity = {0.0f, 0.0f, -(runner ? runner->forwardSpeed : 0.0f)};
+    if (platform::Trace::Enabled()) platform::Trace::Emit("ball", {{"object", name()}, {"phase", "solid"}});
+}
+
+void ThrowBall::HitAlly(platform::GameObject& other) {
+    if (gameObject()->IsDestroyPending()) return;  // one member per ball, however many it touches at once
+    if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayEnemyHitSound();
+    AllyCharController* acc = other.GetComponentInParent<AllyCharController>();
+    if (PlayerController* runner = PlayerController::Instance.Get()) {
+        // The runner's own character stays the crowd's leader: the crowd pays with its last member.
+        if (acc && runner->GetAllyCount() > 0 && runner->allyChars[0].Get() == acc) acc = nullptr;
+        runner->RemoveAlly(acc, 1);
+    }
+    if (platform::Trace::Enabled()) platform::Trace::Emit("ball", {{"object", name()}, {"phase", "hit"}});
+    platform::Destroy(gameObject());
+}
+
+}  // namespace game
