@@ -24,7 +24,8 @@ public:
 
     template <class V>
     void Fields(V& v) {
-        v.Field("type", type);
+        // "type" names the component in a file, so the operation goes under "_Type".
+        v.Field("_Type", type);
         v.Field("value", value);
     }
     // A gate that divides needs a divisor of at least 1.

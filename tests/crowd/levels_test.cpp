@@ -92,7 +92,8 @@ TEST_F(LevelsTest, TheSecondLevelCostsNothingBeforeDepthEightyWhateverTheEarlySw
         for (const json& e : trace) {
             if (e.value("t", 0.0) >= reached80) break;
             const std::string ev = e.value("ev", "");
-            EXPECT_TRUE(ev != "fail" && ev != "knockback" && ev != "countdown" && ev != "flash") << e.dump();
+            EXPECT_TRUE(ev != "fail" && ev != "knockback" && ev != "wall" && ev != "boulder" && ev != "flash")
+                << e.dump();
             if (ev == "crowd") {
                 EXPECT_GE(e.value("size", 0), last) << e.dump();
                 last = e.value("size", 0);
