@@ -1,0 +1,113 @@
+// The shipped levels' obstacles, played by the real binary: with only a tap each level meets its first
+// gate and wall and logs nothing; along a route that dodges what a good player dodges, each level's
+// obstacles leave a way to the finish line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class ShippedObstaclesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              (std::string("flipcrowd-obstacles-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<json> Play(int level, const std::string& script, double seconds) {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "settings.json") << json{{"Level", level}, {"Tutorial", 1}}.dump();
+        std::ofstream(dir / "input.txt") << script;
+        std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' --headless --data-dir '" + (dir / "data").string() +
+                          "' --input '" + (dir / "input.txt").string() + "' --trace '" +
+                          (dir / "trace.jsonl").string() + "' --seconds " + std::to_string(seconds) +
+                          " >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+        std::vector<json> lines;
+        std::ifstream in(dir / "trace.jsonl");
+        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+        return lines;
+    }
+    static std::vector<json> Of(const std::vector<json>& trace, const std::string& ev) {
+        std::vector<json> out;
+        for (const json& e : trace)
+            if (e.value("ev", "") == ev) out.push_back(e);
+        return out;
+    }
+    fs::path dir;
+};
+
+TEST_F(ShippedObstaclesTest, WithOnlyATapEachLevelMeetsItsFirstGateAndWallsTheCrowdCanPay) {
+    // The second level's first wall stands past its blocker, which stops a runner that only taps.
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE(level);
+        const std::vector<json> trace = Play(level, "0.5 tap\n", 36);
+        for (const json& e : Of(trace, "log")) ADD_FAILURE() << e.dump();
+        for (const json& e : Of(trace, "state")) EXPECT_NE(e["state"], "Failed");
+        const std::vector<json> gates = Of(trace, "gate");
+        ASSERT_FALSE(gates.empty());
+        EXPECT_NE(gates[0]["after"], gates[0]["before"]);
+        const std::vector<json> walls = Of(trace, "wall");
+        if (level == 2) {
+            EXPECT_TRUE(walls.empty());
+            continue;
+        }
+        ASSERT_GE(walls.size(), 2u);
+        EXPECT_EQ(walls[0]["phase"], "start");
+        EXPECT_GT(walls[0]["crowd"], walls[0]["count"]);
+        EXPECT_EQ(walls[1]["phase"], "end");
+        EXPECT_EQ(walls[1]["broke"], true);
+        EXPECT_NEAR(walls[1].value("t", 0.0) - walls[0].value("t", 0.0), 1.0, 0.02);
+    }
+}
+
+TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish) {
+    struct Route {
+        int level;
+        const char* script;
+        std::set<std::string> met;  // trace events the route must see on the way
+    };
+    const Route routes[] = {
+        // Under the ground past the blocker; pays the walls and the boulder.
+        {1, "0.5 tap\n34 swipe down\n38 swipe up\n", {"gate", "wall", "boulder"}},
+        // Onto the second upper platform for its good gate, under the ground from the turret's second
+        // shot, and again past the yellow strip and the saw.
+        {2,
+         "0.5 tap\n18.2 swipe up\n18.8 swipe up\n47.5 swipe down\n51 swipe up\n65.5 swipe down\n74 swipe up\n",
+         {"gate", "wall", "bullet", "boulder"}},
+        // Under the ground past the blocker, onto the high platform for its gate, then the ball.
+        {3,
+         "0.5 tap\n12.1 swipe up\n12.65 swipe up\n33.5 swipe down\n37.5 swipe up\n45.1 swipe up\n45.7 swipe up\n",
+         {"gate", "wall", "boulder", "ball"}},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.level);
+        const std::vector<json> trace = Play(r.level, r.script, 115);
+        std::set<std::string> seen;
+        bool finished = false;
+        for (const json& e : trace) {
+            seen.insert(e.value("ev", ""));
+            if (e.value("ev", "") == "contact" && e.value("tag", "") == "FinishLine") finished = true;
+            EXPECT_NE(e.value("state", ""), "Failed") << e.dump();
+        }
+        for (const std::string& ev : r.met) EXPECT_TRUE(seen.count(ev)) << ev;
+        EXPECT_TRUE(finished);
+    }
+}
+
+}  // namespace
