@@ -49,6 +49,7 @@ public:
         v.Field("_Count", count);
         v.Field("move", move);
     }
+    void Warnings(std::vector<std::string>& out) const { CheckCountdownMesh(*this, out); }
 
 private:
     platform::Coroutine RemoveAllies(float time, int amount);

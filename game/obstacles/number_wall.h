@@ -40,6 +40,7 @@ public:
         v.Field("_Text", text);
         v.Field("_Count", count);
     }
+    void Warnings(std::vector<std::string>& out) const { CheckCountdownMesh(*this, out); }
 
 private:
     platform::Coroutine RemoveAllies(float time, int amount);

@@ -51,6 +51,12 @@ void ShowNumber(platform::TextMesh* label, int count) {
     if (label) label->text = std::to_string(count);
 }
 
+void CheckCountdownMesh(const platform::Component& obstacle, std::vector<std::string>& out) {
+    // While a file is built nothing is active yet: look at switched-off objects too.
+    if (!obstacle.GetComponentInChildren<platform::MeshRenderer>(true))
+        out.push_back("no MeshRenderer on it or below it: its count-down has nothing to pulse and fade");
+}
+
 void TraceCountdownStart(const char* ev, const platform::Component& obstacle, int count, int finalCount) {
     if (!platform::Trace::Enabled()) return;
     const PlayerController* runner = PlayerController::Instance.Get();

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/text_mesh.h"
@@ -33,6 +35,8 @@ int FinalCount(int count);
 void Flash();
 // Shows the number on the label (nothing without one).
 void ShowNumber(platform::TextMesh* label, int count);
+// Load warnings of a wall or boulder: the count-down pulses and fades a mesh on it or below it.
+void CheckCountdownMesh(const platform::Component& obstacle, std::vector<std::string>& out);
 // The trace line of a count-down's start or end (`ev` is "wall" or "boulder").
 void TraceCountdownStart(const char* ev, const platform::Component& obstacle, int count, int finalCount);
 void TraceCountdownEnd(const char* ev, const platform::Component& obstacle, int count, bool broke);

@@ -92,14 +92,18 @@ TEST_F(BoulderTest, ItStopsAndCountsDownWithTenHitsAndOneDropPerEvenWait) {
         }
         EXPECT_GE(Drops(), c.low);
         EXPECT_LE(Drops(), c.high);
-        if (c.left >= 0) EXPECT_EQ(player().GetAllyCount(), c.left);
+        if (c.left >= 0) {
+            EXPECT_EQ(player().GetAllyCount(), c.left);
+        }
         // One drop a frame at most, spaced time / number apart.
         const std::vector<double> drops = TimesOf("crowd");
         for (size_t i = 1; i < drops.size(); ++i) {
             EXPECT_GE(drops[i] - drops[i - 1], 1.0 / c.count - 1e-6);
             EXPECT_GT(drops[i] - drops[i - 1], 0.0);
         }
-        if (c.count == 4) EXPECT_NEAR(drops.back() - drops.front(), 0.75, 1.0 / 60 + 1e-6);
+        if (c.count == 4) {
+            EXPECT_NEAR(drops.back() - drops.front(), 0.75, 1.0 / 60 + 1e-6);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 namespace {
 
+using obstaclestest::json;
 using obstaclestest::kFade;
 using obstaclestest::ObstacleTest;
 
@@ -47,14 +48,18 @@ TEST_F(NumberWallTest, TheCrowdPaysTheNumberWhileTheRunnerIsHeldForTheCountDown)
         const float heldAt = RunnerZ();
         EXPECT_TRUE(player().obstacleWallHit);
         // The first member goes in the frame of the contact.
-        if (c.count > 0) EXPECT_EQ(TimesOf("crowd").front(), t0);
+        if (c.count > 0) {
+            EXPECT_EQ(TimesOf("crowd").front(), t0);
+        }
 
         std::vector<int> shown;
         while (Now() < t0 + 0.95) {
             Frame();
             shown.push_back(Number(wall.text->text));
             EXPECT_FLOAT_EQ(RunnerZ(), heldAt);
-            if (!c.fails) EXPECT_TRUE(player().obstacleWallHit);
+            if (!c.fails) {
+                EXPECT_TRUE(player().obstacleWallHit);
+            }
         }
         EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend())) << "the number only counts down";
         EXPECT_LE(shown.front(), c.count);
@@ -163,6 +168,14 @@ TEST_F(NumberWallTest, TheTraceTellsTheStartAndTheEnd) {
     EXPECT_EQ(end[0]["crowd"], 2);
     EXPECT_EQ(end[0]["broke"], true);
     EXPECT_NEAR(end[0].value("t", 0.0) - start[0].value("t", 0.0), 1.0, 1.0 / 60 + 1e-6);
+}
+
+TEST_F(NumberWallTest, AWallOrBoulderWithoutAMeshIsReportedWhenTheFileLoads) {
+    json wall = crowdtest::Volume("Bare", "NumberWall", 30, json::array({{{"type", "NumberWall"}, {"_Count", 3}}}));
+    json rock = crowdtest::Volume("BareRock", "Boulder", 40, json::array({{{"type", "Boulder"}, {"_Count", 3}}}));
+    LoadCrowd(Level(json::array({wall, rock})));
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 2);
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning, "no MeshRenderer"), 2);
 }
 
 }  // namespace

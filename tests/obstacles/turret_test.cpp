@@ -57,7 +57,9 @@ TEST_F(TurretTest, ItStartsTheFrameTheRunnerIsWithinRangeAndFiresAtEachPause) {
             EXPECT_GT(25.0f - z, 20.0f);
             continue;
         }
-        if (shotTimes.empty()) EXPECT_LE(25.0f - z, 20.0f);
+        if (shotTimes.empty()) {
+            EXPECT_LE(25.0f - z, 20.0f);
+        }
         if (turret.shots() > shots) shotTimes.push_back(Now());
         shots = turret.shots();
     }
