@@ -107,4 +107,20 @@ TEST_F(BoulderTest, ItStopsAndCountsDownWithTenHitsAndOneDropPerEvenWait) {
     }
 }
 
+TEST_F(BoulderTest, ABoulderHalfAUnitBeyondAWallIsPassedWithoutACountDown) {
+    LoadLevel(10);
+    Wall(50.0f, 2);
+    game::Boulder& rock = Rock(50.5f, 3);
+    platform::Ref<platform::GameObject> rockObject = rock.gameObject();
+    player().transform()->SetPosition({0.0f, 0.0f, 45.0f});
+    player().move = true;
+    RunSeconds(3.0);
+    EXPECT_GT(RunnerZ(), 52.0f);  // through both
+    EXPECT_EQ(Phase("wall", "start").size(), 1u);
+    EXPECT_TRUE(Events("boulder").empty());
+    EXPECT_EQ(player().GetAllyCount(), 8);
+    EXPECT_TRUE(rockObject);
+    EXPECT_EQ(rock.count, 3);
+}
+
 }  // namespace
