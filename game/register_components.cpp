@@ -4,9 +4,9 @@
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/ally_parent.h"
 #include "game/crowd/anim_param_manager.h"
+#include "game/crowd/circle_generater.h"
 #include "game/crowd/color_changer.h"
 #include "game/crowd/color_parent.h"
-#include "game/crowd/circle_generater.h"
 #include "game/crowd/color_platform.h"
 #include "game/crowd/enemy_char_controller.h"
 #include "game/crowd/floating_text.h"
@@ -32,6 +32,9 @@
 #include "game/dressing/world_position_lock.h"
 #include "game/dressing/world_rotation_lock.h"
 #include "game/finish/bonus_tile.h"
+#include "game/finish/coin.h"
+#include "game/finish/color_pattern.h"
+#include "game/finish/tile_childs.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
@@ -71,6 +74,9 @@ void RegisterComponents() {
     ComponentRegistry::Register<NumberWall>("NumberWall");
     ComponentRegistry::Register<Boulder>("Boulder");
     ComponentRegistry::Register<BonusTile>("BonusTile");
+    ComponentRegistry::Register<ColorPattern>("ColorPattern");
+    ComponentRegistry::Register<TileChilds>("TileChilds");
+    ComponentRegistry::Register<Coin>("Coin");
     ComponentRegistry::Register<UIManager>("UIManager");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");

@@ -430,6 +430,7 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
         Dispatched(other);
         finishLineReached = true;
         forwardSpeed *= 2.0f;
+        if (platform::Trace::Enabled()) platform::Trace::Emit("finish", {{"z", z}, {"speed", forwardSpeed}});
     } else if (tag == "NumberWall" || tag == "Boulder") {
         if (z - lastObstaclePos < 1.0f) return;
         for (const auto& seen : obstaclesHit)
@@ -474,8 +475,13 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
         Dispatched(other);
         if (GetAllyCount() > 5) {
             RemoveAllyAtFinishLine(5);
+            if (platform::Trace::Enabled()) platform::Trace::Emit("bonus", {{"tile", object->name}, {"kept", 5}});
         } else {
             StartCoroutine(tile->AnimateTile());
+            if (platform::Trace::Enabled())
+                platform::Trace::Emit(
+                    "bonus",
+                    {{"tile", object->name}, {"completed", true}, {"multiplier", DecimalValue(tile->multiplier)}});
             OnLevelComplete(tile->multiplier);
         }
     } else if (tag == "Tutorial") {
