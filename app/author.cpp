@@ -44,9 +44,14 @@ std::vector<platform::GameObject*> MatchObjects(const SceneData& data, const pla
     return made;
 }
 
-Json Fields(const platform::Component& c) {
+// A component's fields as the file writes them; with `byIdentity`, references name their target object
+// by identity instead of by path, so that a renamed target does not count as a changed reference.
+Json Fields(const platform::Component& c, bool byIdentity = false) {
     Json entry = Json::object();
-    platform::FieldWriter writer(entry);
+    platform::FieldWriter::Namer identity = [](const platform::GameObject& go) {
+        return fmt::format("@{}", static_cast<const void*>(&go));
+    };
+    platform::FieldWriter writer(entry, byIdentity ? identity : platform::FieldWriter::Namer{});
     c.type()->write(c, writer);
     return entry;
 }
@@ -71,7 +76,7 @@ Snapshot Snap(const platform::GameObject& go) {
     platform::FieldWriter(s.header).WriteFields(platform::ObjectHeader::Of(go));
     for (size_t k = 1; k < go.components().size(); ++k) {
         const platform::Component& c = *go.components()[k];
-        s.fields.push_back(c.type() && c.type()->write ? Fields(c) : Json());
+        s.fields.push_back(c.type() && c.type()->write ? Fields(c, true) : Json());
     }
     return s;
 }
@@ -223,11 +228,14 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             const Json& is = now.fields[k];
             if (was == is || !is.is_object()) continue;
             const SceneData::ComponentDesc& desc = o.components[k];
-            if (desc.doc == sceneDoc) {
-                // The entry keeps the keys it had, each with its value now, and gains the ones that moved.
-                Json& entry = doc.at(Json::json_pointer(desc.pointer));
+            const Json values = Fields(*go->components()[k + 1]);
+            // The keys that moved, and those the entry already holds, each with its value now.
+            auto update = [&](Json& fields) {
                 for (auto& [key, value] : is.items())
-                    if (!was.contains(key) || was[key] != value || entry.contains(key)) entry[key] = value;
+                    if (!was.contains(key) || was[key] != value || fields.contains(key)) fields[key] = values[key];
+            };
+            if (desc.doc == sceneDoc) {
+                update(doc.at(Json::json_pointer(desc.pointer)));
                 ++written;
                 continue;
             }
@@ -249,9 +257,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 continue;
             }
             const std::string key = path.empty() ? desc.type->name : path + ":" + desc.type->name;
-            Json& fields = (*instance)["overrides"][key];
-            for (auto& [name, value] : is.items())
-                if (!was.contains(name) || was[name] != value || fields.contains(name)) fields[name] = value;
+            update((*instance)["overrides"][key]);
             ++written;
         }
 
@@ -270,6 +276,18 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     scene.Clear();
     if (written > 0) {
+        // What goes back must load: a tool that renamed an object another entry names by path would
+        // otherwise leave a file the game refuses. Checked in memory; the file stays as it was.
+        platform::FileSceneSource check(content);
+        check.AddText("scenes/" + sceneName + ".json", doc.dump(2));
+        platform::Scene rebuilt(sceneName);
+        std::shared_ptr<const SceneData> reread = check.Parse(sceneName, error);
+        if (!reread || !check.Build(*reread, rebuilt, error)) {
+            err << "flipcrowd author: the tools' changes would not load, so " << scenePath
+                << " is left as it was: " << error << "\n";
+            return 1;
+        }
+        rebuilt.Clear();
         const fs::path target = scenePath;
         const fs::path temp = target.string() + ".author-tmp";
         {
