@@ -357,6 +357,9 @@ void PlayerController::RemoveAllyAtFinishLine(int count) {
         allyChars.pop_back();
         if (!m) continue;
         platform::Transform* t = m->transform();
+        // Past the finish line a follower the trail does not reach glides into line; left on a tile, it
+        // must not glide on from where it is put.
+        Tweens::Kill(t);
         t->SetParent(nullptr, true);
         t->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         SwitchOffFirstCollider(*m);

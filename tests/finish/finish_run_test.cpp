@@ -113,6 +113,25 @@ TEST_F(FinishRunTest, ACrowdOfEightRunsOverTheLineAndTheRowAndEndsOnTheSecondTil
     EXPECT_EQ(HapticsOf(game::HapticTypes::Success), 1);
 }
 
+TEST_F(FinishRunTest, MembersLeftOnATileStayPutThoughTheyWereGlidingIntoLine) {
+    // Past the finish line, followers the trail does not reach yet glide into line behind the leader;
+    // the five a tile keeps must not glide on from where they were left.
+    json extra = finishtest::TileRow(1, 300);
+    extra.push_back(crowdtest::Volume("Finish", "FinishLine", 300));
+    LoadCrowd(Level(), crowdtest::Player(), extra);
+    StartRun();
+    GrowTo(12);  // half a second of trail: the last followers stand beyond it
+    Touch(Volume("Finish"));
+    Frame(2);
+    std::vector<game::AllyCharController*> last;
+    for (int i = 7; i < 12; ++i) last.push_back(Member(i));
+    const glm::vec3 at = player().transform()->position();
+    Touch(Volume("Bonus_1"));
+    ASSERT_EQ(player().GetAllyCount(), 7);
+    RunSeconds(0.6);
+    for (auto* m : last) EXPECT_EQ(m->transform()->position(), at);
+}
+
 TEST_F(FinishRunTest, TheFinishLineDoublesTheSpeedOnlyOnItsFirstEntry) {
     LoadCrowd(Level(), crowdtest::Player(), json::array({crowdtest::Volume("Finish", "FinishLine", 300)}));
     StartRun();
