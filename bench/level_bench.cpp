@@ -5,7 +5,8 @@
 // blocker (two swipes up, given by depth as a script would), the finish line and the bonus row. The
 // crowd is grown to 200 by copies once the run starts.
 //
-// BM_Level/crowd:N: one such run per iteration (loading and growing the crowd are not timed). Counters:
+// BM_Level/crowd:N/speed:S: one such run per iteration (loading and growing the crowd are not timed);
+// speed 5, the level's own, covers the first half of the level (z 0 to 200) instead. Counters:
 // x_real_time (40 s over the time measured), members (the crowd at the end), z (where the runner got to).
 // The target is 2,000 times real time: under 20 ms for the 40 s.
 #include <benchmark/benchmark.h>
@@ -26,6 +27,7 @@ using namespace platform;
 
 void BM_Level(benchmark::State& state) {
     const int crowd = static_cast<int>(state.range(0));
+    const float speed = static_cast<float>(state.range(1));
     game::RegisterComponents();
     SettingsStore settings;  // memory only
     Settings::Install(&settings);
@@ -46,7 +48,7 @@ void BM_Level(benchmark::State& state) {
         engine->Frame(1.0 / 60);
         game::GameController::Instance->StartGame();
         game::PlayerController& runner = *game::PlayerController::Instance.Get();
-        runner.forwardSpeed = 12.0f;
+        runner.forwardSpeed = speed;
         runner.AddAlly(crowd - runner.GetAllyCount());
         int swipes = 0;
         state.ResumeTiming();
@@ -71,6 +73,11 @@ void BM_Level(benchmark::State& state) {
     state.counters["members"] = members;
     state.counters["z"] = reached;
 }
-BENCHMARK(BM_Level)->Arg(200)->ArgName("crowd")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level)
+    ->Args({200, 12})
+    ->Args({200, 5})
+    ->ArgNames({"crowd", "speed"})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
