@@ -1,10 +1,14 @@
 // `flipcrowd author SCENE [--content DIR]`: runs the level-building tools of one scene file as the
 // level editor would (the game not playing) and writes what they changed back into the file.
 //
-// Only the tools' own entries change: their fields that moved (a request flag cleared, a template
-// measured) and any holder object a tool made, added under the tool's object. Everything else of the
-// file (prefab instances, repeats, comments, key order) stays as written; tools inside prefab files are
-// run but reported, not written. The file is replaced atomically (written beside it, then renamed).
+// The formation generators act on their own request flags; the tile tools (TileChilds, ColorPattern)
+// have their switches turned on and run every time, since a layout or a gradient run again is the same.
+// What the tools changed goes back where the file says it: an object's own entry (its name and header
+// keys, a component's fields that moved), the entry of a prefab instance it is the root of, or that
+// instance's "overrides" for a component that comes from the prefab; holders a tool made join its
+// object's children. Everything else of the file (untouched entries, repeats, comments, key order)
+// stays as written; what only a prefab file or a repeated instance could hold is reported, not
+// written. The file is replaced atomically (written beside it, then renamed).
 #pragma once
 
 #include <iosfwd>

@@ -32,6 +32,9 @@
 #include "game/dressing/world_position_lock.h"
 #include "game/dressing/world_rotation_lock.h"
 #include "game/finish/bonus_tile.h"
+#include "game/finish/coin.h"
+#include "game/finish/color_pattern.h"
+#include "game/finish/tile_childs.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
@@ -79,6 +82,9 @@ void RegisterComponents() {
     ComponentRegistry::Register<ThrowBall>("ThrowBall");
     ComponentRegistry::Register<ThrowItem>("ThrowItem");
     ComponentRegistry::Register<BonusTile>("BonusTile");
+    ComponentRegistry::Register<ColorPattern>("ColorPattern");
+    ComponentRegistry::Register<TileChilds>("TileChilds");
+    ComponentRegistry::Register<Coin>("Coin");
     ComponentRegistry::Register<UIManager>("UIManager");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");

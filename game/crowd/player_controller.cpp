@@ -370,6 +370,9 @@ void PlayerController::RemoveAllyAtFinishLine(int count) {
         allyChars.pop_back();
         if (!m) continue;
         platform::Transform* t = m->transform();
+        // Past the finish line a follower the trail does not reach glides into line; left on a tile, it
+        // must not glide on from where it is put.
+        Tweens::Kill(t);
         t->SetParent(nullptr, true);
         t->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         SwitchOffFirstCollider(*m);
@@ -444,6 +447,7 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
         Dispatched(other);
         finishLineReached = true;
         forwardSpeed *= 2.0f;
+        if (platform::Trace::Enabled()) platform::Trace::Emit("finish", {{"z", z}, {"speed", forwardSpeed}});
     } else if (tag == "NumberWall" || tag == "Boulder") {
         if (z - lastObstaclePos < 1.0f) return;
         for (const auto& seen : obstaclesHit)
@@ -488,8 +492,13 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
         Dispatched(other);
         if (GetAllyCount() > 5) {
             RemoveAllyAtFinishLine(5);
+            if (platform::Trace::Enabled()) platform::Trace::Emit("bonus", {{"tile", object->name}, {"kept", 5}});
         } else {
             StartCoroutine(tile->AnimateTile());
+            if (platform::Trace::Enabled())
+                platform::Trace::Emit(
+                    "bonus",
+                    {{"tile", object->name}, {"completed", true}, {"multiplier", DecimalValue(tile->multiplier)}});
             OnLevelComplete(tile->multiplier);
         }
     } else if (tag == "Tutorial") {

@@ -1,7 +1,9 @@
 #include "game/ui/ui_manager.h"
 
+#include <charconv>
 #include <string>
 
+#include "game/audio/sound_manager.h"
 #include "game/crowd/player_controller.h"
 #include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
@@ -106,6 +108,26 @@ void UIManager::UpdateScore(int score) {
 void UIManager::UpdateCoins(int balance) {
     if (platform::Text* label = coinsTxt.Get()) label->text = std::to_string(balance);
     Settings::SetInt(DataStrings::money, balance);
+}
+
+void UIManager::AnimateCoinInGP(const glm::vec3& /*position*/) {
+    // The counter holds the balance; one it cannot read falls back to the stored balance rather than
+    // counting from 0 and writing that over it.
+    int shown = Settings::GetInt(DataStrings::money, DataDefaults::Money);
+    if (const platform::Text* label = coinsTxt.Get()) {
+        int value = 0;
+        const std::string& text = label->text;
+        if (auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+            ec == std::errc() && end == text.data() + text.size())
+            shown = value;
+    }
+    UpdateCoins(shown + 1);
+    if (SoundManager* sound = SoundManager::Instance.Get()) {
+        if (platform::AudioSource* music = sound->audioSource.Get())
+            music->PlayOneShot(sound->itemCollect, static_cast<float>(sound->sfxVolume));
+        if (sound->vibration) sound->PlayVibration(HapticTypes::LightImpact);
+    }
+    if (platform::Trace::Enabled()) platform::Trace::Emit("coin", {{"balance", shown + 1}});
 }
 
 void UIManager::OnLevelFailed() {

@@ -3,6 +3,7 @@
 // session. One per level scene, reached as GameController::Instance->uiManager.
 #pragma once
 
+#include <glm/vec3.hpp>
 #include <string>
 
 #include "platform/scene/component.h"
@@ -36,6 +37,9 @@ public:
     void DisableStartScreen();
     void UpdateScore(int score);
     void UpdateCoins(int balance);
+    // A coin picked up at `position` (world): the counter and the stored balance count it at once, the
+    // pickup sound plays on the music source, and a light haptic when vibration is on.
+    void AnimateCoinInGP(const glm::vec3& position);
     void OnLevelFailed();
     void OnLevelCompleted(float multiplier);
     void OnLevelContinue();

@@ -110,6 +110,10 @@ bool Parser::ParseInstance(const Doc& doc, const Json& j, const std::string& poi
                 r.name = repeated ? fmt::format("{}_{}", name, i) : name;
                 r.header = header;
                 r.header.position += step * glm::vec3(ix, iy, iz);
+                r.doc = &doc;
+                r.pointer = pointer;
+                r.instance = true;
+                r.repeated = repeated;
                 tops.push_back(root);
                 for (const OverrideTarget& o : overrides) {
                     auto& comp =

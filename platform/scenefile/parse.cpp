@@ -171,6 +171,8 @@ bool Parser::ParseObject(const Doc& doc, const Json& j, const std::string& point
     if (!ParseName(doc, *nameIt, Ptr(pointer, "name"), o.name)) return false;
     if (!ParseHeader(doc, j, pointer, o.header)) return false;
     o.parent = parent;
+    o.doc = &doc;
+    o.pointer = pointer;
     int index = static_cast<int>(tree.objects.size());
     tree.objects.push_back(std::move(o));
     if (parent >= 0) tree.objects[static_cast<size_t>(parent)].children.push_back(index);

@@ -67,6 +67,13 @@ struct SceneData {
         int parent = -1;
         std::vector<int> children;
         std::vector<ComponentDesc> components;
+        // The entry that made the object, for tools that write a file back: its own entry, or for the
+        // root of a prefab instance the instance's entry (`instance` set; `repeated` when that entry
+        // made several objects, which then share it).
+        const Doc* doc = nullptr;
+        std::string pointer;
+        bool instance = false;
+        bool repeated = false;
     };
     // The names one file instance can reach: the scene file itself, or one prefab instance.
     struct Scope {

@@ -4,6 +4,7 @@
 // physics (volumes placed on the track) or handed to the runner directly (Touch).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,7 @@ protected:
         }
         scene["objects"].push_back({{"name", "ColorTable"}, {"components", {table}}});
         for (auto& e : extraObjects) scene["objects"].push_back(e);
+        if (patchScene) patchScene(scene);
         Load(scene);
     }
     // Starts the run with the slide tutorial done.
@@ -199,6 +201,8 @@ protected:
     bool Failed() { return session().state == game::GameState::Failed; }
 
     std::vector<nlohmann::ordered_json> trace;
+    // A last change to the scene LoadCrowd writes (fixtures built on this one add their pieces).
+    std::function<void(json& scene)> patchScene;
 };
 
 }  // namespace crowdtest
