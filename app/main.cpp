@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/author.h"
+#include "app/check.h"
 #include "app/desktop.h"
 #include "app/headless.h"
 #include "app/options.h"
@@ -13,6 +14,8 @@
 int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "author")
         return app::RunAuthor(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    if (argc > 1 && std::string_view(argv[1]) == "check")
+        return app::RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     app::Options options;
     if (auto exit = app::ParseOptions(argc, argv, options)) return *exit;
     platform::backend::InstallSdlDevices();

@@ -16,11 +16,13 @@ int AppendTree(Tree& dst, const Tree& src, int parent) {
         ObjectDesc c = o;
         c.parent = o.parent < 0 ? parent : o.parent + offO;
         for (int& child : c.children) child += offO;
+        auto shift = [&](Layer& layer) {
+            layer.scope += offS;
+            if (layer.base >= 0) layer.base += offO;
+        };
+        for (Layer& entry : c.entries) shift(entry);
         for (ComponentDesc& comp : c.components)
-            for (Layer& layer : comp.layers) {
-                layer.scope += offS;
-                if (layer.base >= 0) layer.base += offO;
-            }
+            for (Layer& layer : comp.layers) shift(layer);
         dst.objects.push_back(std::move(c));
     }
     for (const Scope& s : src.scopes) {
@@ -114,6 +116,7 @@ bool Parser::ParseInstance(const Doc& doc, const Json& j, const std::string& poi
                 r.pointer = pointer;
                 r.instance = true;
                 r.repeated = repeated;
+                r.entries.push_back(Layer{&j, &doc, pointer, scope, root});
                 tops.push_back(root);
                 for (const OverrideTarget& o : overrides) {
                     auto& comp =

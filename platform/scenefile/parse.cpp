@@ -173,6 +173,7 @@ bool Parser::ParseObject(const Doc& doc, const Json& j, const std::string& point
     o.parent = parent;
     o.doc = &doc;
     o.pointer = pointer;
+    o.entries.push_back(Layer{&j, &doc, pointer, scope, tree.scopes[static_cast<size_t>(scope)].base});
     int index = static_cast<int>(tree.objects.size());
     tree.objects.push_back(std::move(o));
     if (parent >= 0) tree.objects[static_cast<size_t>(parent)].children.push_back(index);

@@ -17,6 +17,10 @@
 //   half-built scene away, so Build only reports.
 // - Every fault is one message "<file>: <JSON pointer>: <what is wrong>" (line and column instead of a
 //   pointer for broken JSON). Parse and Build never throw on content.
+// - BuildForReport(data, scene, report) builds the same way but does not stop at a fault: every reference
+//   that does not resolve (left null), every Validate that refuses and every warning goes into the report,
+//   in the shape above, and nothing is logged. That is for tools that list every fault (`flipcrowd
+//   check`); the scene it fills is for reading only and is never switched on.
 // - Names given to Parse/ParsePrefab are file names inside the content folder: letters, digits, '_', '-',
 //   '.', ' ' and '/' between folders; anything that could step outside the folder is refused.
 #pragma once
@@ -64,6 +68,9 @@ struct SceneData {
     struct ObjectDesc {
         std::string name;
         ObjectHeader header;
+        // The file entries that describe the object, later ones winning key by key: its own entry, then,
+        // for a prefab instance's root, the instance's entry (whose header keys replace the root's).
+        std::vector<Layer> entries;
         int parent = -1;
         std::vector<int> children;
         std::vector<ComponentDesc> components;
@@ -89,6 +96,28 @@ struct SceneData {
     std::vector<Scope> scopes;                     // scopes[0] is the file's own
 };
 
+// The same for a message about an object: "/tag: ..." is placed at the entry that wrote "tag" (an
+// instance's or the prefab root's), any other message at the object's last entry.
+std::string ObjectMessage(const SceneData::ObjectDesc& object, const std::string& why);
+
+// Everything a BuildForReport found, and what it made.
+struct BuildReport {
+    struct Entry {
+        std::string message;                                  // "<file>: <JSON pointer>: <what>"
+        const SceneData::ComponentDesc* component = nullptr;  // whose Validate or Warnings said it; null otherwise
+    };
+    std::vector<Entry> errors;         // unresolved references, fields that could not be read, Validate refusals
+    std::vector<Entry> warnings;       // the types' Warnings
+    std::vector<GameObject*> objects;  // the object made for each of data.objects
+    std::vector<std::vector<Component*>> components;  // per object, the component made for each of its entries
+};
+
+// The file and JSON pointer a message about one component belongs at, in front of it: "<file>: <pointer>:
+// <why>". A `why` that starts with a pointer inside the component ("/onClick/0/method: ...") is placed at
+// that field, in the file whose entry or override gave it; any other at the component's entry. This is
+// how Validate and Warnings messages are placed, for any tool that reports on a component's fields.
+std::string ComponentMessage(const SceneData::ComponentDesc& component, const std::string& why);
+
 class FileSceneSource : public SceneSource, public AssetSource {
 public:
     explicit FileSceneSource(std::string root = FLIPCROWD_CONTENT_DIR);
@@ -103,6 +132,9 @@ public:
 
     std::shared_ptr<const SceneData> Parse(const std::string& name, std::string& error) override;
     bool Build(const SceneData& data, Scene& scene, std::string& error) override;
+    // Build that goes on past faults and reports them all (see the contract above). True when the report
+    // has no error.
+    bool BuildForReport(const SceneData& data, Scene& scene, BuildReport& report);
 
     // A prefab on its own, as one instance at the root: for BuildPrefab.
     std::shared_ptr<const SceneData> ParsePrefab(const std::string& name, std::string& error);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/reflect/register.h"
 #include "platform/runtime/engine.h"
 
@@ -401,6 +402,49 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
         EXPECT_EQ(ObjectTable::LiveCount(), live);  // the half-built scene is gone
     }
     EXPECT_TRUE(events.empty()) << "nothing of a failed file may wake";
+}
+
+// The build a checking tool asks for goes on past faults: every one in the report, in the loader's
+// shape, nothing logged and nothing woken; and a message about an object lands at the entry that wrote
+// the key it names.
+TEST_F(SceneFileTest, ABuildForReportListsEveryFaultAndPlacesObjectMessages) {
+    source->AddText("scenes/Faulty.json", R"({"objects": [
+        {"name": "A", "components": [{"type": "SfProbe", "target": "Nope", "mark": "A"},
+                                     {"type": "SfChecked", "count": 0}, {"type": "SfRecorder"}]},
+        {"prefab": "Unit", "name": "U", "tag": "Renamed"},
+        {"prefab": "Unit", "name": "V"}]})");
+    std::string error;
+    auto data = source->Parse("Faulty", error);
+    ASSERT_TRUE(data) << error;
+    LogCapture log;
+    Scene scene("Faulty");
+    BuildReport report;
+    EXPECT_FALSE(source->BuildForReport(*data, scene, report));
+    const std::string file = kRoot + "/scenes/Faulty.json";
+    std::vector<std::string> errors;
+    for (const auto& e : report.errors) errors.push_back(e.message);
+    EXPECT_THAT(errors, ElementsAre(file + ": /objects/0/components/0/target: no object at \"Nope\"",
+                                    file + ": /objects/0/components/0/mark: \"A\" has no SfMark component",
+                                    file + ": /objects/0/components/1: count must be positive"));
+    EXPECT_EQ(report.errors[2].component, &data->objects[0].components[1]);
+    EXPECT_TRUE(report.warnings.empty());
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_TRUE(events.empty()) << "a report's scene never wakes";
+    ASSERT_EQ(report.objects.size(), data->objects.size());
+    ASSERT_EQ(report.components[0].size(), 3u);
+    EXPECT_EQ(report.components[0][1]->type()->name, "SfChecked");
+    EXPECT_EQ(report.objects[1]->tag, "Renamed");
+
+    const auto& u = data->objects[1];
+    const auto& v = data->objects[4];
+    ASSERT_EQ(v.name, "V");
+    EXPECT_EQ(ObjectMessage(u, "/tag: x"), file + ": /objects/1/tag: x");
+    EXPECT_EQ(ObjectMessage(v, "/tag: x"), file + ": /objects/2/tag: x");  // left at its default: the instance
+    EXPECT_EQ(ObjectMessage(v, "lost"), file + ": /objects/2: lost");
+    const auto& body = data->objects[5];
+    ASSERT_EQ(body.name, "Body");
+    EXPECT_EQ(ObjectMessage(body, "/position: x"), kRoot + "/prefabs/Unit.json: /objects/0/children/0/position: x");
+    scene.Clear();
 }
 
 // Objects nested absurdly deep, straight or through a prefab reused deep down, are refused with a message

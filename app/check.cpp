@@ -1,0 +1,65 @@
+#include "app/check.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "app/options.h"
+#include "game/check/content_check.h"
+#include "game/register_components.h"
+#include "platform/core/log.h"
+#include "platform/scenefile/scene_file.h"
+
+namespace app {
+
+int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string sceneName, content = FLIPCROWD_CONTENT_DIR;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--content") {
+            if (i + 1 == args.size()) {
+                err << "flipcrowd check: --content needs a folder\n";
+                return kUsageError;
+            }
+            content = args[++i];
+            if (!std::filesystem::is_directory(content)) {
+                err << "flipcrowd check: --content: " << content << " is not a folder\n";
+                return kUsageError;
+            }
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            out << "Usage: flipcrowd check [--content DIR] [SCENE]\n"
+                   "Checks content/scenes/SCENE.json (default: Game) and the prefabs it uses; prints every\n"
+                   "content error as '<file>: <JSON pointer>: <what>'. Exit status 1 when there is any.\n";
+            return 0;
+        } else if (sceneName.empty() && !args[i].starts_with("-")) {
+            sceneName = args[i];
+        } else {
+            err << "flipcrowd check: unexpected argument '" << args[i] << "'\n";
+            return kUsageError;
+        }
+    }
+    if (sceneName.empty()) sceneName = "Game";
+
+    game::RegisterComponents();
+    // What the load logs is part of the report; printed once, there.
+    platform::Log::SetConsoleEnabled(false);
+    platform::FileSceneSource source(content);
+    const game::ContentReport report = game::CheckContent(source, sceneName);
+    platform::Log::SetConsoleEnabled(true);
+
+    if (!report.sceneFound) {
+        for (const std::string& line : report.errors) err << "flipcrowd check: " << line << "\n";
+        return kUsageError;
+    }
+    for (const std::string& line : report.errors) out << line << "\n";
+    for (const std::string& line : report.warnings) out << "warning: " << line << "\n";
+    const size_t e = report.errors.size(), w = report.warnings.size();
+    const std::string warnings = w == 0 ? "" : fmt::format(", {} warning{}", w, w == 1 ? "" : "s");
+    if (e == 0)
+        err << fmt::format("{}: no errors{}\n", source.ScenePath(sceneName), warnings);
+    else
+        err << fmt::format("{}: {} error{}{}\n", source.ScenePath(sceneName), e, e == 1 ? "" : "s", warnings);
+    return e == 0 ? 0 : 1;
+}
+
+}  // namespace app
