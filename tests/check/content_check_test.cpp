@@ -76,7 +76,7 @@ const char* kLevel = R"({"objects": [
           "components": [{"type": "BoxCollider"}]}]},
        {"name": "Track", "children": [
          {"prefab": "Gate", "name": "Gate_1", "position": [0, 0, 40],
-          "overrides": {"Multiplier": {"type": "Multiply", "value": 2}}},
+          "overrides": {"Multiplier": {"_Type": "Multiply", "value": 2}}},
          {"name": "Changer", "tag": "ColorChanger", "position": [0, 0, 60],
           "components": [{"type": "ColorChanger", "_Color": "Red"}, {"type": "BoxCollider", "isTrigger": true}]},
          {"name": "Blocker", "tag": "Blocker", "position": [0, 0, 80],
@@ -151,7 +151,7 @@ TEST_F(ContentCheckTest, EachRuleNamesTheFileAndPointerOfItsFault) {
     const std::vector<Case> cases = {
         {"a gate dividing by less than 1",
          [](json& s) {
-             At(s, kTrackAt + "/children/0/overrides/Multiplier") = {{"type", "Divide"}, {"value", 0}};
+             At(s, kTrackAt + "/children/0/overrides/Multiplier") = {{"_Type", "Divide"}, {"value", 0}};
          },
          {{kFile + ": " + kTrackAt + "/children/0/overrides/Multiplier/value", "a divisor of at least 1, not 0"}}},
         {"a knock-back of no step",
