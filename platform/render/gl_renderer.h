@@ -38,6 +38,7 @@ public:
     // Draws into `framebuffer` (0: the context's own) over the list's picture size.
     void Draw(const DrawList& list, unsigned framebuffer);
     const RenderStats& stats() const { return stats_; }
+    void ClearStats() { stats_ = {}; }
 
 private:
     struct GpuMesh {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "platform/core/log.h"
 #include "platform/render/canvas_font.h"
 #include "platform/render/canvas_system.h"
 #include "platform/render/render_system.h"
@@ -261,6 +263,70 @@ TEST_F(CanvasDrawTest, ALabelOutsideTheCanvasFollowsItsWorldObject) {
     holder->transform()->SetPosition({0, 2, -10});  // behind the camera: not drawn
     image = Draw();
     for (size_t i = 0; i < image.rgba.size(); i += 4) ASSERT_LT(image.rgba[i], 8) << "pixel " << i / 4;
+}
+
+// A picture taken outside a frame (RenderImage, TakeScreenshot) is what the frame's own drawing puts
+// on the screen: the world and the interface over it.
+TEST_F(CanvasDrawTest, PicturesShowTheInterfaceOverTheWorldAsTheFrameDrawsIt) {
+    camera->backgroundColor = Hex(0x3D7BFF);
+    Image_(Element("Card", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 400}, {0.5f, 0.5f}}), Hex(0xFFD23F), 60);
+    std::string error;
+    Image picture;
+    ASSERT_TRUE(render.RenderImage(size, 1.0f, picture, error)) << error;
+    EXPECT_TRUE(Near(At(picture, {540, 960}), {0xFF, 0xD2, 0x3F})) << "the card: " << Show(At(picture, {540, 960}));
+    EXPECT_TRUE(Near(At(picture, {100, 100}), {0x3D, 0x7B, 0xFF})) << "the world: " << Show(At(picture, {100, 100}));
+
+    RenderTarget screen;
+    ASSERT_TRUE(screen.Create(size, error)) << error;
+    render.SetOutput(screen.framebuffer(), size);
+    engine.Frame(1.0 / 60);
+    Image shown;
+    ASSERT_TRUE(screen.Read(shown, error)) << error;
+    EXPECT_EQ(CompareImages(picture, shown, 0).differingPixels, 0u);
+
+    const std::string path = (std::filesystem::temp_directory_path() / "flipcrowd_canvas_shot.png").string();
+    ASSERT_TRUE(render.TakeScreenshot(path, size, error)) << error;
+    Image saved;
+    ASSERT_TRUE(ReadPng(path, saved, error)) << error;
+    EXPECT_EQ(CompareImages(saved, shown, 0).differingPixels, 0u);
+    std::filesystem::remove(path);
+}
+
+// A scene without a camera for a while (a loading screen, a camera switched off) shows black under its
+// interface, says so once, and the world is drawn again as soon as a camera is back.
+TEST_F(CanvasDrawTest, AFrameWithoutACameraIsBlackUnderTheInterfaceAndTheWorldReturnsWithTheCamera) {
+    camera->backgroundColor = Hex(0x3D7BFF);
+    Image_(Element("Card", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 400}, {0.5f, 0.5f}}), Hex(0xFFD23F));
+    int warnings = 0;
+    const int sink = Log::AddSink([&](LogLevel level, std::string_view m) {
+        warnings += level == LogLevel::Warning && m.find("no enabled camera") != std::string_view::npos;
+    });
+    RenderTarget screen;
+    std::string error;
+    ASSERT_TRUE(screen.Create(size, error)) << error;
+    render.SetOutput(screen.framebuffer(), size);
+    auto frame = [&] {
+        engine.Frame(1.0 / 60);
+        Image image;
+        EXPECT_TRUE(screen.Read(image, error)) << error;
+        return image;
+    };
+    struct Step {
+        bool cameraOn;
+        glm::ivec3 world;
+    };
+    const Step steps[] = {{true, {0x3D, 0x7B, 0xFF}}, {false, {0, 0, 0}}, {false, {0, 0, 0}},
+                          {true, {0x3D, 0x7B, 0xFF}}, {false, {0, 0, 0}}, {true, {0x3D, 0x7B, 0xFF}}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        camera->gameObject()->SetActive(steps[i].cameraOn);
+        Image image = frame();
+        EXPECT_TRUE(Near(At(image, {100, 100}), steps[i].world))
+            << "frame " << i << ": " << Show(At(image, {100, 100}));
+        EXPECT_TRUE(Near(At(image, {540, 960}), {0xFF, 0xD2, 0x3F})) << "frame " << i << ": the interface stays";
+        EXPECT_FALSE(render.failed()) << "frame " << i;
+    }
+    EXPECT_EQ(warnings, 2) << "once for each stretch without a camera";
+    Log::RemoveSink(sink);
 }
 
 }  // namespace
