@@ -48,18 +48,26 @@ private:
     struct Program {
         unsigned id = 0;
         int viewProjection = -1, uvTransform = -1, lightDirection = -1, lightColor = -1, ambientSky = -1,
-            ambientGround = -1, fogColor = -1, cameraPosition = -1, fog = -1, lit = -1, texture = -1,
-            inverseViewProjection = -1, skyTop = -1, skyHorizon = -1, atlas = -1;
+            ambientGround = -1, fogColor = -1, cameraPosition = -1, fog = -1, texture = -1, inverseViewProjection = -1,
+            skyTop = -1, skyHorizon = -1, atlas = -1;
     };
-    bool Link(Program& program, const char* vertex, const char* fragment, std::string& error);
+    // The mesh program's variants, by what the batch needs: a posed humanoid, lighting, a texture.
+    static constexpr int kPosed = 4, kLit = 2, kTextured = 1, kMeshVariants = 8;
+    bool Link(Program& program, const char* vertex, const char* fragment, std::string& error,
+              const char* vertexDefines = "", const char* fragmentDefines = "");
     void SetFrameUniforms(const Program& program, const DrawList& list);
+    // The variant for a batch, in use and with this frame's uniforms set.
+    const Program& MeshProgram(const BatchKey& key, const DrawList& list);
     void DrawInstanced(const DrawBatch& batch, const Program& program, size_t firstInstance);
     unsigned TextureFor(const Material* material);
     unsigned AtlasFor(const FontAtlas* font);
     void DrawSprites(const DrawList& list);
 
     bool ready_ = false;
-    Program mesh_, shadow_, sky_, sprite_;
+    Program meshPrograms_[kMeshVariants], shadow_, sky_, sprite_;
+    const Program* current_ = nullptr;
+    unsigned uniformsSet_ = 0;  // the variants whose frame uniforms are set this frame
+    std::vector<InstanceData> upload_;
     std::array<GpuMesh, static_cast<size_t>(BuiltinMesh::Count)> meshes_{};
     unsigned instanceBuffer_ = 0, emptyVao_ = 0, white_ = 0;
     size_t instanceCapacity_ = 0;

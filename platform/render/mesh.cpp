@@ -267,6 +267,7 @@ void MeshData::ComputeBounds() {
         hi = glm::max(hi, v.position);
     }
     boundingCenter = 0.5f * (lo + hi);
+    boundingHalfSize = 0.5f * (hi - lo);
     boundingRadius = 0.0f;
     for (const MeshVertex& v : vertices)
         boundingRadius = std::max(boundingRadius, glm::length(v.position - boundingCenter));

@@ -31,8 +31,9 @@ struct MeshVertex {
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint16_t> indices;
-    float boundingRadius = 0.0f;  // about the origin
+    float boundingRadius = 0.0f;  // about boundingCenter
     glm::vec3 boundingCenter{0.0f};
+    glm::vec3 boundingHalfSize{0.0f};  // the box about boundingCenter
 
     size_t triangleCount() const { return indices.size() / 3; }
     void ComputeBounds();
