@@ -42,6 +42,7 @@ struct CanvasBatch {
     std::string sprite;    // which sprite, resolved at draw time
     bool glyphs = false;
     bool flatOnly = true;
+    bool pie = false;  // holds a radial fill short of full: drawn with the program that cuts pies
     size_t firstQuad = 0, quadCount = 0;
 };
 
@@ -74,8 +75,12 @@ private:
     glm::vec2 screen_{0.0f};
 
     bool ready_ = false, failed_ = false;
-    unsigned program_ = 0, vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, fontTexture_ = 0, white_ = 0;
-    int screenUniform_ = -1, textureUniform_ = -1;
+    struct Program {
+        unsigned id = 0;
+        int screen = -1, texture = -1;
+    };
+    Program programs_[2];  // without and with pies
+    unsigned vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, fontTexture_ = 0, white_ = 0;
     size_t vertexCapacity_ = 0, indexQuads_ = 0;
     std::map<std::string, unsigned> sprites_;  // 0: could not be read
     int drawCalls_ = 0;

@@ -230,6 +230,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
     v.cameraPosition = glm::vec3(cameraPose[3]);
     v.cameraRight = glm::normalize(glm::vec3(cameraPose[0]));
     v.cameraUp = glm::normalize(glm::vec3(cameraPose[1]));
+    v.cameraForward = glm::normalize(glm::vec3(cameraPose[2]));
 
     const RenderLook& look = RenderSettings::Current();
     FrameLighting& l = out.lighting;

@@ -78,7 +78,7 @@ struct DrawBatch {
 struct FrameView {
     glm::mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f}, inverseViewProjection{1.0f};
     glm::vec3 cameraPosition{0.0f};
-    glm::vec3 cameraRight{1.0f, 0.0f, 0.0f}, cameraUp{0.0f, 1.0f, 0.0f};
+    glm::vec3 cameraRight{1.0f, 0.0f, 0.0f}, cameraUp{0.0f, 1.0f, 0.0f}, cameraForward{0.0f, 0.0f, 1.0f};
     glm::ivec2 size{1, 1};
 };
 

@@ -42,8 +42,14 @@ layout(location = 13) in vec4 iTumble;  // tumble (cos, sin), bob
 #endif
 uniform mat4 uViewProjection;
 uniform vec4 uUvTransform;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
+uniform vec3 uFog;  // start, end, on
+out float vFog;
 out vec2 vUv;
 out vec4 vColor;
 
@@ -88,27 +94,30 @@ void main() {
     // A rotation times a scale: dividing by the squared scale gives the normal matrix's direction
     // without an inverse per vertex.
     vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-    vNormal = mat3(model) * (normal / max(scale2, vec3(1e-8)));
-    vWorld = world.xyz;
+    vec3 light = vec3(1.0);
+#ifdef LIT
+    // Lit per vertex: the faces are flat or gently curved, so this is the per-pixel light at a fraction
+    // of the cost. Wrapped diffuse: the side away from the sun is dimmer, never black.
+    vec3 n = normalize(mat3(model) * (normal / max(scale2, vec3(1e-8))));
+    float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    light = ambient * 0.55 + uLightColor * (0.2 + 0.3 * wrap);
+#endif
+    // Fog by depth along the view, which is linear across a face, so it is worked out per vertex and
+    // clamped per pixel.
+    vFog = uFog.z > 0.5 ? (dot(world.xyz - uCameraPosition, uCameraForward) - uFog.x) / (uFog.y - uFog.x) : 0.0;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-    vColor = vec4(iColor.rgb * aShadePart.x, iColor.a);
+    vColor = vec4(iColor.rgb * aShadePart.x * light, iColor.a);
     gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const kMeshFragment = R"(
 precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
+in float vFog;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
-uniform vec3 uCameraPosition;
-uniform vec3 uFog;  // start, end, on
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
@@ -118,25 +127,13 @@ void main() {
     vec4 base = vColor;
 #endif
     vec3 color = base.rgb;
-#ifdef LIT
-    vec3 n = normalize(vNormal);
-    // Wrapped diffuse: the side away from the sun is dimmer, never black.
-    float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    color *= ambient * 0.55 + uLightColor * (0.2 + 0.3 * wrap);
-#endif
-    if (uFog.z > 0.5) {
-        float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        color = mix(color, uFogColor, f);
-    }
+    color = mix(color, uFogColor, clamp(vFog, 0.0, 1.0));
     fragColor = vec4(min(color, vec3(1.0)), base.a);
 }
 )";
 
 const char* const kShadowFragment = R"(
 precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
@@ -225,6 +222,7 @@ flat in vec4 vOutlineColor;
 uniform sampler2D uAtlas;
 uniform vec3 uFogColor;
 uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
 uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
@@ -259,7 +257,8 @@ void main() {
     }
     if (a <= 0.003) discard;
     if (uFog.z > 0.5) {
-        float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        // By depth along the view, as the meshes are.
+        float f = clamp((dot(vWorld - uCameraPosition, uCameraForward) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         rgb = mix(rgb, uFogColor, f);
     }
     fragColor = vec4(min(rgb, vec3(1.0)), a);
@@ -342,6 +341,7 @@ bool GlRenderer::Link(Program& program, const char* vertex, const char* fragment
     program.ambientGround = at("uAmbientGround");
     program.fogColor = at("uFogColor");
     program.cameraPosition = at("uCameraPosition");
+    program.cameraForward = at("uCameraForward");
     program.fog = at("uFog");
     program.texture = at("uTexture");
     program.inverseViewProjection = at("uInverseViewProjection");
@@ -363,9 +363,9 @@ bool GlRenderer::Init(std::string& error) {
     }
     for (int v = 0; v < kMeshVariants; ++v) {
         const bool posed = v & kPosed, lit = v & kLit, textured = v & kTextured;
-        const std::string vertexDefines = posed ? "#define POSED 1\n" : "";
-        const std::string fragmentDefines =
-            std::string(lit ? "#define LIT 1\n" : "") + (textured ? "#define TEXTURED 1\n" : "");
+        const std::string vertexDefines =
+            std::string(posed ? "#define POSED 1\n" : "") + (lit ? "#define LIT 1\n" : "");
+        const std::string fragmentDefines = textured ? "#define TEXTURED 1\n" : "";
         if (!Link(meshPrograms_[v], kMeshVertex, kMeshFragment, error, vertexDefines.c_str(), fragmentDefines.c_str()))
             return false;
     }
@@ -478,6 +478,7 @@ void GlRenderer::SetFrameUniforms(const Program& p, const DrawList& list) {
     glUniform3fv(p.ambientGround, 1, glm::value_ptr(l.ambientGround));
     glUniform3fv(p.fogColor, 1, glm::value_ptr(l.skyHorizon));
     glUniform3fv(p.cameraPosition, 1, glm::value_ptr(list.view.cameraPosition));
+    glUniform3fv(p.cameraForward, 1, glm::value_ptr(list.view.cameraForward));
     glUniform3f(p.fog, l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
     glUniform1i(p.texture, 0);
     glUniform4f(p.uvTransform, 1, 1, 0, 0);
@@ -555,6 +556,7 @@ void GlRenderer::DrawSprites(const DrawList& list) {
     glUniformMatrix4fv(sprite_.viewProjection, 1, GL_FALSE, glm::value_ptr(list.view.viewProjection));
     glUniform3fv(sprite_.fogColor, 1, glm::value_ptr(list.lighting.skyHorizon));
     glUniform3fv(sprite_.cameraPosition, 1, glm::value_ptr(list.view.cameraPosition));
+    glUniform3fv(sprite_.cameraForward, 1, glm::value_ptr(list.view.cameraForward));
     glUniform3f(sprite_.fog, list.lighting.fogStart, list.lighting.fogEnd, list.lighting.fog ? 1.0f : 0.0f);
     glUniform1i(sprite_.atlas, 0);
     glBindTexture(GL_TEXTURE_2D, AtlasFor(list.font));

@@ -48,8 +48,8 @@ private:
     struct Program {
         unsigned id = 0;
         int viewProjection = -1, uvTransform = -1, lightDirection = -1, lightColor = -1, ambientSky = -1,
-            ambientGround = -1, fogColor = -1, cameraPosition = -1, fog = -1, texture = -1, inverseViewProjection = -1,
-            skyTop = -1, skyHorizon = -1, atlas = -1;
+            ambientGround = -1, fogColor = -1, cameraPosition = -1, cameraForward = -1, fog = -1, texture = -1,
+            inverseViewProjection = -1, skyTop = -1, skyHorizon = -1, atlas = -1;
     };
     // The mesh program's variants, by what the batch needs: a posed humanoid, lighting, a texture.
     static constexpr int kPosed = 4, kLit = 2, kTextured = 1, kMeshVariants = 8;
