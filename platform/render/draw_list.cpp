@@ -252,6 +252,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
 
     const Frustum frustum = Frustum::FromViewProjection(v.viewProjection);
     const float lod2 = look.lodDistance * look.lodDistance;
+    const float detail2 = look.detailDistance * look.detailDistance;
     const glm::vec4 shadowColor(0.0f, 0.0f, 0.0f, look.shadowOpacity);
 
     DrawBatch* last = nullptr;
@@ -274,9 +275,12 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             ++out.culled;
             continue;
         }
-        if (mesh == BuiltinMesh::Humanoid) {
-            glm::vec3 d = center - v.cameraPosition;
-            if (glm::dot(d, d) > lod2) mesh = BuiltinMesh::HumanoidFar;
+        if (mesh == BuiltinMesh::Humanoid || mesh == BuiltinMesh::Sphere || mesh == BuiltinMesh::Cylinder) {
+            const glm::vec3 d = center - v.cameraPosition;
+            const float d2 = glm::dot(d, d);
+            if (mesh == BuiltinMesh::Humanoid && d2 > lod2) mesh = BuiltinMesh::HumanoidFar;
+            if (mesh == BuiltinMesh::Sphere && d2 > detail2) mesh = BuiltinMesh::SphereFar;
+            if (mesh == BuiltinMesh::Cylinder && d2 > detail2) mesh = BuiltinMesh::CylinderFar;
         }
 
         BatchKey key{mesh, material.lit, material.transparent(), material.mainTexture.empty() ? nullptr : &material};

@@ -50,6 +50,8 @@ enum class BuiltinMesh : uint8_t {
     Humanoid,     // near level of detail, about 100 triangles
     HumanoidFar,  // far or rear members
     ShadowDisc,   // the blob under a character: a quad facing +y, uv -1..1
+    SphereFar,    // a sphere and a cylinder with fewer sides, for far scenery
+    CylinderFar,
     Count
 };
 
