@@ -50,7 +50,8 @@ void main() {
 )";
 
 // One texture read for every pixel, whatever the quad's mode (a flat quad reads the batch's texture and
-// ignores it): software GL runs both sides of a branch, so two guarded reads would cost two. The pie's
+// ignores it): software GL runs both sides of a branch, so two guarded reads would cost two. Letters
+// come from the distance-field atlas the world labels use. The pie's
 // angle is only worked out in the PIE variant, drawn for the batches that hold a pie.
 const char* const kFragment = R"(
 precision highp float;
@@ -66,7 +67,10 @@ const float kPi = 3.14159265;
 void main() {
     vec4 c = vColor;
     vec4 t = texture(uTexture, vUv);
-    c = vShape.y > 1.5 ? vec4(c.rgb, c.a * t.r) : vShape.y > 0.5 ? c * t : c;
+    // A letter: the distance field is 0.5 on the outline; the edge is as soft as one pixel.
+    float w = max(fwidth(t.r) * 0.7, 1e-4);
+    float letter = smoothstep(0.5 - w, 0.5 + w, t.r);
+    c = vShape.y > 1.5 ? vec4(c.rgb, c.a * letter) : vShape.y > 0.5 ? c * t : c;
     if (vShape.x > 0.0) {
         // Rounded box: distance outside the rounded corners, a pixel of soft edge.
         vec2 q = abs(vLocal) - (vHalf - vec2(vShape.x));
@@ -183,19 +187,6 @@ bool CanvasRenderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    if (const CanvasFont* font = CanvasFont::Default()) {
-        glGenTextures(1, &fontTexture_);
-        glBindTexture(GL_TEXTURE_2D, fontTexture_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->width(), font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font->pixels().data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
     glBindTexture(GL_TEXTURE_2D, 0);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = fmt::format("GL refused the interface renderer's set-up (error 0x{:x})", e);
@@ -203,6 +194,24 @@ bool CanvasRenderer::Init(std::string& error) {
     }
     ready_ = true;
     return true;
+}
+
+unsigned CanvasRenderer::FontTexture() {
+    if (!font_) return 0;
+    if (fontTexture_ && fontVersion_ == font_->version()) return fontTexture_;
+    if (!fontTexture_) glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->width(), font_->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_->pixels().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // A distance field is read with plain bilinear filtering at any size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    fontVersion_ = font_->version();
+    return fontTexture_;
 }
 
 unsigned CanvasRenderer::SpriteTexture(const std::string& sprite) {
@@ -328,7 +337,7 @@ void CanvasRenderer::Build(glm::vec2 screen) {
     vertices_.clear();
     batches_.clear();
     screen_ = screen;
-    if (!font_) font_ = CanvasFont::Default();
+    if (!font_) font_ = Fonts::Default();
     if (screen.x <= 0.0f || screen.y <= 0.0f) return;
     // Labels over world objects sit under every canvas.
     for (RectTransform* r : RectTransform::All()) {
@@ -386,12 +395,13 @@ bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& er
         glUniform1i(p.texture, 0);
     }
     glActiveTexture(GL_TEXTURE0);
+    const unsigned font = FontTexture();
     const Program* current = nullptr;
     for (const CanvasBatch& b : batches_) {
         const Program& p = programs_[b.pie ? 1 : 0];
         if (current != &p) glUseProgram(p.id);
         current = &p;
-        unsigned texture = b.glyphs ? fontTexture_ : b.sprite.empty() ? white_ : SpriteTexture(b.sprite);
+        unsigned texture = b.glyphs ? font : b.sprite.empty() ? white_ : SpriteTexture(b.sprite);
         glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(b.firstQuad * 6 * sizeof(uint32_t)));

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "platform/core/log.h"
-#include "platform/render/canvas_font.h"
 #include "platform/render/canvas_system.h"
+#include "platform/render/canvas_text.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
 #include "platform/ui/button.h"
@@ -24,24 +24,28 @@
 namespace platform {
 namespace {
 
-const CanvasFont* FontOrSkip() { return CanvasFont::Default(); }
+const FontAtlas* FontOrSkip() { return Fonts::Default(); }
 
 struct Box {
     glm::vec2 min{1e9f}, max{-1e9f};
     int quads = 0;
 };
-Box Bounds(const std::vector<CanvasGlyphQuad>& quads) {
+// The letters' own box: each quad spans its glyph's distance field, which reaches kPadding baked pixels
+// past the letter on every side.
+Box Bounds(const std::vector<CanvasGlyphQuad>& quads, float fontSize) {
+    const float margin =
+        static_cast<float>(FontAtlas::kPadding) / static_cast<float>(FontAtlas::kBakeHeight) * fontSize;
     Box b;
     for (const CanvasGlyphQuad& q : quads) {
-        b.min = glm::min(b.min, q.min);
-        b.max = glm::max(b.max, q.max);
+        b.min = glm::min(b.min, q.min + margin);
+        b.max = glm::max(b.max, q.max - margin);
         ++b.quads;
     }
     return b;
 }
 
 TEST(CanvasText, AlignmentPlacesTheBlockInItsRectangle) {
-    const CanvasFont* font = FontOrSkip();
+    const FontAtlas* font = FontOrSkip();
     if (!font) GTEST_SKIP() << "no DejaVu Sans Bold here";
     const glm::vec2 size{600, 300};
     struct Case {
@@ -54,7 +58,7 @@ TEST(CanvasText, AlignmentPlacesTheBlockInItsRectangle) {
     for (const Case& c : cases) {
         std::vector<CanvasGlyphQuad> quads;
         EXPECT_EQ(LayoutCanvasText(*font, "LEVEL", {60, c.anchor, 1.0f, true}, size, quads), 1);
-        Box b = Bounds(quads);
+        Box b = Bounds(quads, 60);
         ASSERT_EQ(b.quads, 5);
         const float left = b.min.x, right = size.x - b.max.x, top = size.y - b.max.y, bottom = b.min.y;
         if (c.column == 0) {
@@ -82,7 +86,7 @@ TEST(CanvasText, AlignmentPlacesTheBlockInItsRectangle) {
 }
 
 TEST(CanvasText, LinesBreakAtNewlinesAndWrapBetweenWords) {
-    const CanvasFont* font = FontOrSkip();
+    const FontAtlas* font = FontOrSkip();
     if (!font) GTEST_SKIP() << "no DejaVu Sans Bold here";
     std::vector<CanvasGlyphQuad> quads;
     const CanvasTextStyle style{50, TextAnchor::UpperLeft, 1.0f, true};
@@ -95,10 +99,10 @@ TEST(CanvasText, LinesBreakAtNewlinesAndWrapBetweenWords) {
     quads.clear();
     const int narrow = LayoutCanvasText(*font, "Swipe up or down to flip", style, {330, 400}, quads);
     EXPECT_GE(narrow, 2);
-    EXPECT_LE(Bounds(quads).max.x, 330.0f);
+    EXPECT_LE(Bounds(quads, 50).max.x, 330.0f);
     quads.clear();
     EXPECT_GT(LayoutCanvasText(*font, "Swipe up or down to flip", style, {200, 400}, quads), narrow);
-    EXPECT_LE(Bounds(quads).max.x, 200.0f);
+    EXPECT_LE(Bounds(quads, 50).max.x, 200.0f);
     quads.clear();
     EXPECT_EQ(LayoutCanvasText(*font, "Extraordinarily long", style, {100, 400}, quads), 2);
     quads.clear();
@@ -216,7 +220,7 @@ TEST_F(CanvasDrawTest, ImagesCoverTheirRectanglesInTheirColourWithRoundedCorners
 }
 
 TEST_F(CanvasDrawTest, LabelsDrawInTheirColourAndAHeldButtonLooksPressed) {
-    if (!CanvasFont::Default()) GTEST_SKIP() << "no DejaVu Sans Bold here";
+    if (!Fonts::Default()) GTEST_SKIP() << "no DejaVu Sans Bold here";
     GameObject* o = Element("Label", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 300}, {0.5f, 0.5f}});
     Text* text = o->AddComponent<Text>();
     text->text = "HHHH";
