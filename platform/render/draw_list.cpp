@@ -311,6 +311,41 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
         }
     }
 
+    // Triangles are what software GL pays for, so a big crowd spends them on the members nearest the
+    // camera: beyond the nearest nearCharacters of a batch, characters take the far mesh (those behind
+    // them are small or hidden by them).
+    const size_t nearLimit = static_cast<size_t>(std::max(look.nearCharacters, 0));
+    for (size_t i = 0; i < out.batches.size(); ++i) {
+        if (out.batches[i].key.mesh != BuiltinMesh::Humanoid || out.batches[i].instances.size() <= nearLimit) continue;
+        BatchKey farKey = out.batches[i].key;
+        farKey.mesh = BuiltinMesh::HumanoidFar;
+        size_t far = 0;
+        while (far < out.batches.size() && !(out.batches[far].key == farKey)) ++far;
+        if (far == out.batches.size()) {
+            out.batches.emplace_back();
+            out.batches.back().key = farKey;
+        }
+        DrawBatch &b = out.batches[i], &f = out.batches[far];
+        std::vector<uint32_t>& order = b.order;
+        order.resize(b.instances.size());
+        for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+        const std::vector<float>& d = b.distances;
+        std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(nearLimit), order.end(),
+                         [&d](uint32_t x, uint32_t y) { return d[x] < d[y]; });
+        for (size_t k = nearLimit; k < order.size(); ++k) {
+            f.instances.push_back(b.instances[order[k]]);
+            f.distances.push_back(d[order[k]]);
+        }
+        out.nearInstances.clear();
+        out.nearDistances.clear();
+        for (size_t k = 0; k < nearLimit; ++k) {
+            out.nearInstances.push_back(b.instances[order[k]]);
+            out.nearDistances.push_back(d[order[k]]);
+        }
+        b.instances.swap(out.nearInstances);
+        b.distances.swap(out.nearDistances);
+    }
+
     // Nearest first: within each opaque batch, and the batches by their nearest instance.
     for (DrawBatch& b : out.batches) {
         if (b.key.transparent || b.instances.empty()) continue;

@@ -6,7 +6,9 @@
 //   (lit or unlit, opaque or blended, textured: each textured material its own batch); a batch's
 //   instances carry their model matrix, colour and character pose. However many objects share a mesh and material,
 //   they are one batch, so one draw call.
-// - Renderers outside the camera's view are left out; characters beyond lodDistance get the far mesh.
+// - Renderers outside the camera's view are left out; characters beyond lodDistance get the far mesh,
+//   and so do all but the nearest nearCharacters of a batch; spheres and cylinders beyond
+//   detailDistance get ones with fewer sides.
 // - Opaque batches come nearest first (by their nearest instance), each with its instances' drawing
 //   order nearest first.
 // - Poses come from each renderer's PoseTrack at `alpha` (the frame's place between fixed steps).
@@ -106,7 +108,10 @@ struct DrawList {
     void Clear();
     size_t instanceCount() const;
 
-    // Scratch for sorting labels, kept so a steady frame allocates nothing.
+    // Scratch for the characters a batch keeps on the near mesh, and for sorting labels, kept so a steady
+    // frame allocates nothing.
+    std::vector<InstanceData> nearInstances;
+    std::vector<float> nearDistances;
     struct LabelOrder {
         float distance;
         const TextMesh* text;

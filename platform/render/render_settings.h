@@ -1,8 +1,8 @@
 // RenderSettings: the look of a scene's world: the sky gradient, the ambient light from sky and ground,
 // fog toward the horizon colour, the blob shadows' darkness, the distance at which characters switch
-// to their simpler mesh, and the one beyond which spheres and cylinders (the scenery's canopies and
-// trunks) are drawn with fewer sides. One per scene (the first enabled one counts); without one, the
-// defaults below.
+// to their simpler mesh and how many of the nearest keep the detailed one, and the distance beyond
+// which spheres and cylinders (the scenery's canopies and trunks) are drawn with fewer sides. One per scene (the first
+// enabled one counts); without one, the defaults below.
 #pragma once
 
 #include "platform/core/color.h"
@@ -21,6 +21,7 @@ struct RenderLook {
     float shadowOpacity = 0.35f;
     float lodDistance = 22.0f;
     float detailDistance = 40.0f;
+    int nearCharacters = 150;
 
     template <class V>
     void Fields(V& v) {
@@ -34,6 +35,7 @@ struct RenderLook {
         v.Field("shadowOpacity", shadowOpacity);
         v.Field("lodDistance", lodDistance);
         v.Field("detailDistance", detailDistance);
+        v.Field("nearCharacters", nearCharacters);
     }
 };
 

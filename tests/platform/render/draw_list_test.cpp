@@ -169,6 +169,35 @@ TEST_F(DrawListTest, FarSceneryHasFewerSidesAndOpaqueThingsComeNearestFirst) {
     EXPECT_FLOAT_EQ(glm::vec3(spheres->instances[spheres->order[0]].model[3]).z, 5.0f);
 }
 
+// A crowd spends its triangles on the members nearest the camera: past nearCharacters, the rest of a
+// batch takes the far mesh even inside lodDistance, and none of them is nearer than a kept one.
+TEST_F(DrawListTest, ABigCrowdKeepsTheDetailedMeshForItsNearestMembers) {
+    make.AddCamera({0, 6, -8}, {25, 0, 0});
+    RenderLook& look = engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
+    look.nearCharacters = 50;
+    auto blue = MakeMaterial(Hex(0x3D7BFF));
+    // Shuffled along the file, all within lodDistance.
+    for (int i = 0; i < 200; ++i)
+        make.AddCharacter({(i % 10) * 0.3f - 1.5f, 0, static_cast<float>((i * 7) % 10)}, blue);
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+    const DrawBatch* near = BatchOf(BuiltinMesh::Humanoid);
+    const DrawBatch* far = BatchOf(BuiltinMesh::HumanoidFar);
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(near->instances.size(), 50u);
+    EXPECT_EQ(near->instances.size() + far->instances.size() + list.culled, 200u);
+    float nearest = 1e9f, farthestKept = 0.0f;
+    for (float d : near->distances) farthestKept = std::max(farthestKept, d);
+    for (float d : far->distances) nearest = std::min(nearest, d);
+    EXPECT_LE(farthestKept, nearest);
+    EXPECT_EQ(list.shadows.instances.size() + list.culled, 200u) << "every member keeps its shadow";
+
+    // A crowd within the limit is left alone.
+    look.nearCharacters = 1000;
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+    EXPECT_EQ(BatchOf(BuiltinMesh::HumanoidFar), nullptr);
+}
+
 // Moves one unit along z each fixed step.
 class Stepper : public Component {
 public:
