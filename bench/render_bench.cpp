@@ -10,7 +10,8 @@
 //
 // BM_DrawCrowdScene/characters:N: the same scene drawn into an offscreen 540 x 960 framebuffer, 600
 // frames an iteration, each the engine's frame and the GL work finished (bench/drawn_frames.h), with
-// the camera riding with the runner so the crowd stays in view. On whatever GL the machine has (Mesa's
+// the camera riding with the runner so the crowd stays in view, its members 20 abreast and a little
+// apart as a crowd stands (the list-building rows pack them closer). On whatever GL the machine has (Mesa's
 // llvmpipe here: LP_NUM_THREADS picks its rasterizer threads).
 #include <benchmark/benchmark.h>
 
@@ -72,7 +73,11 @@ struct CrowdScene {
         scene.CreateObject("Splash")->AddComponent<ParticleSystem>();
         for (int i = 0; i < characters; ++i) {
             GameObject* c = scene.CreateObject("Member", runner->transform());
-            c->transform()->SetLocalPosition({(i % 40) * 0.1f - 2.0f, 0, (i / 40) * 0.8f});
+            // Drawn, the crowd stands as a crowd does, a little apart: 20 abreast, a row every 0.6.
+            if (drawn)
+                c->transform()->SetLocalPosition({(i % 20) * 0.45f - 4.3f, 0, (i / 20) * 0.6f});
+            else
+                c->transform()->SetLocalPosition({(i % 40) * 0.1f - 2.0f, 0, (i / 40) * 0.8f});
             c->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(blue);
             auto* anim = c->AddComponent<Animator>();
             anim->controller = controller;

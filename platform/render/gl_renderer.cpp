@@ -547,8 +547,11 @@ void GlRenderer::DrawSprites(const DrawList& list) {
     if (list.sprites.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
     const size_t bytes = list.sprites.size() * sizeof(SpriteInstance);
-    if (bytes > spriteCapacity_) spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity_), nullptr, GL_STREAM_DRAW);
+    // The buffer is made again only when the frame's sprites outgrow it.
+    if (bytes > spriteCapacity_) {
+        spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity_), nullptr, GL_DYNAMIC_DRAW);
+    }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.sprites.data());
     // Seen from both sides, blended over everything, hidden by what stands in front.
     glDisable(GL_CULL_FACE);
