@@ -1,10 +1,14 @@
-// GlRenderer: turns a DrawList into GL ES 3.0 calls against the current context: the sky gradient,
-// opaque batches, blob shadows, blended batches, then every sprite (labels and particles) in one more
-// instanced draw: one draw call per non-empty batch.
+// GlRenderer: turns a DrawList into GL ES 3.0 calls against the current context: the opaque batches in
+// the list's order (nearest first), the sky gradient where they left the picture free, blob shadows,
+// blended batches, then every sprite (labels and particles) in one more instanced draw: one draw call
+// per non-empty batch.
 //
 // Contract:
-// - Init() compiles the shaders and uploads the built-in meshes; it needs a current context and
-//   returns false with `error` set when there is none or GL refuses. Everything else needs Init first.
+// - Init() compiles the shaders (the mesh program in its variants: posed or not, lit or not, textured
+//   or not) and uploads the built-in meshes; it needs a current context and returns false with `error`
+//   set when there is none or GL refuses. Everything else needs Init first.
+// - Each frame's instances go to GL in one upload; buffers are made again only when a frame outgrows
+//   them.
 // - The GL objects are freed by the destructor, so destroy it while its context is still current.
 // - stats() tells what the last Draw did: draw calls (sky included), instances and triangles.
 // - A texture a material names is read from <content>/textures/ on first use; one that cannot be read
