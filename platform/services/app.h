@@ -17,6 +17,7 @@
 //   press. The handler returns true when it took the press (it paused the game) and false when there is
 //   nothing left to step back from (already paused, the start screen), which quits. HandleBack() gives
 //   false, nothing called, when no handler is installed, and the app then acts on its own (app/desktop.h).
+//   A handler that reaches an object must be removed before that object goes (its OnDisable).
 // - Setters and getters are thread-safe; listeners run on the thread that called OpenURL; the back
 //   handler runs on the thread that called HandleBack (the main thread).
 #pragma once
