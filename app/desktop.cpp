@@ -14,6 +14,8 @@
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
 #include "platform/runtime/loop.h"
+#include "platform/runtime/time.h"
+#include "platform/services/app.h"
 #include "platform/services/trace.h"
 
 namespace app {
@@ -27,9 +29,42 @@ platform::Color ColourOf(const std::string& state) {
     if (state == "Failed") return rgb(180, 50, 50);
     return rgb(30, 30, 40);
 }
+
+// Escape while the game has no back action of its own: a run in progress stops (time scale 0) until
+// a click, and Escape again, or Escape on any other screen, quits.
+class FallbackBack {
+public:
+    // False when the press should quit.
+    bool Press(const std::string& state) {
+        Settle();
+        if (paused_ || state != "Gameplay" || platform::Time::timeScale() == 0.0f) return false;
+        resumeScale_ = platform::Time::timeScale();
+        platform::Time::SetTimeScale(0.0f);
+        paused_ = true;
+        return true;
+    }
+    // After each frame: a click in it goes on with the run.
+    void AfterFrame() {
+        Settle();
+        if (paused_ && platform::Input::touchCount() > 0 &&
+            platform::Input::GetTouch(0).phase == platform::TouchPhase::Began) {
+            platform::Time::SetTimeScale(resumeScale_);
+            paused_ = false;
+        }
+    }
+    bool paused() const { return paused_; }
+
+private:
+    // Whoever set the time scale since (a reload, a screen of the game) ended this pause.
+    void Settle() {
+        if (paused_ && platform::Time::timeScale() != 0.0f) paused_ = false;
+    }
+    bool paused_ = false;
+    float resumeScale_ = 1.0f;
+};
 }  // namespace
 
-std::optional<int> RunDesktop(const Options& options) {
+std::optional<int> RunDesktop(const Options& options, const DesktopHooks& hooks) {
     platform::backend::SdlWindow window;
     if (!window.Open("Flipcrowd", options.pictureWidth, options.pictureHeight)) {
         std::cerr << "flipcrowd: " << window.error() << "\n";
@@ -78,16 +113,31 @@ std::optional<int> RunDesktop(const Options& options) {
             size_t nextPicture = 0;
             platform::backend::SdlClock clock;
             platform::Loop loop(session.engine(), clock);
-            // A close request ends the loop once the frame under way is done.
+            FallbackBack fallback;
+            long frame = 0;
+            // A close request or a back press with nothing to step back from ends the loop once the frame
+            // under way is done; the session then ends as usual (settings stored, trace closed).
             loop.SetBeforeFrame([&] {
+                if (hooks.beforeFrame) hooks.beforeFrame(frame);
                 if (!window.PumpEvents()) loop.Stop();
+                for (int i = 0; i < window.backPresses(); ++i) {
+                    const bool taken = platform::Application::HasBackHandler() ? platform::Application::HandleBack()
+                                                                               : fallback.Press(state);
+                    if (!taken) {
+                        loop.Stop();
+                        break;
+                    }
+                }
                 fitPicture();
                 return true;
             });
             loop.SetAfterFrame([&] {
                 session.EndFrame();
+                fallback.AfterFrame();
                 window.SetTitle(fmt::format("Flipcrowd - level {} - {}{}", level, state,
-                                            state == "Idle" ? " (click to start)" : ""));
+                                            fallback.paused() ? " (paused: click to go on, Escape quits)"
+                                            : state == "Idle" ? " (click to start)"
+                                                              : ""));
                 const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
                 if (picture && nextPicture < options.pictures.size() && options.pictures[nextPicture].at <= now) {
                     platform::Image image;
@@ -101,6 +151,8 @@ std::optional<int> RunDesktop(const Options& options) {
                     window.PresentPicture(picture->framebuffer(), pictureSize.x, pictureSize.y);
                 else
                     window.Present(ColourOf(state));
+                if (hooks.afterFrame) hooks.afterFrame(frame);
+                ++frame;
             });
             while (loop.Step()) {
             }

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <functional>
+
 #include "app/options.h"
 
 namespace app {
 
-// Plays in a window on the real clock: the mouse is the finger, arrow keys are swipes. Returns the exit
-// status, or nothing when no window could be opened (the caller then falls back to a headless run).
-std::optional<int> RunDesktop(const Options& options);
+// What a test hooks into a window run: called before each frame's events are pumped (to push SDL
+// events) and after each frame (to look at the game). Both are told the number of the frame, from 0.
+struct DesktopHooks {
+    std::function<void(long frame)> beforeFrame;
+    std::function<void(long frame)> afterFrame;
+};
+
+// Plays in a window on the real clock: the mouse's left button or the first finger is the finger,
+// arrow keys are swipes. Escape is the back action: the game's (platform::Application::SetBackHandler)
+// when it installed one; otherwise Escape during a run stops game time (a click goes on), and Escape on
+// a paused game or any other screen quits, as the window's close button does. Returns the exit status,
+// or nothing when no window could be opened (the caller then falls back to a headless run).
+std::optional<int> RunDesktop(const Options& options, const DesktopHooks& hooks = {});
 
 }  // namespace app

@@ -8,6 +8,9 @@
 // also shows a gain and a loss text from the pool. Reports allocations per 600 frames.
 // BM_DrawCrowd: one drawn frame (finished on the GPU) of that crowd at 540 x 960 into an offscreen
 // framebuffer, on whatever GL the machine has (Mesa's llvmpipe here; LP_NUM_THREADS picks its threads).
+// BM_DrawGame/level:L/crowd:N: the whole game as the screen shows it: level L with its track, scenery,
+// waiting allies and the HUD, a crowd of N running, 600 frames an iteration each drawn and finished
+// (bench/drawn_frames.h).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -15,12 +18,14 @@
 #include <memory>
 #include <new>
 
+#include "drawn_frames.h"
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_manager.h"
 #include "game/register_components.h"
 #include "platform/backend/headless/egl_context.h"
 #include "platform/input/input.h"
+#include "platform/render/canvas_system.h"
 #include "platform/render/gl.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
@@ -51,27 +56,30 @@ namespace {
 
 using namespace platform;
 
-// The game scene on level 2, started, with its track and waiting allies switched off.
+// The game scene on a level (2 unless told), started, with its track and waiting allies switched off
+// unless the whole level is asked for.
 struct Level {
     SettingsStore settings;  // memory only
     std::unique_ptr<Engine> engine;
     bool ok = false;
 
-    explicit Level(bool draw = false) {
+    explicit Level(bool draw = false, int number = 2, bool whole = false) {
         game::RegisterComponents();
         Settings::Install(&settings);
-        settings.SetInt("Level", 2);
+        settings.SetInt("Level", number);
         settings.SetInt("Tutorial", 1);
         engine = std::make_unique<Engine>();
         engine->AddSystem(std::make_unique<Input>(), SystemOrder::Input);
         if (draw) engine->AddSystem(std::make_unique<RenderSystem>(), SystemOrder::Drawing);
+        if (draw && whole) engine->AddSystem(std::make_unique<CanvasSystem>(), SystemOrder::Canvas);
         engine->SetSceneSource(std::make_shared<FileSceneSource>());
         std::string error;
         if (!engine->LoadSceneNow("Game", &error)) return;
         engine->Frame(1.0 / 60);
         GameObject* level = game::LevelManager::Instance->activeLevel();
-        for (const char* part : {"Track", "Allies"})
-            if (Transform* t = level->transform()->Find(part)) t->gameObject()->SetActive(false);
+        if (!whole)
+            for (const char* part : {"Track", "Allies"})
+                if (Transform* t = level->transform()->Find(part)) t->gameObject()->SetActive(false);
         game::GameController::Instance->StartGame();
         engine->Frame(1.0 / 60);
         ok = true;
@@ -194,6 +202,51 @@ void BM_DrawCrowd(benchmark::State& state) {
         state.counters["triangles"] = static_cast<double>(render->stats().triangles);
     }
 }
-BENCHMARK(BM_DrawCrowd)->ArgName("crowd")->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_DrawCrowd)
+    ->ArgName("crowd")
+    ->Arg(1)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+
+void BM_DrawGame(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<HeadlessGlContext> gl = HeadlessGlContext::Create(error);
+    if (!gl || !gl->MakeCurrent()) {
+        state.SkipWithError(("no GL: " + error).c_str());
+        return;
+    }
+    {
+        Level level(true, static_cast<int>(state.range(0)), true);
+        if (!level.ok) {
+            state.SkipWithError("the game scene did not load");
+            return;
+        }
+        RenderTarget target;
+        if (!target.Create({540, 960}, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        auto* render = level.engine->System<RenderSystem>();
+        render->SetOutput(target.framebuffer(), target.size());
+        level.runner().AddAlly(static_cast<int>(state.range(1)) - 1);
+        level.Frames(60);
+        glFinish();
+        bench::TimeDrawnFrames(state, 600, [&] { level.engine->Frame(1.0 / 60); });
+        state.counters["crowd_at_end"] = level.runner().GetAllyCount();
+        state.counters["draw_calls"] = render->stats().drawCalls;
+        state.counters["instances"] = static_cast<double>(render->stats().instances);
+        state.counters["triangles"] = static_cast<double>(render->stats().triangles);
+    }
+}
+BENCHMARK(BM_DrawGame)
+    ->ArgNames({"level", "crowd"})
+    ->Args({1, 1})
+    ->Args({1, 1000})
+    ->Args({2, 1000})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

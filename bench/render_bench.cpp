@@ -1,19 +1,31 @@
-// The CPU side of drawing a frame: building the draw lists for a crowd of characters on a track.
+// Drawing a frame of a crowd of characters on a track: building the draw lists (CPU only), and the
+// whole frame drawn with GL at 540 x 960 (BM_DrawCrowdScene).
 //
 // A runner object carries the crowd as children (each a SkinnedMeshRenderer with a blob shadow and an
 // Animator running at its own phase, half of them near the camera and half beyond the level-of-detail
 // distance), and the track is 40 slabs with a number on every other one, the crowd's count above it and
 // a splash going off. The runner moved in the last fixed steps, so every character goes through the
-// interpolated-pose path. No GL is involved: this is what a frame costs before the driver sees it.
+// interpolated-pose path. The list-building rows involve no GL: this is what a frame costs before the
+// driver sees it.
+//
+// BM_DrawCrowdScene/characters:N: the same scene drawn into an offscreen 540 x 960 framebuffer, 600
+// frames an iteration, each the engine's frame and the GL work finished (bench/drawn_frames.h), with
+// the camera riding with the runner so the crowd stays in view, its members 20 abreast and a little
+// apart as a crowd stands (the list-building rows pack them closer). On whatever GL the machine has (Mesa's
+// llvmpipe here: LP_NUM_THREADS picks its rasterizer threads).
 #include <benchmark/benchmark.h>
 
+#include "drawn_frames.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_system.h"
+#include "platform/backend/headless/egl_context.h"
 #include "platform/render/camera.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/render_system.h"
+#include "platform/render/render_target.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/render/text_mesh.h"
 #include "platform/runtime/engine.h"
@@ -29,7 +41,9 @@ struct MoveForward : Component {
 
 struct CrowdScene {
     Engine engine;
-    explicit CrowdScene(int characters) {
+    // drawn: a RenderSystem records the poses (and draws once given an output), and the camera rides
+    // with the runner; otherwise a bare sampler does the recording.
+    explicit CrowdScene(int characters, bool drawn = false) {
         Scene& scene = engine.activeScene();
         GameObject* cam = scene.CreateObject("Camera");
         cam->tag = "MainCamera";
@@ -59,7 +73,11 @@ struct CrowdScene {
         scene.CreateObject("Splash")->AddComponent<ParticleSystem>();
         for (int i = 0; i < characters; ++i) {
             GameObject* c = scene.CreateObject("Member", runner->transform());
-            c->transform()->SetLocalPosition({(i % 40) * 0.1f - 2.0f, 0, (i / 40) * 0.8f});
+            // Drawn, the crowd stands as a crowd does, a little apart: 20 abreast, a row every 0.6.
+            if (drawn)
+                c->transform()->SetLocalPosition({(i % 20) * 0.45f - 4.3f, 0, (i / 20) * 0.6f});
+            else
+                c->transform()->SetLocalPosition({(i % 40) * 0.1f - 2.0f, 0, (i / 40) * 0.8f});
             c->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(blue);
             auto* anim = c->AddComponent<Animator>();
             anim->controller = controller;
@@ -69,7 +87,12 @@ struct CrowdScene {
         struct Sampler : EngineSystem {
             void FixedStep(const FrameInfo&) override { SampleFixedStepPoses(); }
         };
-        engine.AddSystem(std::make_unique<Sampler>(), SystemOrder::Drawing);
+        if (drawn) {
+            engine.AddSystem(std::make_unique<RenderSystem>(), SystemOrder::Drawing);
+            cam->transform()->SetParent(runner->transform());
+        } else {
+            engine.AddSystem(std::make_unique<Sampler>(), SystemOrder::Drawing);
+        }
         for (int i = 0; i < 10; ++i) engine.Frame(1.0 / 60);
     }
 };
@@ -114,5 +137,41 @@ void BM_AnimateCrowd(benchmark::State& state) {
     state.counters["animators"] = static_cast<double>(Animator::All().size());
 }
 BENCHMARK(BM_AnimateCrowd)->ArgName("characters")->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The frame as the screen gets it: draw calls stay the same from 10 to 5,000 characters.
+void BM_DrawCrowdScene(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<HeadlessGlContext> gl = HeadlessGlContext::Create(error);
+    if (!gl || !gl->MakeCurrent()) {
+        state.SkipWithError(("no GL: " + error).c_str());
+        return;
+    }
+    {
+        const int characters = static_cast<int>(state.range(0));
+        CrowdScene scene(characters, true);
+        RenderTarget target;
+        if (!target.Create({540, 960}, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        auto* render = scene.engine.System<RenderSystem>();
+        render->SetOutput(target.framebuffer(), target.size());
+        for (int i = 0; i < 60; ++i) scene.engine.Frame(1.0 / 60);  // shaders compiled, buffers grown
+        glFinish();
+        bench::TimeDrawnFrames(state, 600, [&] { scene.engine.Frame(1.0 / 60); });
+        state.counters["characters"] = characters;
+        state.counters["draw_calls"] = render->stats().drawCalls;
+        state.counters["instances"] = static_cast<double>(render->stats().instances);
+        state.counters["triangles"] = static_cast<double>(render->stats().triangles);
+    }
+}
+BENCHMARK(BM_DrawCrowdScene)
+    ->ArgName("characters")
+    ->Arg(10)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace platform {
 
 namespace {
 
-const char* const kVertex = R"(#version 300 es
+const char* const kVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -49,7 +49,11 @@ void main() {
 }
 )";
 
-const char* const kFragment = R"(#version 300 es
+// One texture read for every pixel, whatever the quad's mode (a flat quad reads the batch's texture and
+// ignores it): software GL runs both sides of a branch, so two guarded reads would cost two. Letters
+// come from the distance-field atlas the world labels use. The pie's
+// angle is only worked out in the PIE variant, drawn for the batches that hold a pie.
+const char* const kFragment = R"(
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
@@ -62,14 +66,18 @@ out vec4 fragColor;
 const float kPi = 3.14159265;
 void main() {
     vec4 c = vColor;
-    if (vShape.y > 1.5) c.a *= texture(uTexture, vUv).r;
-    else if (vShape.y > 0.5) c *= texture(uTexture, vUv);
+    vec4 t = texture(uTexture, vUv);
+    // A letter: the distance field is 0.5 on the outline; the edge is as soft as one pixel.
+    float w = max(fwidth(t.r) * 0.7, 1e-4);
+    float letter = smoothstep(0.5 - w, 0.5 + w, t.r);
+    c = vShape.y > 1.5 ? vec4(c.rgb, c.a * letter) : vShape.y > 0.5 ? c * t : c;
     if (vShape.x > 0.0) {
         // Rounded box: distance outside the rounded corners, a pixel of soft edge.
         vec2 q = abs(vLocal) - (vHalf - vec2(vShape.x));
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.x;
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     }
+#ifdef PIE
     if (vShape.z > 1.5 && vShape.w < 1.0) {
         // A pie from the origin's side (bottom, right, top, left), as RadialFillShows has it.
         float start = -0.5 * kPi + vFill.x * 0.5 * kPi;
@@ -77,14 +85,16 @@ void main() {
         float turn = vFill.y > 0.5 ? start - a : a - start;
         if (mod(turn, 2.0 * kPi) / (2.0 * kPi) > vShape.w) discard;
     }
+#endif
     if (c.a <= 0.002) discard;
     fragColor = c;
 }
 )";
 
-unsigned Compile(GLenum kind, const char* source, std::string& error) {
+unsigned Compile(GLenum kind, const char* defines, const char* body, std::string& error) {
+    const char* sources[] = {"#version 300 es\n", defines, body};
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    glShaderSource(s, 3, sources, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -104,7 +114,7 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 CanvasRenderer::~CanvasRenderer() {
     if (!ready_) return;
-    glDeleteProgram(program_);
+    for (Program& p : programs_) glDeleteProgram(p.id);
     glDeleteVertexArrays(1, &vao_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
@@ -125,28 +135,30 @@ bool CanvasRenderer::Init(std::string& error) {
         error = "no GL context is current";
         return false;
     }
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
-    if (!vs) return failed_ = true, false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment, error);
-    if (!fs) {
+    for (int pie = 0; pie < 2; ++pie) {
+        Program& p = programs_[pie];
+        GLuint vs = Compile(GL_VERTEX_SHADER, "", kVertex, error);
+        if (!vs) return failed_ = true, false;
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, pie ? "#define PIE 1\n" : "", kFragment, error);
+        if (!fs) {
+            glDeleteShader(vs);
+            return failed_ = true, false;
+        }
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glLinkProgram(p.id);
         glDeleteShader(vs);
-        return failed_ = true, false;
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            error = "the interface shader does not link";
+            return failed_ = true, false;
+        }
+        p.screen = glGetUniformLocation(p.id, "uScreen");
+        p.texture = glGetUniformLocation(p.id, "uTexture");
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error = "the interface shader does not link";
-        glDeleteProgram(program_);
-        return failed_ = true, false;
-    }
-    screenUniform_ = glGetUniformLocation(program_, "uScreen");
-    textureUniform_ = glGetUniformLocation(program_, "uTexture");
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vertexBuffer_);
@@ -175,19 +187,6 @@ bool CanvasRenderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    if (const CanvasFont* font = CanvasFont::Default()) {
-        glGenTextures(1, &fontTexture_);
-        glBindTexture(GL_TEXTURE_2D, fontTexture_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->width(), font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font->pixels().data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
     glBindTexture(GL_TEXTURE_2D, 0);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = fmt::format("GL refused the interface renderer's set-up (error 0x{:x})", e);
@@ -195,6 +194,24 @@ bool CanvasRenderer::Init(std::string& error) {
     }
     ready_ = true;
     return true;
+}
+
+unsigned CanvasRenderer::FontTexture() {
+    if (!font_) return 0;
+    if (fontTexture_ && fontVersion_ == font_->version()) return fontTexture_;
+    if (!fontTexture_) glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->width(), font_->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_->pixels().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // A distance field is read with plain bilinear filtering at any size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    fontVersion_ = font_->version();
+    return fontTexture_;
 }
 
 unsigned CanvasRenderer::SpriteTexture(const std::string& sprite) {
@@ -249,6 +266,7 @@ void CanvasRenderer::AddQuad(glm::vec2 min, glm::vec2 max, glm::vec4 uv, Color c
         batches_.push_back(std::move(b));
     }
     ++batches_.back().quadCount;
+    if (fill.x > 1.5f && fill.y < 1.0f) batches_.back().pie = true;
     const glm::vec2 centre = (min + max) * 0.5f, half = (max - min) * 0.5f;
     const glm::vec4 c{color.r, color.g, color.b, color.a};
     const glm::vec2 corners[4] = {{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}};
@@ -319,7 +337,7 @@ void CanvasRenderer::Build(glm::vec2 screen) {
     vertices_.clear();
     batches_.clear();
     screen_ = screen;
-    if (!font_) font_ = CanvasFont::Default();
+    if (!font_) font_ = Fonts::Default();
     if (screen.x <= 0.0f || screen.y <= 0.0f) return;
     // Labels over world objects sit under every canvas.
     for (RectTransform* r : RectTransform::All()) {
@@ -371,12 +389,19 @@ bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& er
     glEnable(GL_BLEND);
     // The picture's alpha stays opaque where the world was drawn.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(screenUniform_, screen_.x, screen_.y);
-    glUniform1i(textureUniform_, 0);
+    for (Program& p : programs_) {
+        glUseProgram(p.id);
+        glUniform2f(p.screen, screen_.x, screen_.y);
+        glUniform1i(p.texture, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
+    const unsigned font = FontTexture();
+    const Program* current = nullptr;
     for (const CanvasBatch& b : batches_) {
-        unsigned texture = b.glyphs ? fontTexture_ : b.sprite.empty() ? white_ : SpriteTexture(b.sprite);
+        const Program& p = programs_[b.pie ? 1 : 0];
+        if (current != &p) glUseProgram(p.id);
+        current = &p;
+        unsigned texture = b.glyphs ? font : b.sprite.empty() ? white_ : SpriteTexture(b.sprite);
         glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(b.firstQuad * 6 * sizeof(uint32_t)));

@@ -7,8 +7,9 @@
 //   text below its children. Only objects active in the hierarchy and enabled components are drawn.
 //   A Button tints its object and everything under it: pressedColor while held, disabledColor while not
 //   interactable.
-// - Draw(framebuffer, size) needs a current context; Init() on first use compiles the shader and uploads
-//   the font atlas; a failure is returned in `error` (and nothing is drawn).
+// - Draw(framebuffer, size) needs a current context; Init() on first use compiles the shader; the font
+//   atlas (the world labels' distance field, font.h) is uploaded when first drawn and again only if it
+//   is baked anew; a failure is returned in `error` (and nothing is drawn).
 // - Consecutive quads sharing a texture go in one draw call; a steady frame allocates nothing.
 // - GL objects are freed by the destructor, which needs the context still current.
 #pragma once
@@ -19,7 +20,7 @@
 #include <vector>
 
 #include "platform/core/color.h"
-#include "platform/render/canvas_font.h"
+#include "platform/render/canvas_text.h"
 
 namespace platform {
 
@@ -42,6 +43,7 @@ struct CanvasBatch {
     std::string sprite;    // which sprite, resolved at draw time
     bool glyphs = false;
     bool flatOnly = true;
+    bool pie = false;  // holds a radial fill short of full: drawn with the program that cuts pies
     size_t firstQuad = 0, quadCount = 0;
 };
 
@@ -65,17 +67,23 @@ private:
     void AddQuad(glm::vec2 min, glm::vec2 max, glm::vec4 uv, Color color, float radius, float mode, glm::vec4 fill,
                  bool glyph, const std::string& sprite);
     unsigned SpriteTexture(const std::string& sprite);
+    unsigned FontTexture();
 
     std::vector<CanvasVertex> vertices_;
     std::vector<CanvasBatch> batches_;
     std::vector<const GameObject*> order_;
     std::vector<CanvasGlyphQuad> glyphs_;
-    const CanvasFont* font_ = nullptr;
+    const FontAtlas* font_ = nullptr;
     glm::vec2 screen_{0.0f};
 
     bool ready_ = false, failed_ = false;
-    unsigned program_ = 0, vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, fontTexture_ = 0, white_ = 0;
-    int screenUniform_ = -1, textureUniform_ = -1;
+    struct Program {
+        unsigned id = 0;
+        int screen = -1, texture = -1;
+    };
+    Program programs_[2];  // without and with pies
+    unsigned vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, fontTexture_ = 0, white_ = 0;
+    uint64_t fontVersion_ = 0;  // of the atlas in fontTexture_
     size_t vertexCapacity_ = 0, indexQuads_ = 0;
     std::map<std::string, unsigned> sprites_;  // 0: could not be read
     int drawCalls_ = 0;

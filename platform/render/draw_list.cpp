@@ -1,6 +1,7 @@
 #include "platform/render/draw_list.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/render/camera.h"
 #include "platform/render/font.h"
@@ -53,10 +54,30 @@ private:
 // Raised a little off the surface so the disc never fights with the face it lies on.
 constexpr float kShadowLift = 0.015f;
 
+// The squared distance from `eye` to the mesh's box placed by `model` (rotated and scaled, not sheared):
+// 0 inside. Ranks opaque instances nearest first; a track 400 units long that runs under the camera is
+// near, however far its middle is.
+float BoxDistance2(const glm::mat4& model, const MeshData& mesh, const glm::vec3& eye) {
+    glm::vec3 d = eye - glm::vec3(model * glm::vec4(mesh.boundingCenter, 1.0f));
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec3 axis(model[i]);
+        const float length2 = glm::dot(axis, axis);
+        if (!(length2 > 0.0f)) continue;
+        const float along =
+            std::clamp(glm::dot(d, axis) / length2, -mesh.boundingHalfSize[i], mesh.boundingHalfSize[i]);
+        d -= axis * along;
+    }
+    return glm::dot(d, d);
+}
+
 }  // namespace
 
 void DrawList::Clear() {
-    for (DrawBatch& b : batches) b.instances.clear();
+    for (DrawBatch& b : batches) {
+        b.instances.clear();
+        b.distances.clear();
+        b.order.clear();
+    }
     // Batches of textured materials that are gone would pile up in a long run; drop the empty ones when
     // there are many (their buffers go with them, which a steady frame never sees).
     if (batches.size() > 64)
@@ -209,6 +230,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
     v.cameraPosition = glm::vec3(cameraPose[3]);
     v.cameraRight = glm::normalize(glm::vec3(cameraPose[0]));
     v.cameraUp = glm::normalize(glm::vec3(cameraPose[1]));
+    v.cameraForward = glm::normalize(glm::vec3(cameraPose[2]));
 
     const RenderLook& look = RenderSettings::Current();
     FrameLighting& l = out.lighting;
@@ -230,6 +252,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
 
     const Frustum frustum = Frustum::FromViewProjection(v.viewProjection);
     const float lod2 = look.lodDistance * look.lodDistance;
+    const float detail2 = look.detailDistance * look.detailDistance;
     const glm::vec4 shadowColor(0.0f, 0.0f, 0.0f, look.shadowOpacity);
 
     DrawBatch* last = nullptr;
@@ -252,9 +275,12 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             ++out.culled;
             continue;
         }
-        if (mesh == BuiltinMesh::Humanoid) {
-            glm::vec3 d = center - v.cameraPosition;
-            if (glm::dot(d, d) > lod2) mesh = BuiltinMesh::HumanoidFar;
+        if (mesh == BuiltinMesh::Humanoid || mesh == BuiltinMesh::Sphere || mesh == BuiltinMesh::Cylinder) {
+            const glm::vec3 d = center - v.cameraPosition;
+            const float d2 = glm::dot(d, d);
+            if (mesh == BuiltinMesh::Humanoid && d2 > lod2) mesh = BuiltinMesh::HumanoidFar;
+            if (mesh == BuiltinMesh::Sphere && d2 > detail2) mesh = BuiltinMesh::SphereFar;
+            if (mesh == BuiltinMesh::Cylinder && d2 > detail2) mesh = BuiltinMesh::CylinderFar;
         }
 
         BatchKey key{mesh, material.lit, material.transparent(), material.mainTexture.empty() ? nullptr : &material};
@@ -266,12 +292,14 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
                     break;
                 }
             if (!last) {
-                out.batches.push_back(DrawBatch{key, {}});
+                out.batches.emplace_back();
+                out.batches.back().key = key;
                 last = &out.batches.back();
             }
         }
         const Color& c = material.mainColor;
-        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a), pose});
+        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a), pose, PoseJoints(pose)});
+        if (!key.transparent) last->distances.push_back(BoxDistance2(model, data, v.cameraPosition));
 
         if (r->blobShadow > 0.0f) {
             glm::vec3 up = glm::normalize(glm::vec3(model[1]));
@@ -279,9 +307,64 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             glm::mat4 disc(glm::vec4(glm::normalize(glm::vec3(model[0])) * radius, 0.0f), glm::vec4(up, 0.0f),
                            glm::vec4(glm::normalize(glm::vec3(model[2])) * radius, 0.0f),
                            glm::vec4(glm::vec3(model[3]) + up * kShadowLift, 1.0f));
-            out.shadows.instances.push_back({disc, shadowColor});
+            out.shadows.instances.push_back({disc, shadowColor, kNoPose, {}});
         }
     }
+
+    // Triangles are what software GL pays for, so a big crowd spends them on the members nearest the
+    // camera: beyond the nearest nearCharacters of a batch, characters take the far mesh (those behind
+    // them are small or hidden by them).
+    const size_t nearLimit = static_cast<size_t>(std::max(look.nearCharacters, 0));
+    for (size_t i = 0; i < out.batches.size(); ++i) {
+        if (out.batches[i].key.mesh != BuiltinMesh::Humanoid || out.batches[i].instances.size() <= nearLimit) continue;
+        BatchKey farKey = out.batches[i].key;
+        farKey.mesh = BuiltinMesh::HumanoidFar;
+        size_t far = 0;
+        while (far < out.batches.size() && !(out.batches[far].key == farKey)) ++far;
+        if (far == out.batches.size()) {
+            out.batches.emplace_back();
+            out.batches.back().key = farKey;
+        }
+        DrawBatch &b = out.batches[i], &f = out.batches[far];
+        std::vector<uint32_t>& order = b.order;
+        order.resize(b.instances.size());
+        for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+        const std::vector<float>& d = b.distances;
+        std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(nearLimit), order.end(),
+                         [&d](uint32_t x, uint32_t y) { return d[x] < d[y]; });
+        for (size_t k = nearLimit; k < order.size(); ++k) {
+            f.instances.push_back(b.instances[order[k]]);
+            f.distances.push_back(d[order[k]]);
+        }
+        out.nearInstances.clear();
+        out.nearDistances.clear();
+        for (size_t k = 0; k < nearLimit; ++k) {
+            out.nearInstances.push_back(b.instances[order[k]]);
+            out.nearDistances.push_back(d[order[k]]);
+        }
+        b.instances.swap(out.nearInstances);
+        b.distances.swap(out.nearDistances);
+    }
+
+    // Nearest first: within each opaque batch, and the batches by their nearest instance.
+    for (DrawBatch& b : out.batches) {
+        if (b.key.transparent || b.instances.empty()) continue;
+        b.order.resize(b.instances.size());
+        for (uint32_t i = 0; i < b.order.size(); ++i) b.order[i] = i;
+        const std::vector<float>& d = b.distances;
+        std::sort(b.order.begin(), b.order.end(), [&d](uint32_t x, uint32_t y) { return d[x] < d[y]; });
+        b.nearest = d[b.order.front()];
+    }
+    // Blended and empty batches go after them in the order they had. A frame has a handful of batches:
+    // an insertion sort keeps that order and needs no memory.
+    auto before = [](const DrawBatch& x, const DrawBatch& y) {
+        const bool xo = !x.key.transparent && !x.instances.empty(), yo = !y.key.transparent && !y.instances.empty();
+        if (xo != yo) return xo;
+        return xo && x.nearest < y.nearest;
+    };
+    for (size_t i = 1; i < out.batches.size(); ++i)
+        for (size_t j = i; j > 0 && before(out.batches[j], out.batches[j - 1]); --j)
+            std::swap(out.batches[j], out.batches[j - 1]);
 
     if (now < 0.0) {
         Engine* engine = Engine::CurrentOrNull();

@@ -6,7 +6,11 @@
 //   (lit or unlit, opaque or blended, textured: each textured material its own batch); a batch's
 //   instances carry their model matrix, colour and character pose. However many objects share a mesh and material,
 //   they are one batch, so one draw call.
-// - Renderers outside the camera's view are left out; characters beyond lodDistance get the far mesh.
+// - Renderers outside the camera's view are left out; characters beyond lodDistance get the far mesh,
+//   and so do all but the nearest nearCharacters of a batch; spheres and cylinders beyond
+//   detailDistance get ones with fewer sides.
+// - Opaque batches come nearest first (by their nearest instance), each with its instances' drawing
+//   order nearest first.
 // - Poses come from each renderer's PoseTrack at `alpha` (the frame's place between fixed steps).
 // - Labels (TextMesh) and particles (ParticleSystem) become sprites: every letter, background, droplet
 //   and piece of confetti of the frame, one draw call for all. Particles first, then labels from the
@@ -28,11 +32,13 @@ class FontAtlas;
 class Material;
 class TextMesh;
 
-// pose: how the vertex shader poses a character (character_pose.h), kNoPose for every other mesh.
+// pose: the Animator's pose of a character (character_pose.h), kNoPose for every other mesh; joints:
+// what the vertex shader bends a humanoid by, worked out from it (the built shape for the rest).
 struct InstanceData {
     glm::mat4 model;
     glm::vec4 color;
     glm::vec4 pose = kNoPose;
+    PoseJointData joints;
 };
 
 // A camera-facing or placed quad of the one sprite draw: a letter of a label, a label's rounded
@@ -61,15 +67,20 @@ struct BatchKey {
     bool operator==(const BatchKey&) const = default;
 };
 
+// An opaque batch's instances are drawn nearest first (`order`, by the distance from the camera to each
+// instance's box), so what stands in front hides what is behind before it is shaded.
 struct DrawBatch {
     BatchKey key;
     std::vector<InstanceData> instances;
+    std::vector<float> distances;  // opaque batches: squared distance of each instance's box
+    std::vector<uint32_t> order;   // opaque batches: the instances nearest first
+    float nearest = 0.0f;          // the smallest of `distances`
 };
 
 struct FrameView {
     glm::mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f}, inverseViewProjection{1.0f};
     glm::vec3 cameraPosition{0.0f};
-    glm::vec3 cameraRight{1.0f, 0.0f, 0.0f}, cameraUp{0.0f, 1.0f, 0.0f};
+    glm::vec3 cameraRight{1.0f, 0.0f, 0.0f}, cameraUp{0.0f, 1.0f, 0.0f}, cameraForward{0.0f, 0.0f, 1.0f};
     glm::ivec2 size{1, 1};
 };
 
@@ -97,7 +108,10 @@ struct DrawList {
     void Clear();
     size_t instanceCount() const;
 
-    // Scratch for sorting labels, kept so a steady frame allocates nothing.
+    // Scratch for the characters a batch keeps on the near mesh, and for sorting labels, kept so a steady
+    // frame allocates nothing.
+    std::vector<InstanceData> nearInstances;
+    std::vector<float> nearDistances;
     struct LabelOrder {
         float distance;
         const TextMesh* text;

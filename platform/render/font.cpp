@@ -3,8 +3,10 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/core/log.h"
 #include "platform/render/material.h"
@@ -18,11 +20,12 @@ struct FontAtlas::Face {
 
 namespace {
 
-// What the game writes: printable ASCII and a few signs (times, middle dot, ellipsis, division, minus).
+// What the game writes: printable ASCII and a few signs (times, middle dot, ellipsis, division, minus,
+// the coin's bullet).
 std::vector<uint32_t> Codepoints() {
     std::vector<uint32_t> out;
     for (uint32_t c = 32; c < 127; ++c) out.push_back(c);
-    for (uint32_t c : {0xB7u, 0xD7u, 0xF7u, 0x2026u, 0x2212u}) out.push_back(c);
+    for (uint32_t c : {0xB7u, 0xD7u, 0xF7u, 0x2022u, 0x2026u, 0x2212u}) out.push_back(c);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -108,6 +111,9 @@ bool FontAtlas::Bake(const std::vector<uint8_t>& ttf, std::string& error) {
     int x0, y0, x1, y1;
     capHeight_ = stbtt_GetCodepointBox(info, 'H', &x0, &y0, &x1, &y1) ? static_cast<float>(y1) * em : ascent_ * 0.9f;
     face_ = std::move(face);
+    // Kerning pairs are looked up as text is laid out, every frame for the interface: each pair is asked
+    // of the font once and kept.
+    kerning_.assign(glyphs_.size() * glyphs_.size(), std::numeric_limits<float>::quiet_NaN());
     ++version_;
     return true;
 }
@@ -120,7 +126,15 @@ const Glyph* FontAtlas::Find(uint32_t codepoint) const {
 
 float FontAtlas::Kerning(const Glyph& left, const Glyph& right) const {
     if (!face_) return 0.0f;
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&face_->info, left.index, right.index)) * scale_;
+    const size_t n = glyphs_.size();
+    const auto place = [&](const Glyph& g) { return static_cast<size_t>(&g - glyphs_.data()); };
+    const bool ours = n > 0 && &left >= glyphs_.data() && &left < glyphs_.data() + n && &right >= glyphs_.data() &&
+                      &right < glyphs_.data() + n;
+    float* kept = ours ? &kerning_[place(left) * n + place(right)] : nullptr;
+    if (kept && !std::isnan(*kept)) return *kept;
+    const float k = static_cast<float>(stbtt_GetGlyphKernAdvance(&face_->info, left.index, right.index)) * scale_;
+    if (kept) *kept = k;
+    return k;
 }
 
 namespace {

@@ -2,13 +2,13 @@
 // sharp text at any size; and the layout of a string in it.
 //
 // Contract:
-// - Bake(ttf bytes) renders every printable ASCII character plus a few signs the game shows (×, ·, …)
+// - Bake(ttf bytes) renders every printable ASCII character plus a few signs the game shows (×, ·, …, •)
 //   into one single-channel atlas: 0.5 (128) on the outline, more inside, less outside, falling by
 //   kDistancePerPixel per baked pixel over kPadding pixels. False with `error` on a font it cannot read.
 // - Metrics are in ems: 1 is the font's ascent to descent; advances include kerning pairs.
-// - Fonts::Default() is the bold sans the game uses, looked for at <content>/fonts/DejaVuSans-Bold.ttf,
-//   then in the system's font folder; baked on first use (main thread). Null, with the reason logged
-//   once, when neither can be read.
+// - Fonts::Default() is the bold sans the game uses, for world labels and the interface alike, looked
+//   for at <content>/fonts/DejaVuSans-Bold.ttf, then in the system's font folder; baked on first use
+//   (main thread). Null, with the reason logged once, when neither can be read.
 // - LayoutText lays a UTF-8 string out on lines broken at '\n', each line placed by the alignment's
 //   column (left, centre, right edge at x = 0) and the block by its row: upper puts the first line's
 //   top (ascent) at y = 0, middle centres the capitals of the block on 0, lower puts the last line's
@@ -97,7 +97,8 @@ public:
 private:
     std::vector<uint8_t> ttf_;
     std::vector<uint8_t> pixels_;
-    std::vector<Glyph> glyphs_;  // sorted by codepoint
+    std::vector<Glyph> glyphs_;           // sorted by codepoint
+    mutable std::vector<float> kerning_;  // pairs by place in glyphs_, NaN until asked (main thread)
     int width_ = 0, height_ = 0;
     float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0.0f, capHeight_ = 0.7f;
     float scale_ = 0.0f;  // font units -> ems

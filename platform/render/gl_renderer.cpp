@@ -13,14 +13,17 @@ namespace platform {
 
 namespace {
 
-// Attribute slots: 0-3 the mesh's vertex, 4-7 the instance's model matrix columns, 8 its colour, 9 its
-// character pose (character_pose.h).
+// Attribute slots: 0-3 the mesh's vertex, 4-7 the instance's model matrix columns, 8 its colour, 9-13
+// its character's joints (character_pose.h). Each program is built in variants (kMeshVariants): POSED
+// for the humanoid meshes, LIT and TEXTURED after the material, so no vertex or fragment pays for what
+// its mesh and material do not use.
 //
 // Characters are posed here, so a crowd is one instanced draw: each humanoid vertex carries its body
-// part, and the instance's motion and phase give each part's angle. Limbs swing about the hip and the
-// shoulders (mesh.h's kHumanoidHip / kHumanoidShoulder), the upper body leans and turns about the hip,
-// the whole body bobs and, falling, tumbles about its middle. A fade mixes the angles of two motions.
-const char* const kMeshVertex = R"(#version 300 es
+// part, and the instance carries each joint's angle as a cosine and sine, worked out once per character
+// on the CPU. Limbs swing about the hip and the shoulders (mesh.h's kHumanoidHip / kHumanoidShoulder),
+// the upper body leans and turns about the hip, the whole body bobs and, falling, tumbles about its
+// middle. Written without branches on the part: software GL runs both sides of a branch anyway.
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -30,168 +33,107 @@ layout(location = 5) in vec4 iModel1;
 layout(location = 6) in vec4 iModel2;
 layout(location = 7) in vec4 iModel3;
 layout(location = 8) in vec4 iColor;
-layout(location = 9) in vec4 iPose;
+#ifdef POSED
+layout(location = 9) in vec4 iLegs;     // left, right swing (cos, sin each)
+layout(location = 10) in vec4 iArms;    // left, right swing
+layout(location = 11) in vec4 iSpread;  // the legs' spread, the arms' raise
+layout(location = 12) in vec4 iBody;    // lean, turn
+layout(location = 13) in vec4 iTumble;  // tumble (cos, sin), bob
+#endif
 uniform mat4 uViewProjection;
 uniform vec4 uUvTransform;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
+uniform vec3 uFog;  // start, end, on
+out float vFog;
 out vec2 vUv;
 out vec4 vColor;
 
-const float TAU = 6.2831853;
-
-// One motion at one phase: leg swing (left, right; + swings the foot back), leg spread, arm swing
-// (left, right; + back), arm raise (out and up), bob, lean (+ forward), turn, tumble.
-struct Limbs {
-    vec2 legSwing;
-    float legSpread;
-    vec2 armSwing;
-    float armRaise;
-    float bob;
-    float lean;
-    float turn;
-    float tumble;
-};
-
-Limbs Motion(float motion, float phase) {
-    Limbs l = Limbs(vec2(0.0), 0.0, vec2(0.0), 0.1, 0.0, 0.0, 0.0, 0.0);
-    float s = sin(TAU * phase), c = cos(TAU * phase);
-    if (motion < 0.5) {  // idle: a slow breathe
-        l.armSwing = vec2(0.05 * s);
-        l.armRaise = 0.1 + 0.05 * s;
-        l.bob = 0.01 * s;
-    } else if (motion < 1.5) {  // walk
-        l.legSwing = vec2(-0.5, 0.5) * s;
-        l.armSwing = vec2(0.45, -0.45) * s;
-        l.bob = 0.025 * abs(c);
-        l.lean = 0.06;
-    } else if (motion < 2.5) {  // run: long strides, arms pumping against the legs
-        l.legSwing = vec2(-0.85, 0.85) * s;
-        l.armSwing = vec2(1.0, -1.0) * s;
-        l.armRaise = 0.2;
-        l.bob = 0.06 * abs(c);
-        l.lean = 0.22;
-        l.turn = 0.12 * s;
-    } else if (motion < 3.5) {  // dance: arms up and waving, bouncing, hips swaying
-        float s2 = sin(2.0 * TAU * phase);
-        l.legSpread = 0.12;
-        l.legSwing = vec2(0.25, -0.25) * s;
-        l.armSwing = vec2(0.35, -0.35) * s2;
-        l.armRaise = 2.7 + 0.25 * s2;
-        l.bob = 0.08 * abs(s2);
-        l.turn = 0.45 * s;
-    } else {  // fall: arms up, legs kicking, tumbling over
-        l.legSpread = 0.35;
-        l.legSwing = vec2(0.6, -0.6) * sin(2.0 * TAU * phase);
-        l.armRaise = 2.8;
-        l.armSwing = vec2(0.3, -0.3) * s;
-        l.tumble = TAU * phase;
-    }
-    return l;
-}
-
-vec3 RotX(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x, v.y * c - v.z * s, v.y * s + v.z * c); }
-vec3 RotY(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c + v.z * s, v.y, -v.x * s + v.z * c); }
-vec3 RotZ(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c - v.y * s, v.x * s + v.y * c, v.z); }
+#ifdef POSED
+// Rotations by an angle given as (cos, sin).
+vec3 RotX(vec3 v, vec2 a) { return vec3(v.x, v.y * a.x - v.z * a.y, v.y * a.y + v.z * a.x); }
+vec3 RotY(vec3 v, vec2 a) { return vec3(v.x * a.x + v.z * a.y, v.y, -v.x * a.y + v.z * a.x); }
+vec3 RotZ(vec3 v, vec2 a) { return vec3(v.x * a.x - v.y * a.y, v.x * a.y + v.y * a.x, v.z); }
 
 void Pose(inout vec3 p, inout vec3 n) {
-    float motions = iPose.z;
-    float now = mod(motions, 8.0), before = floor(motions / 8.0);
-    Limbs a = Motion(now, iPose.x);
-    if (iPose.w < 0.999) {
-        Limbs b = Motion(before, iPose.y);
-        float w = iPose.w;
-        a.legSwing = mix(b.legSwing, a.legSwing, w);
-        a.legSpread = mix(b.legSpread, a.legSpread, w);
-        a.armSwing = mix(b.armSwing, a.armSwing, w);
-        a.armRaise = mix(b.armRaise, a.armRaise, w);
-        a.bob = mix(b.bob, a.bob, w);
-        a.lean = mix(b.lean, a.lean, w);
-        a.turn = mix(b.turn, a.turn, w);
-        a.tumble = mix(b.tumble, a.tumble, w);
-    }
-    int part = int(aShadePart.y + 0.5);
+    // Parts: 0 body, 1 head, 2 and 3 the left and right arm, 4 and 5 the left and right leg.
+    float part = aShadePart.y;
+    bool leg = part > 3.5, arm = part > 1.5 && !leg;
+    bool left = part < 2.5 || (leg && part < 4.5);
+    float side = left ? -1.0 : 1.0;
+    const vec2 none = vec2(1.0, 0.0);
+    vec2 swing = leg ? (left ? iLegs.xy : iLegs.zw) : arm ? (left ? iArms.xy : iArms.zw) : none;
+    vec2 spread = leg ? iSpread.xy : arm ? iSpread.zw : none;
+    spread.y *= side;
+    vec3 pivot = leg ? vec3(side * 0.085, 0.44, 0.0) : vec3(side * 0.19, 0.72, 0.0);
+    p = RotZ(RotX(p - pivot, swing), spread) + pivot;
+    n = RotZ(RotX(n, swing), spread);
+    // The upper body leans and turns above the hip; the legs, and the far mesh's leg block, stay.
     const vec3 hip = vec3(0.0, 0.44, 0.0);
-    if (part >= 4) {  // legs: 4 left, 5 right
-        float side = part == 4 ? -1.0 : 1.0;
-        vec3 pivot = vec3(side * 0.085, hip.y, 0.0);
-        float swing = part == 4 ? a.legSwing.x : a.legSwing.y;
-        p = RotZ(RotX(p - pivot, swing), side * a.legSpread) + pivot;
-        n = RotZ(RotX(n, swing), side * a.legSpread);
-    } else {
-        if (part >= 2) {  // arms: 2 left, 3 right
-            float side = part == 2 ? -1.0 : 1.0;
-            vec3 pivot = vec3(side * 0.19, 0.72, 0.0);
-            float swing = part == 2 ? a.armSwing.x : a.armSwing.y;
-            p = RotZ(RotX(p - pivot, swing), side * a.armRaise) + pivot;
-            n = RotZ(RotX(n, swing), side * a.armRaise);
-        }
-        // The upper body leans and turns above the hip; the far mesh's leg block stays on the ground.
-        if (p.y > hip.y - 0.03) {
-            p = RotY(RotX(p - hip, a.lean), a.turn) + hip;
-            n = RotY(RotX(n, a.lean), a.turn);
-        }
-    }
-    p.y += a.bob;
+    vec4 body = !leg && p.y > hip.y - 0.03 ? iBody : vec4(none, none);
+    p = RotY(RotX(p - hip, body.xy), body.zw) + hip;
+    n = RotY(RotX(n, body.xy), body.zw);
+    p.y += iTumble.z;
     const vec3 middle = vec3(0.0, 0.5, 0.0);
-    p = RotX(p - middle, a.tumble) + middle;
-    n = RotX(n, a.tumble);
+    p = RotX(p - middle, iTumble.xy) + middle;
+    n = RotX(n, iTumble.xy);
 }
+#endif
 
 void main() {
     vec3 position = aPosition, normal = aNormal;
-    if (iPose.z >= 0.0) Pose(position, normal);
+#ifdef POSED
+    Pose(position, normal);
+#endif
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(position, 1.0);
     // A rotation times a scale: dividing by the squared scale gives the normal matrix's direction
     // without an inverse per vertex.
     vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-    vNormal = mat3(model) * (normal / max(scale2, vec3(1e-8)));
-    vWorld = world.xyz;
+    vec3 light = vec3(1.0);
+#ifdef LIT
+    // Lit per vertex: the faces are flat or gently curved, so this is the per-pixel light at a fraction
+    // of the cost. Wrapped diffuse: the side away from the sun is dimmer, never black.
+    vec3 n = normalize(mat3(model) * (normal / max(scale2, vec3(1e-8))));
+    float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    light = ambient * 0.55 + uLightColor * (0.2 + 0.3 * wrap);
+#endif
+    // Fog by depth along the view, which is linear across a face, so it is worked out per vertex and
+    // clamped per pixel.
+    vFog = uFog.z > 0.5 ? (dot(world.xyz - uCameraPosition, uCameraForward) - uFog.x) / (uFog.y - uFog.x) : 0.0;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-    vColor = vec4(iColor.rgb * aShadePart.x, iColor.a);
+    vColor = vec4(iColor.rgb * aShadePart.x * light, iColor.a);
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kMeshFragment = R"(#version 300 es
+const char* const kMeshFragment = R"(
 precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
+in float vFog;
 in vec2 vUv;
 in vec4 vColor;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
-uniform vec3 uCameraPosition;
-uniform vec3 uFog;  // start, end, on
-uniform float uLit;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
     vec4 base = vColor * texture(uTexture, vUv);
+#else
+    vec4 base = vColor;
+#endif
     vec3 color = base.rgb;
-    if (uLit > 0.5) {
-        vec3 n = normalize(vNormal);
-        // Wrapped diffuse: the side away from the sun is dimmer, never black.
-        float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        color *= ambient * 0.55 + uLightColor * (0.2 + 0.3 * wrap);
-    }
-    if (uFog.z > 0.5) {
-        float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        color = mix(color, uFogColor, f);
-    }
+    color = mix(color, uFogColor, clamp(vFog, 0.0, 1.0));
     fragColor = vec4(min(color, vec3(1.0)), base.a);
 }
 )";
 
-const char* const kShadowFragment = R"(#version 300 es
+const char* const kShadowFragment = R"(
 precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
@@ -203,35 +145,37 @@ void main() {
 }
 )";
 
-const char* const kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+// The sky is drawn after the opaque meshes, at the far plane, so only the pixels they left free are
+// shaded. The direction to each pixel's far point is linear across the screen (every far point has the
+// same w), so it is worked out at the three corners and interpolated.
+const char* const kSkyVertex = R"(
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+out vec3 vDirection;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vDirection = far.xyz / far.w - uCameraPosition;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-const char* const kSkyFragment = R"(#version 300 es
+const char* const kSkyFragment = R"(
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uCameraPosition;
+in vec3 vDirection;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
     // Horizon colour at and below eye level, fading to the top colour higher up.
-    float t = clamp(dir.y / 0.55, 0.0, 1.0);
+    float t = clamp(vDirection.y * inversesqrt(dot(vDirection, vDirection)) / 0.55, 0.0, 1.0);
     fragColor = vec4(mix(uSkyHorizon, uSkyTop, sqrt(t)), 1.0);
 }
 )";
 
 // Sprites: letters, label backgrounds, droplets and confetti, one instanced quad each (draw_list.h).
 // Slot 0 is the quad's corner (0..1); 1-6 the instance.
-const char* const kSpriteVertex = R"(#version 300 es
+const char* const kSpriteVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iOriginMode;
 layout(location = 2) in vec4 iRightOutline;
@@ -264,7 +208,7 @@ void main() {
 }
 )";
 
-const char* const kSpriteFragment = R"(#version 300 es
+const char* const kSpriteFragment = R"(
 precision highp float;
 in vec3 vWorld;
 in vec2 vCorner;
@@ -278,6 +222,7 @@ flat in vec4 vOutlineColor;
 uniform sampler2D uAtlas;
 uniform vec3 uFogColor;
 uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
 uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
@@ -312,16 +257,19 @@ void main() {
     }
     if (a <= 0.003) discard;
     if (uFog.z > 0.5) {
-        float f = clamp((distance(vWorld, uCameraPosition) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        // By depth along the view, as the meshes are.
+        float f = clamp((dot(vWorld - uCameraPosition, uCameraForward) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         rgb = mix(rgb, uFogColor, f);
     }
     fragColor = vec4(min(rgb, vec3(1.0)), a);
 }
 )";
 
-unsigned Compile(GLenum kind, const char* source, std::string& error) {
+// Every shader is "#version 300 es", then the variant's defines, then its body.
+unsigned Compile(GLenum kind, const char* defines, const char* body, std::string& error) {
+    const char* sources[] = {"#version 300 es\n", defines, body};
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    glShaderSource(shader, 3, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -336,7 +284,7 @@ unsigned Compile(GLenum kind, const char* source, std::string& error) {
 }
 
 constexpr GLsizei kInstanceStride = sizeof(InstanceData);
-static_assert(sizeof(InstanceData) == 96, "the instance attributes expect 16 + 4 + 4 floats");
+static_assert(sizeof(InstanceData) == 176, "the instance attributes expect 16 + 4 + 4 + 5 x 4 floats");
 static_assert(sizeof(SpriteInstance) == 96, "the sprite attributes expect 6 x 4 floats");
 
 }  // namespace
@@ -348,7 +296,8 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     }
-    for (Program* p : {&mesh_, &shadow_, &sky_, &sprite_}) glDeleteProgram(p->id);
+    for (Program& p : meshPrograms_) glDeleteProgram(p.id);
+    for (Program* p : {&shadow_, &sky_, &sprite_}) glDeleteProgram(p->id);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &spriteBuffer_);
     glDeleteBuffers(1, &quadBuffer_);
@@ -360,10 +309,11 @@ GlRenderer::~GlRenderer() {
         if (id) glDeleteTextures(1, &id);
 }
 
-bool GlRenderer::Link(Program& program, const char* vertex, const char* fragment, std::string& error) {
-    unsigned vs = Compile(GL_VERTEX_SHADER, vertex, error);
+bool GlRenderer::Link(Program& program, const char* vertex, const char* fragment, std::string& error,
+                      const char* vertexDefines, const char* fragmentDefines) {
+    unsigned vs = Compile(GL_VERTEX_SHADER, vertexDefines, vertex, error);
     if (!vs) return false;
-    unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    unsigned fs = Compile(GL_FRAGMENT_SHADER, fragmentDefines, fragment, error);
     if (!fs) {
         glDeleteShader(vs);
         return false;
@@ -391,8 +341,8 @@ bool GlRenderer::Link(Program& program, const char* vertex, const char* fragment
     program.ambientGround = at("uAmbientGround");
     program.fogColor = at("uFogColor");
     program.cameraPosition = at("uCameraPosition");
+    program.cameraForward = at("uCameraForward");
     program.fog = at("uFog");
-    program.lit = at("uLit");
     program.texture = at("uTexture");
     program.inverseViewProjection = at("uInverseViewProjection");
     program.skyTop = at("uSkyTop");
@@ -411,8 +361,16 @@ bool GlRenderer::Init(std::string& error) {
     // Errors someone else left in the context's queue are not ours to report.
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (!Link(mesh_, kMeshVertex, kMeshFragment, error) || !Link(shadow_, kMeshVertex, kShadowFragment, error) ||
-        !Link(sky_, kSkyVertex, kSkyFragment, error) || !Link(sprite_, kSpriteVertex, kSpriteFragment, error))
+    for (int v = 0; v < kMeshVariants; ++v) {
+        const bool posed = v & kPosed, lit = v & kLit, textured = v & kTextured;
+        const std::string vertexDefines =
+            std::string(posed ? "#define POSED 1\n" : "") + (lit ? "#define LIT 1\n" : "");
+        const std::string fragmentDefines = textured ? "#define TEXTURED 1\n" : "";
+        if (!Link(meshPrograms_[v], kMeshVertex, kMeshFragment, error, vertexDefines.c_str(), fragmentDefines.c_str()))
+            return false;
+    }
+    if (!Link(shadow_, kMeshVertex, kShadowFragment, error) || !Link(sky_, kSkyVertex, kSkyFragment, error) ||
+        !Link(sprite_, kSpriteVertex, kSpriteFragment, error))
         return false;
 
     // The sprite quad: two triangles over the corners 0..1, then the instance attributes.
@@ -460,7 +418,7 @@ bool GlRenderer::Init(std::string& error) {
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, shade)));
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (GLuint a = 4; a <= 9; ++a) {
+        for (GLuint a = 4; a <= 13; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -520,6 +478,7 @@ void GlRenderer::SetFrameUniforms(const Program& p, const DrawList& list) {
     glUniform3fv(p.ambientGround, 1, glm::value_ptr(l.ambientGround));
     glUniform3fv(p.fogColor, 1, glm::value_ptr(l.skyHorizon));
     glUniform3fv(p.cameraPosition, 1, glm::value_ptr(list.view.cameraPosition));
+    glUniform3fv(p.cameraForward, 1, glm::value_ptr(list.view.cameraForward));
     glUniform3f(p.fog, l.fogStart, l.fogEnd, l.fog ? 1.0f : 0.0f);
     glUniform1i(p.texture, 0);
     glUniform4f(p.uvTransform, 1, 1, 0, 0);
@@ -530,14 +489,13 @@ void GlRenderer::DrawInstanced(const DrawBatch& batch, const Program& p, size_t 
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t base = firstInstance * sizeof(InstanceData);
-    for (GLuint column = 0; column < 4; ++column)
-        glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
-                              reinterpret_cast<void*>(base + column * sizeof(glm::vec4)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
-                          reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
-                          reinterpret_cast<void*>(base + offsetof(InstanceData, pose)));
-    if (p.lit >= 0) glUniform1f(p.lit, batch.key.lit ? 1.0f : 0.0f);
+    auto attribute = [&](GLuint slot, size_t offset) {
+        glVertexAttribPointer(slot, 4, GL_FLOAT, GL_FALSE, kInstanceStride, reinterpret_cast<void*>(base + offset));
+    };
+    for (GLuint column = 0; column < 4; ++column) attribute(4 + column, column * sizeof(glm::vec4));
+    attribute(8, offsetof(InstanceData, color));
+    for (GLuint joint = 0; joint < 5; ++joint)
+        attribute(9 + joint, offsetof(InstanceData, joints) + joint * sizeof(glm::vec4));
     if (p.uvTransform >= 0) {
         if (const Material* t = batch.key.textured)
             glUniform4f(p.uvTransform, t->mainTextureScale.x, t->mainTextureScale.y, t->mainTextureOffset.x,
@@ -545,12 +503,27 @@ void GlRenderer::DrawInstanced(const DrawBatch& batch, const Program& p, size_t 
         else
             glUniform4f(p.uvTransform, 1, 1, 0, 0);
     }
-    glBindTexture(GL_TEXTURE_2D, TextureFor(batch.key.textured));
+    if (batch.key.textured) glBindTexture(GL_TEXTURE_2D, TextureFor(batch.key.textured));
     const auto count = static_cast<GLsizei>(batch.instances.size());
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, count);
     ++stats_.drawCalls;
     stats_.instances += batch.instances.size();
     stats_.triangles += static_cast<size_t>(m.indexCount / 3) * batch.instances.size();
+}
+
+const GlRenderer::Program& GlRenderer::MeshProgram(const BatchKey& key, const DrawList& list) {
+    const bool posed = key.mesh == BuiltinMesh::Humanoid || key.mesh == BuiltinMesh::HumanoidFar;
+    const int variant = (posed ? kPosed : 0) | (key.lit ? kLit : 0) | (key.textured ? kTextured : 0);
+    Program& p = meshPrograms_[variant];
+    if (current_ != &p) {
+        glUseProgram(p.id);
+        current_ = &p;
+    }
+    if (!(uniformsSet_ & (1u << variant))) {
+        SetFrameUniforms(p, list);
+        uniformsSet_ |= 1u << variant;
+    }
+    return p;
 }
 
 unsigned GlRenderer::AtlasFor(const FontAtlas* font) {
@@ -574,8 +547,11 @@ void GlRenderer::DrawSprites(const DrawList& list) {
     if (list.sprites.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
     const size_t bytes = list.sprites.size() * sizeof(SpriteInstance);
-    if (bytes > spriteCapacity_) spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity_), nullptr, GL_STREAM_DRAW);
+    // The buffer is made again only when the frame's sprites outgrow it.
+    if (bytes > spriteCapacity_) {
+        spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity_), nullptr, GL_DYNAMIC_DRAW);
+    }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), list.sprites.data());
     // Seen from both sides, blended over everything, hidden by what stands in front.
     glDisable(GL_CULL_FACE);
@@ -583,6 +559,7 @@ void GlRenderer::DrawSprites(const DrawList& list) {
     glUniformMatrix4fv(sprite_.viewProjection, 1, GL_FALSE, glm::value_ptr(list.view.viewProjection));
     glUniform3fv(sprite_.fogColor, 1, glm::value_ptr(list.lighting.skyHorizon));
     glUniform3fv(sprite_.cameraPosition, 1, glm::value_ptr(list.view.cameraPosition));
+    glUniform3fv(sprite_.cameraForward, 1, glm::value_ptr(list.view.cameraForward));
     glUniform3f(sprite_.fog, list.lighting.fogStart, list.lighting.fogEnd, list.lighting.fog ? 1.0f : 0.0f);
     glUniform1i(sprite_.atlas, 0);
     glBindTexture(GL_TEXTURE_2D, AtlasFor(list.font));
@@ -603,45 +580,40 @@ void GlRenderer::Draw(const DrawList& list, unsigned framebuffer) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // One buffer for every instance of the frame, opaque batches first, then shadows, then blended.
-    size_t total = list.instanceCount();
-    if (total > instanceCapacity_) instanceCapacity_ = std::max(total, instanceCapacity_ * 2);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(std::max<size_t>(instanceCapacity_, 1) * sizeof(InstanceData)), nullptr,
-                 GL_STREAM_DRAW);
+    // Every instance of the frame in the order it is drawn, opaque batches first (each nearest first),
+    // then shadows, then blended, gathered on the CPU and handed to GL in one upload into a buffer that
+    // is only made again when the frame outgrows it.
+    upload_.clear();
     for (auto& pass : placed_) pass.clear();
-    size_t offset = 0;
     auto place = [&](const DrawBatch& b, int pass) {
         if (b.instances.empty()) return;
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(InstanceData)),
-                        static_cast<GLsizeiptr>(b.instances.size() * sizeof(InstanceData)), b.instances.data());
-        placed_[pass].push_back({&b, offset});
-        offset += b.instances.size();
+        placed_[pass].push_back({&b, upload_.size()});
+        if (b.order.size() == b.instances.size())
+            for (uint32_t i : b.order) upload_.push_back(b.instances[i]);
+        else
+            upload_.insert(upload_.end(), b.instances.begin(), b.instances.end());
     };
     for (const auto& b : list.batches)
         if (!b.key.transparent) place(b, 0);
     place(list.shadows, 1);
     for (const auto& b : list.batches)
         if (b.key.transparent) place(b, 2);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    if (upload_.size() > instanceCapacity_) {
+        instanceCapacity_ = std::max(upload_.size(), instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(InstanceData)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    if (!upload_.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(upload_.size() * sizeof(InstanceData)),
+                        upload_.data());
 
     glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, white_);
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
     glDisable(GL_POLYGON_OFFSET_FILL);
-
-    if (list.lighting.skybox) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glUseProgram(sky_.id);
-        glUniformMatrix4fv(sky_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(list.view.inverseViewProjection));
-        glUniform3fv(sky_.cameraPosition, 1, glm::value_ptr(list.view.cameraPosition));
-        glUniform3fv(sky_.skyTop, 1, glm::value_ptr(list.lighting.skyTop));
-        glUniform3fv(sky_.skyHorizon, 1, glm::value_ptr(list.lighting.skyHorizon));
-        glBindVertexArray(emptyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.drawCalls;
-    }
+    current_ = nullptr;
+    uniformsSet_ = 0;
 
     // Meshes are wound outward in world terms; the view's mirror (see projection.cpp) turns that into
     // clockwise on screen.
@@ -651,28 +623,39 @@ void GlRenderer::Draw(const DrawList& list, unsigned framebuffer) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    glUseProgram(mesh_.id);
-    SetFrameUniforms(mesh_, list);
-    for (const Placed& p : placed_[0]) DrawInstanced(*p.batch, mesh_, p.first);
+    for (const Placed& p : placed_[0]) DrawInstanced(*p.batch, MeshProgram(p.batch->key, list), p.first);
+
+    // The sky where nothing opaque was drawn: it sits at the far plane, behind everything.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    if (list.lighting.skybox) {
+        glUseProgram(sky_.id);
+        current_ = &sky_;
+        glUniformMatrix4fv(sky_.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(list.view.inverseViewProjection));
+        glUniform3fv(sky_.cameraPosition, 1, glm::value_ptr(list.view.cameraPosition));
+        glUniform3fv(sky_.skyTop, 1, glm::value_ptr(list.lighting.skyTop));
+        glUniform3fv(sky_.skyHorizon, 1, glm::value_ptr(list.lighting.skyHorizon));
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+    }
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
     if (!placed_[1].empty()) {
+        glEnable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);
         glUseProgram(shadow_.id);
+        current_ = &shadow_;
         SetFrameUniforms(shadow_, list);
         DrawInstanced(*placed_[1][0].batch, shadow_, placed_[1][0].first);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    if (!placed_[2].empty()) {
-        // Panels are seen from both sides.
-        glDisable(GL_CULL_FACE);
-        glUseProgram(mesh_.id);
-        SetFrameUniforms(mesh_, list);
-        for (const Placed& p : placed_[2]) DrawInstanced(*p.batch, mesh_, p.first);
-    }
+    // Panels are seen from both sides.
+    glDisable(GL_CULL_FACE);
+    for (const Placed& p : placed_[2]) DrawInstanced(*p.batch, MeshProgram(p.batch->key, list), p.first);
+    glBindTexture(GL_TEXTURE_2D, white_);
     DrawSprites(list);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -1,10 +1,14 @@
-// GlRenderer: turns a DrawList into GL ES 3.0 calls against the current context: the sky gradient,
-// opaque batches, blob shadows, blended batches, then every sprite (labels and particles) in one more
-// instanced draw: one draw call per non-empty batch.
+// GlRenderer: turns a DrawList into GL ES 3.0 calls against the current context: the opaque batches in
+// the list's order (nearest first), the sky gradient where they left the picture free, blob shadows,
+// blended batches, then every sprite (labels and particles) in one more instanced draw: one draw call
+// per non-empty batch.
 //
 // Contract:
-// - Init() compiles the shaders and uploads the built-in meshes; it needs a current context and
-//   returns false with `error` set when there is none or GL refuses. Everything else needs Init first.
+// - Init() compiles the shaders (the mesh program in its variants: posed or not, lit or not, textured
+//   or not) and uploads the built-in meshes; it needs a current context and returns false with `error`
+//   set when there is none or GL refuses. Everything else needs Init first.
+// - Each frame's instances go to GL in one upload; buffers are made again only when a frame outgrows
+//   them.
 // - The GL objects are freed by the destructor, so destroy it while its context is still current.
 // - stats() tells what the last Draw did: draw calls (sky included), instances and triangles.
 // - A texture a material names is read from <content>/textures/ on first use; one that cannot be read
@@ -38,6 +42,7 @@ public:
     // Draws into `framebuffer` (0: the context's own) over the list's picture size.
     void Draw(const DrawList& list, unsigned framebuffer);
     const RenderStats& stats() const { return stats_; }
+    void ClearStats() { stats_ = {}; }
 
 private:
     struct GpuMesh {
@@ -47,18 +52,26 @@ private:
     struct Program {
         unsigned id = 0;
         int viewProjection = -1, uvTransform = -1, lightDirection = -1, lightColor = -1, ambientSky = -1,
-            ambientGround = -1, fogColor = -1, cameraPosition = -1, fog = -1, lit = -1, texture = -1,
+            ambientGround = -1, fogColor = -1, cameraPosition = -1, cameraForward = -1, fog = -1, texture = -1,
             inverseViewProjection = -1, skyTop = -1, skyHorizon = -1, atlas = -1;
     };
-    bool Link(Program& program, const char* vertex, const char* fragment, std::string& error);
+    // The mesh program's variants, by what the batch needs: a posed humanoid, lighting, a texture.
+    static constexpr int kPosed = 4, kLit = 2, kTextured = 1, kMeshVariants = 8;
+    bool Link(Program& program, const char* vertex, const char* fragment, std::string& error,
+              const char* vertexDefines = "", const char* fragmentDefines = "");
     void SetFrameUniforms(const Program& program, const DrawList& list);
+    // The variant for a batch, in use and with this frame's uniforms set.
+    const Program& MeshProgram(const BatchKey& key, const DrawList& list);
     void DrawInstanced(const DrawBatch& batch, const Program& program, size_t firstInstance);
     unsigned TextureFor(const Material* material);
     unsigned AtlasFor(const FontAtlas* font);
     void DrawSprites(const DrawList& list);
 
     bool ready_ = false;
-    Program mesh_, shadow_, sky_, sprite_;
+    Program meshPrograms_[kMeshVariants], shadow_, sky_, sprite_;
+    const Program* current_ = nullptr;
+    unsigned uniformsSet_ = 0;  // the variants whose frame uniforms are set this frame
+    std::vector<InstanceData> upload_;
     std::array<GpuMesh, static_cast<size_t>(BuiltinMesh::Count)> meshes_{};
     unsigned instanceBuffer_ = 0, emptyVao_ = 0, white_ = 0;
     size_t instanceCapacity_ = 0;

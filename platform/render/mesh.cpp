@@ -117,11 +117,17 @@ MeshData Sphere() {
     return b.mesh;
 }
 
-MeshData Cylinder() {
+MeshData SphereFar() {
     Builder b;
-    b.Lathe({{0.5f, -1.0f, 1, 0}, {0.5f, 1.0f, 1, 0}}, 16);
-    b.Cap(0.5f, 1.0f, 16, true);
-    b.Cap(0.5f, -1.0f, 16, false);
+    b.Lathe(SphereRings(6, 0.5f), 10);
+    return b.mesh;
+}
+
+MeshData Cylinder(int sides = 16) {
+    Builder b;
+    b.Lathe({{0.5f, -1.0f, 1, 0}, {0.5f, 1.0f, 1, 0}}, sides);
+    b.Cap(0.5f, 1.0f, sides, true);
+    b.Cap(0.5f, -1.0f, sides, false);
     return b.mesh;
 }
 
@@ -255,6 +261,8 @@ constexpr NamedMesh kNames[] = {
     {BuiltinMesh::Humanoid, "Humanoid"},
     {BuiltinMesh::HumanoidFar, "HumanoidFar"},
     {BuiltinMesh::ShadowDisc, "ShadowDisc"},
+    {BuiltinMesh::SphereFar, "SphereFar"},
+    {BuiltinMesh::CylinderFar, "CylinderFar"},
 };
 
 }  // namespace
@@ -267,6 +275,7 @@ void MeshData::ComputeBounds() {
         hi = glm::max(hi, v.position);
     }
     boundingCenter = 0.5f * (lo + hi);
+    boundingHalfSize = 0.5f * (hi - lo);
     boundingRadius = 0.0f;
     for (const MeshVertex& v : vertices)
         boundingRadius = std::max(boundingRadius, glm::length(v.position - boundingCenter));
@@ -320,6 +329,12 @@ MeshData BuildMesh(BuiltinMesh mesh) {
             break;
         case BuiltinMesh::ShadowDisc:
             data = ShadowDisc();
+            break;
+        case BuiltinMesh::SphereFar:
+            data = SphereFar();
+            break;
+        case BuiltinMesh::CylinderFar:
+            data = Cylinder(8);
             break;
         case BuiltinMesh::Count:
             break;

@@ -31,8 +31,9 @@ struct MeshVertex {
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint16_t> indices;
-    float boundingRadius = 0.0f;  // about the origin
+    float boundingRadius = 0.0f;  // about boundingCenter
     glm::vec3 boundingCenter{0.0f};
+    glm::vec3 boundingHalfSize{0.0f};  // the box about boundingCenter
 
     size_t triangleCount() const { return indices.size() / 3; }
     void ComputeBounds();
@@ -49,6 +50,8 @@ enum class BuiltinMesh : uint8_t {
     Humanoid,     // near level of detail, about 100 triangles
     HumanoidFar,  // far or rear members
     ShadowDisc,   // the blob under a character: a quad facing +y, uv -1..1
+    SphereFar,    // a sphere and a cylinder with fewer sides, for far scenery
+    CylinderFar,
     Count
 };
 

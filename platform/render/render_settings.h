@@ -1,6 +1,8 @@
 // RenderSettings: the look of a scene's world: the sky gradient, the ambient light from sky and ground,
-// fog toward the horizon colour, the blob shadows' darkness and the distance at which characters switch
-// to their simpler mesh. One per scene (the first enabled one counts); without one, the defaults below.
+// fog toward the horizon colour, the blob shadows' darkness, the distance at which characters switch
+// to their simpler mesh and how many of the nearest keep the detailed one, and the distance beyond
+// which spheres and cylinders (the scenery's canopies and trunks) are drawn with fewer sides. One per scene (the first
+// enabled one counts); without one, the defaults below.
 #pragma once
 
 #include "platform/core/color.h"
@@ -18,6 +20,8 @@ struct RenderLook {
     float fogEndDistance = 160.0f;
     float shadowOpacity = 0.35f;
     float lodDistance = 22.0f;
+    float detailDistance = 40.0f;
+    int nearCharacters = 150;
 
     template <class V>
     void Fields(V& v) {
@@ -30,6 +34,8 @@ struct RenderLook {
         v.Field("fogEndDistance", fogEndDistance);
         v.Field("shadowOpacity", shadowOpacity);
         v.Field("lodDistance", lodDistance);
+        v.Field("detailDistance", detailDistance);
+        v.Field("nearCharacters", nearCharacters);
     }
 };
 

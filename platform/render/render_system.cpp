@@ -4,6 +4,8 @@
 
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/canvas_system.h"
+#include "platform/render/gl.h"
 
 namespace platform {
 
@@ -28,8 +30,28 @@ float RenderSystem::FrameAlpha() {
 void RenderSystem::Draw(const FrameInfo& frame) {
     if (!hasOutput_ || failed_) return;
     std::string error;
+    if (!Ready(error)) {
+        // Once: a frame without a context would say the same sixty times a second.
+        failed_ = true;
+        Log::ErrorF("drawing stopped: {}", error);
+        return;
+    }
+    if (!Camera::main()) {
+        // A scene between cameras (a loading screen, a camera switched off for a moment) shows black
+        // under its interface, and the world comes back with the next camera.
+        if (!cameraMissing_) Log::Warning("nothing of the world is drawn while the scene has no enabled camera");
+        cameraMissing_ = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glViewport(0, 0, size_.x, size_.y);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl_.ClearStats();
+        list_.Clear();
+        return;
+    }
+    cameraMissing_ = false;
     if (!Render(frame.alpha, framebuffer_, size_, error)) {
-        // Once: a frame without a camera or context would say the same sixty times a second.
         failed_ = true;
         Log::ErrorF("drawing stopped: {}", error);
     }
@@ -58,6 +80,10 @@ bool RenderSystem::RenderImage(glm::ivec2 size, float alpha, Image& out, std::st
         if (!target_->Create(size, error)) return false;
     }
     if (!Render(alpha, target_->framebuffer(), size, error)) return false;
+    // The interface over the world, as the frame's Canvas step draws it into the window.
+    Engine* engine = Engine::CurrentOrNull();
+    if (CanvasSystem* ui = engine ? engine->System<CanvasSystem>() : nullptr)
+        if (!ui->DrawInto(target_->framebuffer(), size, error)) return false;
     return target_->Read(out, error);
 }
 

@@ -6,12 +6,14 @@
 //   SystemOrder::Drawing, after physics, so it sees the bodies' new places.
 // - Draw() draws only when SetOutput gave it a framebuffer (a window's); headless runs without pictures
 //   draw nothing and need no GL. Drawing needs a current GL ES 3.0 context; without one, or when GL
-//   fails, it logs the error once and draws nothing more (failed()). The interface is drawn over the
-//   same output after it, by CanvasSystem.
+//   fails, it logs the error once and draws nothing more (failed()). A frame whose scene has no enabled
+//   camera is cleared to black (logged once until a camera is back) and the next frame with one is
+//   drawn again. The interface is drawn over the same output after it, by CanvasSystem.
 // - Draw() blends the last two fixed-step poses by the frame's alpha; FrameAlpha() works the same alpha
 //   out from the clock for pictures taken outside a frame.
-// - RenderImage / TakeScreenshot draw the main camera's view at any size into an offscreen framebuffer
-//   and read it back; they need a current context and report every failure in `error`.
+// - RenderImage / TakeScreenshot draw the picture the screen shows, at any size, into an offscreen
+//   framebuffer and read it back: the main camera's view and, when the engine has a CanvasSystem, the
+//   interface over it. They need a current context and a camera, and report every failure in `error`.
 // - GL objects live as long as the system: destroy it while its context is current.
 #pragma once
 
@@ -46,8 +48,8 @@ public:
     // The frame's place between the last fixed step and the next, 0..1, from the current engine's clock.
     static float FrameAlpha();
 
-    // Draws the main camera's view into `framebuffer` at `size`. False with `error` set without a camera
-    // or a usable context.
+    // Draws the main camera's view (the world only) into `framebuffer` at `size`. False with `error` set
+    // without a camera or a usable context.
     bool Render(float alpha, unsigned framebuffer, glm::ivec2 size, std::string& error);
     bool RenderImage(glm::ivec2 size, float alpha, Image& out, std::string& error);
     bool TakeScreenshot(const std::string& path, glm::ivec2 size, std::string& error);
@@ -62,6 +64,7 @@ private:
     DrawList list_;
     std::unique_ptr<RenderTarget> target_;
     bool hasOutput_ = false, failed_ = false;
+    bool cameraMissing_ = false;  // the last frame had no camera (said once)
     unsigned framebuffer_ = 0;
     glm::ivec2 size_{0, 0};
 };

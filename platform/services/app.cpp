@@ -25,6 +25,9 @@ struct AppState {
     std::atomic<bool> openUrlBackend{true};
     std::atomic<Application::UrlOpener> opener{nullptr};
 
+    std::mutex backMutex;
+    std::shared_ptr<Application::BackHandler> back;
+
     std::mutex listenerMutex;
     std::vector<std::pair<int, std::shared_ptr<std::function<void(std::string_view)>>>> listeners;
     int nextId = 1;
@@ -169,6 +172,27 @@ std::optional<RuntimePlatform> Application::ParsePlatform(std::string_view name)
 
 bool Application::IsPlaying() { return State().playing.load(); }
 void Application::SetPlaying(bool playing) { State().playing.store(playing); }
+
+void Application::SetBackHandler(BackHandler handler) {
+    auto held = handler ? std::make_shared<BackHandler>(std::move(handler)) : nullptr;
+    std::lock_guard lock(State().backMutex);
+    State().back = std::move(held);
+}
+
+bool Application::HasBackHandler() {
+    std::lock_guard lock(State().backMutex);
+    return State().back != nullptr;
+}
+
+bool Application::HandleBack() {
+    std::shared_ptr<BackHandler> handler;
+    {
+        std::lock_guard lock(State().backMutex);
+        handler = State().back;
+    }
+    // Called outside the lock, so the handler may replace or remove itself.
+    return handler && (*handler)();
+}
 
 int Application::TargetFrameRate() { return State().targetFrameRate.load(); }
 void Application::SetTargetFrameRate(int framesPerSecond) { State().targetFrameRate.store(framesPerSecond); }

@@ -12,7 +12,14 @@
 //   handed to the opener a backend installed (the desktop one asks SDL, which starts the handler
 //   directly, no shell), unless the backend is switched off. Returns false when refused, when no opener
 //   is installed, or when the system could not open it (logged).
-// - Setters and getters are thread-safe; listeners run on the thread that called OpenURL.
+// - The back action (Escape on a desktop, the back button on a phone): the game installs what a press
+//   does with SetBackHandler (its pause menu, say), and the window's app calls HandleBack() once per
+//   press. The handler returns true when it took the press (it paused the game) and false when there is
+//   nothing left to step back from (already paused, the start screen), which quits. HandleBack() gives
+//   false, nothing called, when no handler is installed, and the app then acts on its own (app/desktop.h).
+//   A handler that reaches an object must be removed before that object goes (its OnDisable).
+// - Setters and getters are thread-safe; listeners run on the thread that called OpenURL; the back
+//   handler runs on the thread that called HandleBack (the main thread).
 #pragma once
 
 #include <functional>
@@ -47,6 +54,12 @@ public:
     static int AddOpenUrlListener(std::function<void(std::string_view url)> listener);
     static void RemoveOpenUrlListener(int id);
     static void SetOpenUrlBackendEnabled(bool enabled);
+
+    // The back action (see the contract above). An empty handler removes the installed one.
+    using BackHandler = std::function<bool()>;
+    static void SetBackHandler(BackHandler handler);
+    static bool HasBackHandler();
+    static bool HandleBack();
 
     // Hands a checked link to the system; installed by a backend (platform/backend/). Returns whether the
     // system took it, logging why not.

@@ -111,23 +111,54 @@ bool SdlWindow::Open(const std::string& title, int width, int height, WindowSett
 bool SdlWindow::PumpEvents() {
     using K = InputEvent::Kind;
     bool open = true;
+    backPresses_ = 0;
     SDL_Event e;
+    // SDL gives fingers in 0..1 of the window.
+    auto fingerAt = [&](const SDL_TouchFingerEvent& f) {
+        return ToPicture({f.x * static_cast<float>(width_), f.y * static_cast<float>(height_)});
+    };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    Input::Push({K::TouchDown, ToPicture({float(e.button.x), float(e.button.y)})});
+                // SDL also reports a touch as the mouse; the finger itself is what counts.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (pointer_ != Pointer::None) break;
+                pointer_ = Pointer::Mouse;
+                Input::Push({K::TouchDown, ToPicture({float(e.button.x), float(e.button.y)})});
                 break;
             case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_ != Pointer::Mouse) break;
                 if (e.motion.state & SDL_BUTTON_LMASK)
                     Input::Push({K::TouchMove, ToPicture({float(e.motion.x), float(e.motion.y)})});
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    Input::Push({K::TouchUp, ToPicture({float(e.button.x), float(e.button.y)})});
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (pointer_ != Pointer::Mouse) break;
+                pointer_ = Pointer::None;
+                Input::Push({K::TouchUp, ToPicture({float(e.button.x), float(e.button.y)})});
+                break;
+            case SDL_FINGERDOWN:
+                // And the mouse as a touch, where that is switched on: the mouse itself is what counts.
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || pointer_ != Pointer::None) break;
+                pointer_ = Pointer::Finger;
+                finger_ = e.tfinger.fingerId;
+                Input::Push({K::TouchDown, fingerAt(e.tfinger)});
+                break;
+            case SDL_FINGERMOTION:
+                if (pointer_ != Pointer::Finger || e.tfinger.fingerId != finger_ ||
+                    e.tfinger.touchId == SDL_MOUSE_TOUCHID)
+                    break;
+                Input::Push({K::TouchMove, fingerAt(e.tfinger)});
+                break;
+            case SDL_FINGERUP:
+                if (pointer_ != Pointer::Finger || e.tfinger.fingerId != finger_ ||
+                    e.tfinger.touchId == SDL_MOUSE_TOUCHID)
+                    break;
+                pointer_ = Pointer::None;
+                Input::Push({K::TouchUp, fingerAt(e.tfinger)});
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -136,6 +167,7 @@ bool SdlWindow::PumpEvents() {
                     InputEvent ev{e.type == SDL_KEYDOWN ? K::KeyDown : K::KeyUp};
                     ev.key = *key;
                     Input::Push(ev);
+                    if (*key == Key::Escape && e.type == SDL_KEYDOWN) ++backPresses_;
                 }
                 break;
             case SDL_WINDOWEVENT:

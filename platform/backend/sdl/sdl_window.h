@@ -10,9 +10,12 @@
 // - The picture keeps the aspect of the size it was opened at: PictureRect() is the largest rectangle
 //   of that aspect centred in the window (x, y from the bottom left, width, height), bars around it.
 // - PumpEvents() hands every pending event on to Input in picture pixels (window pixels less the bars):
-//   the left mouse button is touch 0 (down, moves while held, up), the arrow keys, Escape and Space are
-//   keys (repeats dropped), and a size change sets Input's screen to the new picture size. It returns
-//   false once the window has been asked to close.
+//   touch 0 is the left mouse button (down, moves while held, up) or the first finger on a touch screen
+//   (down, moves, up); while one of them is down the other is ignored, as are further fingers, and so
+//   are the mouse events SDL makes up from touches (and the touches it makes up from the mouse), so a
+//   finger is never counted twice. The arrow keys, Escape and Space are keys (repeats dropped); each
+//   Escape press is also counted for backPresses(). A size change sets Input's screen to the new picture
+//   size. It returns false once the window has been asked to close.
 // - PresentPicture(framebuffer, width, height) copies a picture drawn into our own framebuffer into the
 //   picture rectangle, fills the bars, and shows it (GL ES 3.0 calls only). Present(colour) fills the
 //   window with one colour where there is no GL. Without either it waits 16 ms, so a loop does not spin.
@@ -53,6 +56,8 @@ public:
 
     bool Open(const std::string& title, int width, int height, WindowSettings settings = {});
     bool PumpEvents();
+    // Escape presses the last PumpEvents() saw (the app's back action, platform/services/app.h).
+    int backPresses() const { return backPresses_; }
     void PresentPicture(unsigned framebuffer, int width, int height);
     void Present(Color colour);
     void SetTitle(const std::string& title);
@@ -73,6 +78,10 @@ private:
     bool sdlStarted_ = false;
     int width_ = 0, height_ = 0;
     float aspect_ = 9.0f / 16.0f;
+    // What holds touch 0 now: nothing, the mouse's left button, or the finger with this id.
+    enum class Pointer { None, Mouse, Finger } pointer_ = Pointer::None;
+    int64_t finger_ = 0;
+    int backPresses_ = 0;
     std::string title_, error_, glError_;
 };
 

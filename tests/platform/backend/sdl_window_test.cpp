@@ -1,5 +1,6 @@
 // The desktop window's events as the game sees them, on SDL's dummy video driver (no display needed):
-// SDL events pushed into the queue come out of PumpEvents as input, a size change and a close request.
+// SDL events pushed into the queue come out of PumpEvents as input, a size change and a close request;
+// the first finger on a touch screen is touch 0 too, and nothing is counted twice.
 #include "platform/backend/sdl/sdl_window.h"
 
 #include <GLES3/gl3.h>
@@ -86,6 +87,87 @@ TEST(SdlWindow, HandsTheMouseKeysSizeAndCloseOnToTheGame) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     window.Present(Color::Black());  // with or without a renderer, it returns
     window.SetTitle("changed");
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID device = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = device;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+// SDL reports each touch a second time as the mouse (which == SDL_TOUCH_MOUSEID), and can report the
+// mouse as a touch (touchId == SDL_MOUSE_TOUCHID); a second finger or the mouse while a finger is down
+// are not followed.
+TEST(SdlWindow, TheFirstFingerIsTouchZeroAndNothingIsCountedTwice) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Engine engine;
+    engine.AddSystem(std::make_unique<Input>(), SystemOrder::Input);
+    backend::SdlWindow window;
+    ASSERT_TRUE(window.Open("test", 540, 960, {.gl = false, .vsync = false})) << window.error();
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto fromTouch = [](SDL_Event e) {
+        (e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) = SDL_TOUCH_MOUSEID;
+        return e;
+    };
+    struct Expect {
+        int touches;
+        TouchPhase phase;
+        glm::vec2 position;  // touch pixels, y up
+    };
+    auto frame = [&](Expect want, const char* what) {
+        EXPECT_TRUE(window.PumpEvents());
+        engine.Frame(1.0 / 60);
+        ASSERT_EQ(Input::touchCount(), want.touches) << what;
+        if (want.touches == 0) return;
+        EXPECT_EQ(Input::GetTouch(0).phase, want.phase) << what;
+        EXPECT_EQ(Input::GetTouch(0).position, want.position) << what;
+    };
+
+    push(Finger(SDL_FINGERDOWN, 7, 0.2f, 0.5f));
+    push(fromTouch(Mouse(SDL_MOUSEBUTTONDOWN, 108, 480)));
+    frame({1, TouchPhase::Began, {108, 480}}, "a finger goes down");
+    // Had the made-up mouse press counted, this frame would begin a second touch.
+    push(Finger(SDL_FINGERDOWN, 8, 0.8f, 0.8f));
+    push(Finger(SDL_FINGERMOTION, 8, 0.9f, 0.9f));
+    push(Mouse(SDL_MOUSEBUTTONDOWN, 500, 900));
+    push(Finger(SDL_FINGERMOTION, 7, 0.3f, 0.25f));
+    push(fromTouch(Mouse(SDL_MOUSEMOTION, 162, 240, SDL_BUTTON_LMASK)));
+    frame({1, TouchPhase::Moved, {162, 720}}, "the first finger moves; the second and the mouse do not count");
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, glm::vec2(54, 240));
+    push(Finger(SDL_FINGERUP, 8, 0.9f, 0.9f));
+    push(Mouse(SDL_MOUSEBUTTONUP, 500, 900));
+    frame({1, TouchPhase::Stationary, {162, 720}}, "the second finger and the mouse let go");
+    push(Finger(SDL_FINGERUP, 7, 0.3f, 0.25f));
+    push(fromTouch(Mouse(SDL_MOUSEBUTTONUP, 162, 240)));
+    frame({1, TouchPhase::Ended, {162, 720}}, "the first finger lets go");
+    frame({0, TouchPhase::Ended, {}}, "gone");
+
+    // The mouse, and the touches SDL makes up from it, once the fingers are off.
+    push(Mouse(SDL_MOUSEBUTTONDOWN, 54, 96));
+    push(Finger(SDL_FINGERDOWN, 0, 0.1f, 0.1f, SDL_MOUSE_TOUCHID));
+    frame({1, TouchPhase::Began, {54, 864}}, "the mouse goes down");
+    push(Finger(SDL_FINGERMOTION, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));
+    push(Finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f));
+    frame({1, TouchPhase::Stationary, {54, 864}}, "no finger while the mouse is down");
+    push(Mouse(SDL_MOUSEBUTTONUP, 54, 96));
+    push(Finger(SDL_FINGERUP, 0, 0.1f, 0.1f, SDL_MOUSE_TOUCHID));
+    frame({1, TouchPhase::Ended, {54, 864}}, "the mouse lets go");
+    push(Finger(SDL_FINGERMOTION, 9, 0.6f, 0.6f));
+    frame({0, TouchPhase::Ended, {}}, "a finger that went down while the mouse was held is not followed later");
+
+    // Escape presses are counted for the app's back action, repeats not.
+    push(KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    push(KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 1));
+    push(KeyEvent(SDL_KEYUP, SDLK_ESCAPE));
+    push(KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+    EXPECT_TRUE(window.PumpEvents());
+    EXPECT_EQ(window.backPresses(), 2);
+    EXPECT_TRUE(window.PumpEvents());
+    EXPECT_EQ(window.backPresses(), 0);
 }
 
 TEST(SdlWindow, ThePictureKeepsItsAspectInsideAnyWindow) {

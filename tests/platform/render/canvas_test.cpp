@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
-#include "platform/render/canvas_font.h"
+#include "platform/core/log.h"
 #include "platform/render/canvas_system.h"
+#include "platform/render/canvas_text.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
 #include "platform/ui/button.h"
@@ -22,24 +24,28 @@
 namespace platform {
 namespace {
 
-const CanvasFont* FontOrSkip() { return CanvasFont::Default(); }
+const FontAtlas* FontOrSkip() { return Fonts::Default(); }
 
 struct Box {
     glm::vec2 min{1e9f}, max{-1e9f};
     int quads = 0;
 };
-Box Bounds(const std::vector<CanvasGlyphQuad>& quads) {
+// The letters' own box: each quad spans its glyph's distance field, which reaches kPadding baked pixels
+// past the letter on every side.
+Box Bounds(const std::vector<CanvasGlyphQuad>& quads, float fontSize) {
+    const float margin =
+        static_cast<float>(FontAtlas::kPadding) / static_cast<float>(FontAtlas::kBakeHeight) * fontSize;
     Box b;
     for (const CanvasGlyphQuad& q : quads) {
-        b.min = glm::min(b.min, q.min);
-        b.max = glm::max(b.max, q.max);
+        b.min = glm::min(b.min, q.min + margin);
+        b.max = glm::max(b.max, q.max - margin);
         ++b.quads;
     }
     return b;
 }
 
 TEST(CanvasText, AlignmentPlacesTheBlockInItsRectangle) {
-    const CanvasFont* font = FontOrSkip();
+    const FontAtlas* font = FontOrSkip();
     if (!font) GTEST_SKIP() << "no DejaVu Sans Bold here";
     const glm::vec2 size{600, 300};
     struct Case {
@@ -52,7 +58,7 @@ TEST(CanvasText, AlignmentPlacesTheBlockInItsRectangle) {
     for (const Case& c : cases) {
         std::vector<CanvasGlyphQuad> quads;
         EXPECT_EQ(LayoutCanvasText(*font, "LEVEL", {60, c.anchor, 1.0f, true}, size, quads), 1);
-        Box b = Bounds(quads);
+        Box b = Bounds(quads, 60);
         ASSERT_EQ(b.quads, 5);
         const float left = b.min.x, right = size.x - b.max.x, top = size.y - b.max.y, bottom = b.min.y;
         if (c.column == 0) {
@@ -80,7 +86,7 @@ TEST(CanvasText, AlignmentPlacesTheBlockInItsRectangle) {
 }
 
 TEST(CanvasText, LinesBreakAtNewlinesAndWrapBetweenWords) {
-    const CanvasFont* font = FontOrSkip();
+    const FontAtlas* font = FontOrSkip();
     if (!font) GTEST_SKIP() << "no DejaVu Sans Bold here";
     std::vector<CanvasGlyphQuad> quads;
     const CanvasTextStyle style{50, TextAnchor::UpperLeft, 1.0f, true};
@@ -93,10 +99,10 @@ TEST(CanvasText, LinesBreakAtNewlinesAndWrapBetweenWords) {
     quads.clear();
     const int narrow = LayoutCanvasText(*font, "Swipe up or down to flip", style, {330, 400}, quads);
     EXPECT_GE(narrow, 2);
-    EXPECT_LE(Bounds(quads).max.x, 330.0f);
+    EXPECT_LE(Bounds(quads, 50).max.x, 330.0f);
     quads.clear();
     EXPECT_GT(LayoutCanvasText(*font, "Swipe up or down to flip", style, {200, 400}, quads), narrow);
-    EXPECT_LE(Bounds(quads).max.x, 200.0f);
+    EXPECT_LE(Bounds(quads, 50).max.x, 200.0f);
     quads.clear();
     EXPECT_EQ(LayoutCanvasText(*font, "Extraordinarily long", style, {100, 400}, quads), 2);
     quads.clear();
@@ -214,7 +220,7 @@ TEST_F(CanvasDrawTest, ImagesCoverTheirRectanglesInTheirColourWithRoundedCorners
 }
 
 TEST_F(CanvasDrawTest, LabelsDrawInTheirColourAndAHeldButtonLooksPressed) {
-    if (!CanvasFont::Default()) GTEST_SKIP() << "no DejaVu Sans Bold here";
+    if (!Fonts::Default()) GTEST_SKIP() << "no DejaVu Sans Bold here";
     GameObject* o = Element("Label", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 300}, {0.5f, 0.5f}});
     Text* text = o->AddComponent<Text>();
     text->text = "HHHH";
@@ -261,6 +267,70 @@ TEST_F(CanvasDrawTest, ALabelOutsideTheCanvasFollowsItsWorldObject) {
     holder->transform()->SetPosition({0, 2, -10});  // behind the camera: not drawn
     image = Draw();
     for (size_t i = 0; i < image.rgba.size(); i += 4) ASSERT_LT(image.rgba[i], 8) << "pixel " << i / 4;
+}
+
+// A picture taken outside a frame (RenderImage, TakeScreenshot) is what the frame's own drawing puts
+// on the screen: the world and the interface over it.
+TEST_F(CanvasDrawTest, PicturesShowTheInterfaceOverTheWorldAsTheFrameDrawsIt) {
+    camera->backgroundColor = Hex(0x3D7BFF);
+    Image_(Element("Card", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 400}, {0.5f, 0.5f}}), Hex(0xFFD23F), 60);
+    std::string error;
+    Image picture;
+    ASSERT_TRUE(render.RenderImage(size, 1.0f, picture, error)) << error;
+    EXPECT_TRUE(Near(At(picture, {540, 960}), {0xFF, 0xD2, 0x3F})) << "the card: " << Show(At(picture, {540, 960}));
+    EXPECT_TRUE(Near(At(picture, {100, 100}), {0x3D, 0x7B, 0xFF})) << "the world: " << Show(At(picture, {100, 100}));
+
+    RenderTarget screen;
+    ASSERT_TRUE(screen.Create(size, error)) << error;
+    render.SetOutput(screen.framebuffer(), size);
+    engine.Frame(1.0 / 60);
+    Image shown;
+    ASSERT_TRUE(screen.Read(shown, error)) << error;
+    EXPECT_EQ(CompareImages(picture, shown, 0).differingPixels, 0u);
+
+    const std::string path = (std::filesystem::temp_directory_path() / "flipcrowd_canvas_shot.png").string();
+    ASSERT_TRUE(render.TakeScreenshot(path, size, error)) << error;
+    Image saved;
+    ASSERT_TRUE(ReadPng(path, saved, error)) << error;
+    EXPECT_EQ(CompareImages(saved, shown, 0).differingPixels, 0u);
+    std::filesystem::remove(path);
+}
+
+// A scene without a camera for a while (a loading screen, a camera switched off) shows black under its
+// interface, says so once, and the world is drawn again as soon as a camera is back.
+TEST_F(CanvasDrawTest, AFrameWithoutACameraIsBlackUnderTheInterfaceAndTheWorldReturnsWithTheCamera) {
+    camera->backgroundColor = Hex(0x3D7BFF);
+    Image_(Element("Card", canvas, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 400}, {0.5f, 0.5f}}), Hex(0xFFD23F));
+    int warnings = 0;
+    const int sink = Log::AddSink([&](LogLevel level, std::string_view m) {
+        warnings += level == LogLevel::Warning && m.find("no enabled camera") != std::string_view::npos;
+    });
+    RenderTarget screen;
+    std::string error;
+    ASSERT_TRUE(screen.Create(size, error)) << error;
+    render.SetOutput(screen.framebuffer(), size);
+    auto frame = [&] {
+        engine.Frame(1.0 / 60);
+        Image image;
+        EXPECT_TRUE(screen.Read(image, error)) << error;
+        return image;
+    };
+    struct Step {
+        bool cameraOn;
+        glm::ivec3 world;
+    };
+    const Step steps[] = {{true, {0x3D, 0x7B, 0xFF}}, {false, {0, 0, 0}}, {false, {0, 0, 0}},
+                          {true, {0x3D, 0x7B, 0xFF}}, {false, {0, 0, 0}}, {true, {0x3D, 0x7B, 0xFF}}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        camera->gameObject()->SetActive(steps[i].cameraOn);
+        Image image = frame();
+        EXPECT_TRUE(Near(At(image, {100, 100}), steps[i].world))
+            << "frame " << i << ": " << Show(At(image, {100, 100}));
+        EXPECT_TRUE(Near(At(image, {540, 960}), {0xFF, 0xD2, 0x3F})) << "frame " << i << ": the interface stays";
+        EXPECT_FALSE(render.failed()) << "frame " << i;
+    }
+    EXPECT_EQ(warnings, 2) << "once for each stretch without a camera";
+    Log::RemoveSink(sink);
 }
 
 }  // namespace

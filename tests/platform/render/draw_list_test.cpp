@@ -123,6 +123,81 @@ TEST_F(DrawListTest, FarCharactersUseTheSimplerMeshAndShadowsLieUnderTheFeet) {
     EXPECT_TRUE(list.shadows.instances.empty());
 }
 
+// Scenery far down the track (tree canopies, trunks) is drawn with fewer sides; and opaque things come
+// nearest first, the batches by their nearest instance, each batch's instances in that order too, so
+// what is in front hides what is behind before it is shaded. A long slab running under the camera is
+// near however far its middle is.
+TEST_F(DrawListTest, FarSceneryHasFewerSidesAndOpaqueThingsComeNearestFirst) {
+    make.AddCamera({0, 6, -10}, {20, 0, 0});
+    auto leaves = MakeMaterial(Hex(0x3DDC84)), trunk = MakeMaterial(Hex(0x8A5A3C));
+    const float detail = RenderSettings::Current().detailDistance;
+    for (float z : {detail + 30.0f, 5.0f, detail - 20.0f, detail + 5.0f}) {
+        make.AddMesh("Sphere", {3, 3, z}, {2.6f, 2.4f, 2.6f}, leaves);
+        make.AddMesh("Cylinder", {3, 1, z}, {0.5f, 1, 0.5f}, trunk);
+    }
+    make.AddMesh("Box", {0, -0.5f, 200}, {4, 1, 440}, MakeMaterial(Hex(0xF2EEE8)));
+    make.AddMesh("Box", {8, 1, 30}, {1, 1, 1}, MakeMaterial(Hex(0xF2EEE8)));
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+    for (auto [near, far] : {std::pair{BuiltinMesh::Sphere, BuiltinMesh::SphereFar},
+                             std::pair{BuiltinMesh::Cylinder, BuiltinMesh::CylinderFar}}) {
+        ASSERT_NE(BatchOf(near), nullptr) << MeshName(near);
+        ASSERT_NE(BatchOf(far), nullptr) << MeshName(far);
+        EXPECT_EQ(BatchOf(near)->instances.size(), 2u) << MeshName(near);
+        EXPECT_EQ(BatchOf(far)->instances.size(), 2u) << MeshName(far);
+        EXPECT_LT(GetBuiltinMesh(far).triangleCount() * 2, GetBuiltinMesh(near).triangleCount() + 1);
+    }
+
+    // Batches: the long slab (under the camera) first, the far scenery last.
+    std::vector<BuiltinMesh> order;
+    float previous = -1.0f;
+    for (const DrawBatch& b : list.batches) {
+        if (b.instances.empty()) continue;
+        order.push_back(b.key.mesh);
+        // Each batch's instances nearest first.
+        ASSERT_EQ(b.order.size(), b.instances.size());
+        for (size_t i = 1; i < b.order.size(); ++i)
+            EXPECT_LE(b.distances[b.order[i - 1]], b.distances[b.order[i]]) << MeshName(b.key.mesh);
+        EXPECT_GE(b.nearest, previous) << MeshName(b.key.mesh);
+        previous = b.nearest;
+    }
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), BuiltinMesh::Box);
+    const DrawBatch* boxes = BatchOf(BuiltinMesh::Box);
+    EXPECT_FLOAT_EQ(glm::vec3(boxes->instances[boxes->order[0]].model[3]).z, 200.0f)
+        << "the slab under the camera before the small box, whose middle is nearer";
+    const DrawBatch* spheres = BatchOf(BuiltinMesh::Sphere);
+    EXPECT_FLOAT_EQ(glm::vec3(spheres->instances[spheres->order[0]].model[3]).z, 5.0f);
+}
+
+// A crowd spends its triangles on the members nearest the camera: past nearCharacters, the rest of a
+// batch takes the far mesh even inside lodDistance, and none of them is nearer than a kept one.
+TEST_F(DrawListTest, ABigCrowdKeepsTheDetailedMeshForItsNearestMembers) {
+    make.AddCamera({0, 6, -8}, {25, 0, 0});
+    RenderLook& look = engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
+    look.nearCharacters = 50;
+    auto blue = MakeMaterial(Hex(0x3D7BFF));
+    // Shuffled along the file, all within lodDistance.
+    for (int i = 0; i < 200; ++i)
+        make.AddCharacter({(i % 10) * 0.3f - 1.5f, 0, static_cast<float>((i * 7) % 10)}, blue);
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+    const DrawBatch* near = BatchOf(BuiltinMesh::Humanoid);
+    const DrawBatch* far = BatchOf(BuiltinMesh::HumanoidFar);
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(near->instances.size(), 50u);
+    EXPECT_EQ(near->instances.size() + far->instances.size() + list.culled, 200u);
+    float nearest = 1e9f, farthestKept = 0.0f;
+    for (float d : near->distances) farthestKept = std::max(farthestKept, d);
+    for (float d : far->distances) nearest = std::min(nearest, d);
+    EXPECT_LE(farthestKept, nearest);
+    EXPECT_EQ(list.shadows.instances.size() + list.culled, 200u) << "every member keeps its shadow";
+
+    // A crowd within the limit is left alone.
+    look.nearCharacters = 1000;
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+    EXPECT_EQ(BatchOf(BuiltinMesh::HumanoidFar), nullptr);
+}
+
 // Moves one unit along z each fixed step.
 class Stepper : public Component {
 public:

@@ -100,7 +100,10 @@ TEST_F(GlRenderTest, ChangingASharedMaterialRepaintsBothRenderers) {
 
 TEST_F(GlRenderTest, DrawCallsDoNotGrowWithTheNumberOfInstances) {
     make.AddCamera({0, 12, -16}, {30, 0, 0});
-    engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look.lodDistance = 1000.0f;
+    // One level of detail for every character: no far mesh by distance or by count.
+    RenderLook& look = engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
+    look.lodDistance = 1000.0f;
+    look.nearCharacters = 100000;
     auto blue = MakeMaterial(Hex(0x3D7BFF)), red = MakeMaterial(Hex(0xFF4A4A));
     make.AddMesh("Box", {0, -0.5f, 20}, {20, 1, 60}, MakeMaterial(Hex(0xF2EEE8)));
     std::vector<int> calls;
@@ -122,7 +125,10 @@ TEST_F(GlRenderTest, DrawCallsDoNotGrowWithTheNumberOfInstances) {
 
 TEST_F(GlRenderTest, AnimatedCrowdsLabelsAndBurstsKeepDrawCallsFlat) {
     make.AddCamera({0, 12, -16}, {30, 0, 0});
-    engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look.lodDistance = 1000.0f;
+    // One level of detail for every character: no far mesh by distance or by count.
+    RenderLook& look = engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
+    look.lodDistance = 1000.0f;
+    look.nearCharacters = 100000;
     std::string error;
     AnimatorControllerPtr controller = AnimatorControllers::Load("animators/Character.json", error);
     ASSERT_TRUE(controller) << error;

@@ -2,6 +2,8 @@
 // letters and backgrounds of labels, and particles, all as instances of their one draw.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/anim/animator.h"
 #include "platform/engine_components.h"
 #include "platform/render/draw_list.h"
@@ -90,6 +92,30 @@ TEST_F(WorldSpritesTest, CharactersCarryThePoseOfTheirAnimator) {
     Build();
     ASSERT_NE(Instance(BuiltinMesh::HumanoidFar), nullptr);
     EXPECT_FLOAT_EQ(Instance(BuiltinMesh::HumanoidFar)->pose.z, static_cast<float>(BodyMotion::Fall) * 9.0f);
+}
+
+// The joints the vertex shader bends a character by: none for the built shape; a running stride swings
+// the legs against each other; halfway through a fade every angle is halfway between the two motions.
+TEST(CharacterJoints, ComeFromThePoseAndAFadeMixesTheAngles) {
+    auto angle = [](glm::vec2 cosSin) { return std::atan2(cosSin.y, cosSin.x); };
+    const PoseJointData built = PoseJoints(kNoPose);
+    for (const glm::vec4& j : {built.legs, built.arms, built.spread, built.body}) EXPECT_EQ(j, glm::vec4(1, 0, 1, 0));
+    EXPECT_EQ(built.tumble, glm::vec4(1, 0, 0, 0));
+
+    AnimPose run{BodyMotion::Run, 0.25f};
+    const PoseJointData stride = PoseJoints(PackPose(run));
+    const Limbs limbs = MotionLimbs(BodyMotion::Run, 0.25f);
+    EXPECT_NEAR(angle({stride.legs.x, stride.legs.y}), limbs.legSwing.x, 1e-5f);
+    EXPECT_NEAR(angle({stride.legs.z, stride.legs.w}), -limbs.legSwing.x, 1e-5f) << "the legs swing apart";
+    EXPECT_GT(std::abs(limbs.legSwing.x), 0.5f);
+    EXPECT_NEAR(angle({stride.body.x, stride.body.y}), limbs.lean, 1e-5f);
+    EXPECT_NEAR(stride.tumble.z, limbs.bob, 1e-6f);
+
+    AnimPose fading{BodyMotion::Fall, 0.0f, BodyMotion::Run, 0.25f, 0.5f};
+    const PoseJointData half = PoseJoints(PackPose(fading));
+    const Limbs fall = MotionLimbs(BodyMotion::Fall, 0.0f);
+    EXPECT_NEAR(angle({half.legs.x, half.legs.y}), 0.5f * (limbs.legSwing.x + fall.legSwing.x), 1e-5f);
+    EXPECT_NEAR(angle({half.spread.z, half.spread.w}), 0.5f * (limbs.armRaise + fall.armRaise), 1e-5f);
 }
 
 TEST_F(WorldSpritesTest, LabelsAreOneSpritePerLetterFarOnesFirst) {

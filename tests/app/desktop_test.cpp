@@ -1,0 +1,179 @@
+// Playing in a window, on SDL's dummy video driver (no display, no GL): SDL events pushed before a frame
+// reach the game as a player's would. A click starts the level, the arrow keys and a mouse drag are
+// swipes, and Escape is the back action: the game's own when it installed one, otherwise a pause that a
+// click ends; Escape with nothing to step back from, or the window's close button, ends the run cleanly.
+#include "app/desktop.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/time.h"
+#include "platform/services/app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+SDL_Event MouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event MouseDrag(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = SDL_BUTTON_LMASK;
+    return e;
+}
+
+SDL_Event KeyPress(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        dir = fs::temp_directory_path() /
+              (std::string("flipcrowd-desktop-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        // Level 2 with the tutorial done: nothing stops game time but the pause under test.
+        std::ofstream(dir / "data/settings.json") << R"({"Level": 2, "Tutorial": 1})";
+        options.dataDir = (dir / "data").string();
+        options.tracePath = (dir / "trace.jsonl").string();
+    }
+    void TearDown() override {
+        platform::Application::SetBackHandler(nullptr);
+        fs::remove_all(dir);
+    }
+
+    // Runs the window with these SDL events pushed before the numbered frames; records each frame's
+    // time scale. Fails the test if the run goes past `limit` frames.
+    std::optional<int> Run(std::map<long, std::vector<SDL_Event>> events, long limit = 600) {
+        lastFrame = -1;
+        timeScale.clear();
+        app::DesktopHooks hooks;
+        hooks.beforeFrame = [&](long frame) {
+            if (frame == 0 && clearBackHandler) platform::Application::SetBackHandler(nullptr);
+            if (frame == 0 && backHandler) platform::Application::SetBackHandler(backHandler);
+            for (SDL_Event& e : events[frame]) SDL_PushEvent(&e);
+            if (frame >= limit) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+                ADD_FAILURE() << "still running after " << limit << " frames";
+            }
+        };
+        hooks.afterFrame = [&](long frame) {
+            lastFrame = frame;
+            timeScale.push_back(platform::Time::timeScale());
+        };
+        return app::RunDesktop(options, hooks);
+    }
+    // The trace's events of one kind, in order.
+    std::vector<nlohmann::json> Trace(const std::string& ev) const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(dir / "trace.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_object() && j.value("ev", "") == ev) out.push_back(j);
+        }
+        return out;
+    }
+
+    fs::path dir;
+    app::Options options;
+    bool clearBackHandler = true;  // so the app's own back action is what runs
+    platform::Application::BackHandler backHandler;
+    long lastFrame = -1;
+    std::vector<float> timeScale;
+};
+
+TEST_F(DesktopTest, EscapeOnTheStartScreenQuitsCleanly) {
+    std::optional<int> status = Run({{3, {KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}}});
+    ASSERT_TRUE(status.has_value()) << "no window on the dummy driver";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(lastFrame, 3) << "the frame under way is finished, then the run ends";
+    EXPECT_EQ(Trace("scene").size(), 1u) << "the trace was written and closed";
+    EXPECT_TRUE(Trace("state").empty()) << "the level never started";
+}
+
+TEST_F(DesktopTest, AClickStartsArrowsAndADragSwipeEscapePausesAClickGoesOnEscapeTwiceQuits) {
+    using E = std::vector<SDL_Event>;
+    std::optional<int> status = Run({
+        {2, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 700)}},
+        {3, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 700)}},
+        {8, E{KeyPress(SDL_KEYDOWN, SDLK_LEFT)}},
+        {9, E{KeyPress(SDL_KEYUP, SDLK_LEFT)}},
+        {14, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 800)}},
+        {15, E{MouseDrag(270, 600)}},
+        {16, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 600)}},
+        {24, E{KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}},
+        {25, E{KeyPress(SDL_KEYUP, SDLK_ESCAPE)}},
+        {30, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 600)}},
+        {31, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 600)}},
+        {36, E{KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}},
+        {40, E{KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}},
+    });
+    ASSERT_TRUE(status.has_value()) << "no window on the dummy driver";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(lastFrame, 40);
+    ASSERT_FALSE(Trace("button").empty()) << "the click pressed the start screen";
+    ASSERT_FALSE(Trace("state").empty());
+    EXPECT_EQ(Trace("state")[0]["state"], "Gameplay");
+    std::vector<std::string> swipes;
+    for (const auto& s : Trace("swipe")) swipes.push_back(s["dir"]);
+    EXPECT_EQ(swipes, (std::vector<std::string>{"left", "up"})) << "the arrow key, then the drag upward";
+    ASSERT_EQ(timeScale.size(), 41u);
+    EXPECT_EQ(timeScale[23], 1.0f);
+    EXPECT_EQ(timeScale[24], 0.0f) << "Escape during the run stops game time";
+    EXPECT_EQ(timeScale[29], 0.0f);
+    EXPECT_EQ(timeScale[30], 1.0f) << "a click goes on";
+    EXPECT_EQ(timeScale[36], 0.0f) << "paused again; the next Escape quits";
+}
+
+TEST_F(DesktopTest, TheGamesOwnBackActionDecidesAndTheCloseButtonEndsTheRun) {
+    int presses = 0;
+    clearBackHandler = false;
+    // The game takes the first press (its pause menu, say) and lets the second one quit.
+    backHandler = [&] { return ++presses == 1; };
+    std::optional<int> status =
+        Run({{3, {KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}}, {6, {KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}}});
+    ASSERT_TRUE(status.has_value()) << "no window on the dummy driver";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(lastFrame, 6);
+    EXPECT_EQ(timeScale[3], 1.0f) << "the app leaves pausing to the game's action";
+
+    backHandler = nullptr;
+    clearBackHandler = true;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    status = Run({{4, {quit}}});
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(lastFrame, 4);
+}
+
+}  // namespace
