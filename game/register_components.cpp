@@ -48,6 +48,8 @@
 #include "game/obstacles/turret.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
+#include "game/ui/pop_on_enable.h"
+#include "game/ui/pulse.h"
 #include "game/ui/ui_manager.h"
 #include "platform/engine_components.h"
 #include "platform/reflect/register.h"
@@ -86,6 +88,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<TileChilds>("TileChilds");
     ComponentRegistry::Register<Coin>("Coin");
     ComponentRegistry::Register<UIManager>("UIManager");
+    ComponentRegistry::Register<PopOnEnable>("PopOnEnable");
+    ComponentRegistry::Register<Pulse>("Pulse");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");
     ComponentRegistry::Register<MarkerManager>("MarkerManager");

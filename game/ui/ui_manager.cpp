@@ -1,5 +1,6 @@
 #include "game/ui/ui_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -9,22 +10,106 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
+#include "game/ui/show.h"
+#include "game/util/time_scale.h"
 #include "platform/runtime/time.h"
 #include "platform/services/settings.h"
 #include "platform/services/trace.h"
+#include "platform/tween/tween.h"
 
 namespace game {
 
 using platform::Settings;
 
+namespace {
+// Game time is a double, the flash's end a float: a contact's end that the float rounded up a hair
+// must not keep the flash on a frame longer.
+constexpr float kTimeTolerance = 1e-5f;
+}  // namespace
+
 void UIManager::Start() {
-    if (platform::Text* coins = coinsTxt.Get())
-        coins->text = std::to_string(Settings::GetInt(DataStrings::money, DataDefaults::Money));
+    UpdateCoins(Settings::GetInt(DataStrings::money, DataDefaults::Money));
+    colorEffectImgs.clear();
+    if (platform::GameObject* effect = wrongColorEffect.Get())
+        for (platform::Transform* child : effect->transform()->children())
+            if (auto* image = child->gameObject()->GetComponent<platform::UIImage>())
+                colorEffectImgs.emplace_back(image);
+    defaultFade = colorEffectImgs.empty() ? 0.0f : colorEffectImgs.front()->color.a;
     // The slide tutorial starts again at step 1 with every load of the level scene.
+    slideTutCount = 1;
     Settings::SetInt(DataStrings::slideTutorialCount, 1);
+    if (platform::GameObject* screen = startScreen.Get(); screen && screen->activeSelf() && platform::Trace::Enabled())
+        platform::Trace::Emit("panel", {{"name", screen->name}, {"on", true}});
 }
 
-int UIManager::TutorialComplete() const { return Settings::GetInt(DataStrings::tutorial, 0); }
+void UIManager::Update() {
+    GameController* session = GameController::Instance.Get();
+    if (session && session->state == GameState::Gameplay) {
+        PlayerController* runner = PlayerController::Instance.Get();
+        const float z = runner ? runner->transform()->position().z : 0.0f;
+        UpdateLevelProgress(finishLineDist == 0.0f ? 1.0f : z / finishLineDist);
+    }
+    if (lastEffectTime > platform::Time::time() + kTimeTolerance)
+        ShowEffect();
+    else if (effectActive)
+        HideEffect();
+}
+
+void UIManager::UpdateLevelProgress(float progress) {
+    const float p = std::clamp(progress, 0.0f, 1.0f);
+    if (platform::UIImage* bar = levelProgressImg.Get()) platform::Tweens::Fill(bar, p, 0.01f);
+    if (platform::RectTransform* marker = levelProgressIndicator.Get())
+        platform::Tweens::AnchorPosX(marker, progressIndicatorExtent.min + p * progressIndicatorExtent.range(), 0.01f);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The costly-contact flash
+
+void UIManager::OnWrongColorCollected() {
+    lastEffectTime = platform::Time::time() + effectTime;
+    if (!effectActive && platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", true}});
+    ShowEffect();
+    effectActive = true;
+    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(true);
+}
+
+void UIManager::ShowEffect() {
+    if (effectActive) return;
+    for (auto& ref : colorEffectImgs) {
+        platform::UIImage* image = ref.Get();
+        if (!image) continue;
+        platform::Tweens::Kill(image);
+        image->color.a = 0.0f;
+        platform::Sequence fade = platform::Tweens::NewSequence();
+        fade.Append(platform::Tweens::Fade(image, defaultFade, effectTime));
+        fade.Append(platform::Tweens::Fade(image, 0.0f, effectTime));
+        fade.SetLoops(-1);
+    }
+}
+
+void UIManager::HideEffect() {
+    effectActive = false;
+    for (auto& ref : colorEffectImgs)
+        if (platform::UIImage* image = ref.Get()) platform::Tweens::Kill(image);
+    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(false);
+    if (platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", false}});
+}
+
+void UIManager::AllyCollectFeedback(const std::string& txt) {
+    platform::Text* line = allyCollectFeedback.Get();
+    if (!line) return;
+    ShowText(line, txt);
+    if (platform::Transform* holder = line->transform()->parent()) {
+        holder->gameObject()->SetActive(false);
+        holder->gameObject()->SetActive(true);
+    }
+    if (platform::Trace::Enabled()) platform::Trace::Emit("feedback", {{"text", txt}});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The slide tutorial
+
+int UIManager::TutorialComplete() const { return Settings::GetInt(DataStrings::tutorial, DataDefaults::Tutorial); }
 
 void UIManager::ShowSlideTutorial() {
     if (TutorialComplete() == 1) return;
@@ -32,7 +117,7 @@ void UIManager::ShowSlideTutorial() {
         if (platform::GameObject* parent = slideTutScreenParent.Get()) {
             int position = 1;
             for (platform::Transform* child : parent->transform()->children())
-                child->gameObject()->SetActive(position++ == slideTutCount);
+                ShowPanel(child->gameObject(), position++ == slideTutCount);
         }
         if (PlayerController* runner = PlayerController::Instance.Get()) {
             if (slideTutCount == 1 || slideTutCount == 4)
@@ -41,49 +126,26 @@ void UIManager::ShowSlideTutorial() {
                 runner->swipeUpTut = true;
         }
     }
-    platform::Time::SetTimeScale(0.0f);
+    SetTimeScale(0.0f);
     if (platform::Trace::Enabled()) platform::Trace::Emit("tutorial", {{"step", slideTutCount}, {"done", false}});
 }
 
 void UIManager::CompleteSlideTutorial() {
-    if (platform::GameObject* parent = slideTutScreenParent.Get())
-        for (platform::Transform* child : parent->transform()->children()) child->gameObject()->SetActive(false);
     ++slideTutCount;
+    if (platform::GameObject* parent = slideTutScreenParent.Get())
+        for (platform::Transform* child : parent->transform()->children()) ShowPanel(child->gameObject(), false);
     Settings::SetInt(DataStrings::slideTutorialCount, slideTutCount);
     if (slideTutCount > 4) Settings::SetInt(DataStrings::tutorial, 1);
-    platform::Time::SetTimeScale(1.0f);
+    SetTimeScale(1.0f);
     if (platform::Trace::Enabled()) platform::Trace::Emit("tutorial", {{"step", slideTutCount - 1}, {"done", true}});
 }
 
-void UIManager::Update() {
-    // The flash's fading images come with the screens; here it is on, and off once its time is over.
-    if (lastEffectTime > platform::Time::time() || !effectActive) return;
-    effectActive = false;
-    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(false);
-    if (platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", false}});
-}
-
-void UIManager::OnWrongColorCollected() {
-    lastEffectTime = platform::Time::time() + effectTime;
-    if (!effectActive && platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", true}});
-    effectActive = true;
-    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(true);
-}
-
-void UIManager::AllyCollectFeedback(const std::string& txt) {
-    platform::Text* line = allyCollectFeedback.Get();
-    if (!line) return;
-    line->text = txt;
-    if (platform::Transform* holder = line->transform()->parent()) {
-        holder->gameObject()->SetActive(false);
-        holder->gameObject()->SetActive(true);
-    }
-    if (platform::Trace::Enabled()) platform::Trace::Emit("feedback", {{"text", txt}});
-}
+// ---------------------------------------------------------------------------------------------------
+// Level set-up, the start screen, score and coins
 
 void UIManager::SetValues() {
-    if (platform::Text* label = currentLevelInProgress.Get())
-        if (LevelManager* levels = LevelManager::Instance.Get()) label->text = std::to_string(levels->externalLevel);
+    if (LevelManager* levels = LevelManager::Instance.Get())
+        ShowText(currentLevelInProgress.Get(), levels->externalLevel);
     GameController* session = GameController::Instance.Get();
     if (session && session->currentLevelInfo && session->currentLevelInfo->finishLine)
         finishLineDist = session->currentLevelInfo->finishLine->transform()->position().z;
@@ -97,17 +159,14 @@ void UIManager::StartLevel() {
     session->StartGame();
 }
 
-void UIManager::DisableStartScreen() {
-    if (platform::GameObject* screen = startScreen.Get()) screen->SetActive(false);
-}
+void UIManager::DisableStartScreen() { ShowPanel(startScreen.Get(), false); }
 
-void UIManager::UpdateScore(int score) {
-    if (platform::Text* label = scoreTxt.Get()) label->text = std::to_string(score);
-}
+void UIManager::UpdateScore(int score) { ShowText(scoreTxt.Get(), score); }
 
 void UIManager::UpdateCoins(int balance) {
-    if (platform::Text* label = coinsTxt.Get()) label->text = std::to_string(balance);
-    Settings::SetInt(DataStrings::money, balance);
+    shownCoins_ = std::max(0, balance);
+    ShowText(coinsTxt.Get(), shownCoins_);
+    Settings::SetInt(DataStrings::money, shownCoins_);
 }
 
 void UIManager::AnimateCoinInGP(const glm::vec3& /*position*/) {
@@ -129,16 +188,18 @@ void UIManager::AnimateCoinInGP(const glm::vec3& /*position*/) {
     }
     if (platform::Trace::Enabled()) platform::Trace::Emit("coin", {{"balance", shown + 1}});
 }
+// ---------------------------------------------------------------------------------------------------
+// The end screens and their buttons
 
 void UIManager::OnLevelFailed() {
-    if (platform::GameObject* panel = levelFailPanel.Get()) panel->SetActive(true);
+    ShowPanel(levelFailPanel.Get(), true);
     if (platform::Trace::Enabled()) platform::Trace::Emit("screen", {{"screen", "fail"}});
 }
 
 void UIManager::OnLevelCompleted(float multiplier) {
     // The reward sequence joins this screen later; for now the screen and its multiplier.
     lastMultiplier_ = multiplier;
-    if (platform::GameObject* panel = levelCompletePanel.Get()) panel->SetActive(true);
+    ShowPanel(levelCompletePanel.Get(), true);
     if (platform::Trace::Enabled())
         platform::Trace::Emit("screen", {{"screen", "complete"}, {"multiplier", multiplier}});
 }
@@ -153,8 +214,17 @@ void UIManager::OnLevelRetry() {
 
 void UIManager::OnLevelReset() { OnLevelRetry(); }
 
-void UIManager::OnGamePaused() { platform::Time::SetTimeScale(0.01f); }
+void UIManager::OnGamePaused() { SetTimeScale(0.01f); }
 
-void UIManager::OnGameResumed() { platform::Time::SetTimeScale(1.0f); }
+void UIManager::OnGameResumed() { SetTimeScale(1.0f); }
+
+void UIManager::TurnOffAfterTime(platform::GameObject* obj) {
+    if (obj) StartCoroutine(TurnOff(platform::Ref<platform::GameObject>(obj)));
+}
+
+platform::Coroutine UIManager::TurnOff(platform::Ref<platform::GameObject> obj) {
+    co_await platform::WaitForSeconds(1.0f);
+    if (platform::GameObject* o = obj.Get()) o->SetActive(false);
+}
 
 }  // namespace game
