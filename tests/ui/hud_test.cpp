@@ -4,6 +4,7 @@
 
 #include "game/ui/pop_on_enable.h"
 #include "game/ui/show.h"
+#include "platform/ui/button.h"
 #include "ui/ui_fixture.h"
 
 namespace uitest {
@@ -117,6 +118,27 @@ TEST_F(UITest, TheTraceTellsLabelsAndScreensAsTheyChange) {
     for (auto& e : Events("label")) labels.push_back(e.value("object", "") + "=" + e.value("text", ""));
     EXPECT_EQ(labels, (std::vector<std::string>{"Coins=0", "LevelNumber=4", "Score=3"})) << "changes only";
     EXPECT_EQ(Panels(), (std::vector<std::string>{"StartScreen:on", "StartScreen:off"}));
+}
+
+// The fail screen comes with the failure and its retry button plays the same level again, at full speed
+// even from the HUD's creeping pause.
+TEST_F(UITest, TheFailScreensRetryReplaysTheSameLevel) {
+    settings.SetInt("Level", 2);
+    Load(SceneWith(flowtest::ThreeLevels()));
+    session().StartGame();
+    session().OnLevelFailed();
+    EXPECT_TRUE(Find("UI/LevelFail")->activeSelf());
+    ui().OnGamePaused();
+    ASSERT_TRUE(platform::Button::FindByObjectName("RetryButton")->Press());
+    Frame(2);
+    EXPECT_EQ(session().state, GameState::Idle) << "a fresh session";
+    EXPECT_FALSE(Find("UI/LevelFail")->activeSelf());
+    EXPECT_EQ(levels().externalLevel, 2);
+    EXPECT_EQ(engine->timeScale(), 1.0f);
+    EXPECT_EQ(Panels(), (std::vector<std::string>{"StartScreen:on", "LevelFail:on", "StartScreen:on"}));
+    std::vector<double> scales;
+    for (auto& e : Events("timescale")) scales.push_back(e.value("value", -1.0));
+    EXPECT_EQ(scales, (std::vector<double>{0.01, 1.0}));
 }
 
 TEST(GeneralNumber, WholeNumbersPlainOthersWithoutFloatNoise) {
