@@ -50,6 +50,7 @@
 #include "game/runner/marker_manager.h"
 #include "game/ui/pop_on_enable.h"
 #include "game/ui/pulse.h"
+#include "game/ui/swipe_hint.h"
 #include "game/ui/ui_manager.h"
 #include "platform/engine_components.h"
 #include "platform/reflect/register.h"
@@ -90,6 +91,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<UIManager>("UIManager");
     ComponentRegistry::Register<PopOnEnable>("PopOnEnable");
     ComponentRegistry::Register<Pulse>("Pulse");
+    ComponentRegistry::Register<SwipeHint>("SwipeHint");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");
     ComponentRegistry::Register<MarkerManager>("MarkerManager");

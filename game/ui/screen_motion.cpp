@@ -1,7 +1,9 @@
-// The small animations of screen elements: PopOnEnable and Pulse.
+// The small animations of screen elements: PopOnEnable, Pulse and SwipeHint.
 #include "game/ui/pop_on_enable.h"
 #include "game/ui/pulse.h"
+#include "game/ui/swipe_hint.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 
 namespace game {
@@ -35,6 +37,18 @@ void Pulse::OnEnable() {
 void Pulse::OnDisable() {
     Tweens::Kill(transform());
     transform()->SetLocalScale(restScale);
+}
+
+void SwipeHint::OnEnable() {
+    auto* rect = GetComponent<platform::RectTransform>();
+    if (!rect) return;
+    Tweens::Kill(rect);
+    rect->anchoredPosition = from;
+    Tweens::AnchorPos(rect, to, time).SetEase(platform::Ease::InOutSine).SetLoops(-1).SetUpdate(true);
+}
+
+void SwipeHint::OnDisable() {
+    if (auto* rect = GetComponent<platform::RectTransform>()) Tweens::Kill(rect);
 }
 
 }  // namespace game

@@ -25,8 +25,8 @@ CanvasFont::~CanvasFont() = default;
 
 namespace {
 
-// The signs beyond ASCII that labels use.
-constexpr uint32_t kExtra[] = {0x00D7, 0x00B7, 0x2026, 0x2022};
+// The signs beyond ASCII that labels use (the tutorial's arrow heads among them).
+constexpr uint32_t kExtra[] = {0x00D7, 0x00B7, 0x2026, 0x2022, 0x25B2, 0x25BC};
 
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
