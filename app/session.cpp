@@ -14,6 +14,7 @@
 #include "platform/render/render_system.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/analytics.h"
+#include "platform/services/app.h"
 #include "platform/services/haptics.h"
 #include "platform/services/trace.h"
 #include "platform/tween/tween.h"
@@ -35,6 +36,7 @@ GameSession::~GameSession() {
     platform::Trace::SetSink(nullptr);
     if (logSink_) platform::Log::RemoveSink(logSink_);
     if (hapticsListener_) platform::Haptics::RemoveListener(hapticsListener_);
+    if (linkListener_) platform::Application::RemoveOpenUrlListener(linkListener_);
     if (analyticsListener_) platform::Analytics::RemoveListener(analyticsListener_);
 }
 
@@ -85,6 +87,8 @@ std::optional<int> GameSession::Start() {
         platform::Trace::Emit(
             event.value("event", "") == "progression" ? "analytics" : "analytics-" + event.value("event", ""), fields);
     });
+    linkListener_ = platform::Application::AddOpenUrlListener(
+        [](std::string_view url) { platform::Trace::Emit("link", {{"url", std::string(url)}}); });
     hapticsListener_ = platform::Haptics::AddListener([](int kind) {
         platform::Trace::Emit("vibrate", {{"kind", kind}});
     });

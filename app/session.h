@@ -58,6 +58,7 @@ private:
     int settingsListener_ = 0;
     int analyticsListener_ = 0;
     int hapticsListener_ = 0;
+    int linkListener_ = 0;
 };
 
 }  // namespace app

@@ -48,6 +48,8 @@
 #include "game/obstacles/turret.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
+#include "game/ui/gui_manager.h"
+#include "game/ui/panel_switch.h"
 #include "game/ui/pop_on_enable.h"
 #include "game/ui/pulse.h"
 #include "game/ui/swipe_hint.h"
@@ -89,6 +91,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<TileChilds>("TileChilds");
     ComponentRegistry::Register<Coin>("Coin");
     ComponentRegistry::Register<UIManager>("UIManager");
+    ComponentRegistry::Register<GUIManager>("GUIManager");
+    ComponentRegistry::Register<PanelSwitch>("PanelSwitch");
     ComponentRegistry::Register<PopOnEnable>("PopOnEnable");
     ComponentRegistry::Register<Pulse>("Pulse");
     ComponentRegistry::Register<SwipeHint>("SwipeHint");

@@ -28,7 +28,9 @@ constexpr float kTimeTolerance = 1e-5f;
 }  // namespace
 
 void UIManager::Start() {
-    UpdateCoins(Settings::GetInt(DataStrings::money, DataDefaults::Money));
+    // Shown, not stored again: loading a level writes nothing.
+    shownCoins_ = std::max(0, Settings::GetInt(DataStrings::money, DataDefaults::Money));
+    ShowText(coinsTxt.Get(), shownCoins_);
     colorEffectImgs.clear();
     if (platform::GameObject* effect = wrongColorEffect.Get())
         for (platform::Transform* child : effect->transform()->children())

@@ -49,7 +49,7 @@ inline json Screens() {
                     {"_SlideTutScreenParent", "UI/Tutorial"}};
     json flashImage = {{"type", "Image"}, {"color", "#FF000099"}};
     return {{"name", "UI"},
-            {"components", {manager, {{"type", "Canvas"}}}},
+            {"components", {manager, {{"type", "Canvas"}}, {{"type", "GUIManager"}}}},
             {"children",
              {{{"name", "StartScreen"},
                {"components",
