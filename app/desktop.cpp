@@ -103,6 +103,11 @@ std::optional<int> RunDesktop(const Options& options) {
                     window.Present(ColourOf(state));
             });
             while (loop.Step()) {
+                if (!session.stuckOnLoading().empty()) {
+                    std::cerr << "flipcrowd: " << session.stuckOnLoading() << "\n";
+                    status = kUsageError;
+                    break;
+                }
             }
         }
         if (status == 0 && !session.traceWritten()) {

@@ -47,6 +47,36 @@ void Expand(const ScriptCommand& c, double frameLength, std::vector<TimedEvent>&
 int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl,
                platform::WavRecorder* audioOut);
 
+// Why a button cannot be pressed as a finger would press it, or empty when it can.
+std::string WhyNotPressable(const platform::Button& button) {
+    if (!button.isActiveAndEnabled()) return "it is switched off";
+    if (!button.interactable) return "it is not interactable";
+    const glm::vec2 screen(platform::Input::screenWidth(), platform::Input::screenHeight());
+    const glm::vec4 a = button.ScreenArea(screen);
+    if (a.z <= 0.0f || a.w <= 0.0f || a.x >= 1.0f || a.y >= 1.0f || a.x + a.z <= 0.0f || a.y + a.w <= 0.0f)
+        return "it is not on the screen";
+    return "";
+}
+
+// `button <name>`: presses the button on the object of that name when it is on screen and interactable;
+// otherwise the trace tells why (`button-refused`), and so does stderr.
+void PressScripted(const ScriptCommand& c) {
+    std::string why = "there is no button on an object of that name";
+    for (platform::Button* button :
+         platform::Engine::Current().activeScene().FindObjectsOfType<platform::Button>(true)) {
+        if (button->gameObject()->name != c.argument) continue;
+        std::string reason = WhyNotPressable(*button);
+        if (reason.empty()) {
+            button->Press();
+            return;
+        }
+        why = reason;
+    }
+    std::cerr << fmt::format("flipcrowd: input script line {}: the button '{}' was not pressed: {}\n", c.line,
+                             c.argument, why);
+    platform::Trace::Emit("button-refused", {{"object", c.argument}, {"why", why}, {"line", c.line}});
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -146,12 +176,7 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
         while (nextCommand < script.size() && script[nextCommand].time <= now) {
             const ScriptCommand& c = script[nextCommand++];
             if (c.kind == ScriptCommand::Kind::Quit) quit = true;
-            if (c.kind == ScriptCommand::Kind::Button) {
-                platform::Button* button = platform::Button::FindByObjectName(c.argument);
-                if (!button || !button->Press())
-                    platform::Log::ErrorF("Input script line {}: no active button on an object named '{}'", c.line,
-                                          c.argument);
-            }
+            if (c.kind == ScriptCommand::Kind::Button) PressScripted(c);
         }
         return !quit;
     });
@@ -176,6 +201,11 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
     });
     const long frames = std::lround(options.seconds * options.fps);
     while (loop.framesRun() < frames && loop.Step()) {
+        if (!session.stuckOnLoading().empty()) {
+            std::cerr << "flipcrowd: " << session.stuckOnLoading() << "\n";
+            platform::Trace::Emit("end");
+            return kUsageError;
+        }
     }
     platform::Trace::Emit("end");
     for (; nextPicture < options.pictures.size(); ++nextPicture) {

@@ -52,6 +52,7 @@
 #include "game/ui/panel_switch.h"
 #include "game/ui/pop_on_enable.h"
 #include "game/ui/pulse.h"
+#include "game/ui/scene_loader.h"
 #include "game/ui/swipe_hint.h"
 #include "game/ui/ui_manager.h"
 #include "platform/engine_components.h"
@@ -95,6 +96,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<PanelSwitch>("PanelSwitch");
     ComponentRegistry::Register<PopOnEnable>("PopOnEnable");
     ComponentRegistry::Register<Pulse>("Pulse");
+    ComponentRegistry::Register<SceneLoader>("SceneLoader");
     ComponentRegistry::Register<SwipeHint>("SwipeHint");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");
