@@ -48,6 +48,7 @@
 #include "game/obstacles/turret.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
+#include "game/ui/despawn_to_pool.h"
 #include "game/ui/gui_manager.h"
 #include "game/ui/panel_switch.h"
 #include "game/ui/pop_on_enable.h"
@@ -92,6 +93,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<TileChilds>("TileChilds");
     ComponentRegistry::Register<Coin>("Coin");
     ComponentRegistry::Register<UIManager>("UIManager");
+    ComponentRegistry::Register<DespawnToPool>("DespawnToPool");
     ComponentRegistry::Register<GUIManager>("GUIManager");
     ComponentRegistry::Register<PanelSwitch>("PanelSwitch");
     ComponentRegistry::Register<PopOnEnable>("PopOnEnable");

@@ -12,6 +12,7 @@
 // it is given (UpdateCoins); the balance never goes below 0.
 #pragma once
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string>
 #include <vector>
@@ -32,7 +33,12 @@ public:
     platform::Ref<platform::GameObject> levelCompletePanel;
     platform::Ref<platform::GameObject> levelFailPanel;
     platform::Ref<platform::Text> scoreTxt;
+    platform::Ref<platform::Text> totalEndScore;
     platform::Ref<platform::Text> allyCollectFeedback;
+    platform::Ref<platform::Text> levelNumberText;
+    platform::Ref<platform::Text> levelScoreTxt;
+    platform::Ref<platform::Text> multiplierTxt;
+    platform::Ref<platform::RectTransform> coinImgInLevelComplete;
     platform::Ref<platform::GameObject> wrongColorEffect;
     // The flash's images, the children's of wrongColorEffect in child order (filled at Start).
     std::vector<platform::Ref<platform::UIImage>> colorEffectImgs;
@@ -47,6 +53,8 @@ public:
     float finishLineDist = 0.0f;
     platform::Ref<platform::RectTransform> coinsImg;
     platform::Ref<platform::Text> coinsTxt;
+    platform::Ref<platform::GameObject> coinAnimObj;
+    float coinAnimateTime = 0.0f;
     platform::Ref<platform::GameObject> slideTutScreenParent;
 
     void Start() override;
@@ -61,13 +69,24 @@ public:
     void UpdateScore(int score);
     // The coin label shows the balance and "Money" stores it (a balance below 0 is shown and stored as 0).
     void UpdateCoins(int balance);
-    // A coin picked up at `position` (world): the counter and the stored balance count it at once, the
-    // pickup sound plays on the music source, and a light haptic when vibration is on.
-    void AnimateCoinInGP(const glm::vec3& position);
     // The balance the coin label shows.
     int shownCoins() const { return shownCoins_; }
     void OnLevelFailed();
+    // The level-complete screen and its reward: the title, "X " and the factor, the score counted to
+    // the reward, the reward added to "Money" at once, then a ring of 20 coins flying one by one to the
+    // HUD counter while it ticks up to the new balance. The factor is the final tile's multiplier plus
+    // the bought multiplier levels (IncrementalSystem), rounded to hundredths.
     void OnLevelCompleted(float multiplier);
+    // A coin picked up during play: it flies from its place on the screen to the counter, which counts
+    // it at once (label and "Money"), with the pickup sound and a light haptic.
+    void AnimateCoinInGP(const glm::vec3& position);
+    // The reward for a score at this factor: the factor rounded to hundredths, times the score, in
+    // integers (1.3 x 90 = 117, where float arithmetic gives 116.99999), truncated toward zero; a score
+    // below 0 earns nothing.
+    static int RewardFor(float factor, int score);
+    // The reward of the presentation under way (the score it counts from, the reward it counts to).
+    int rewardScore() const { return score_; }
+    int rewardTotal() const { return totalScore_; }
     void OnLevelContinue();
     void OnLevelRetry();
     void OnLevelReset();
@@ -106,7 +125,12 @@ public:
         v.Field("_LevelCompletePanel", levelCompletePanel);
         v.Field("_LevelFailPanel", levelFailPanel);
         v.Field("_ScoreTxt", scoreTxt);
+        v.Field("_TotalEndScore", totalEndScore);
         v.Field("_AllyCollectFeedback", allyCollectFeedback);
+        v.Field("_LevelNumberText", levelNumberText);
+        v.Field("_LevelScoreTxt", levelScoreTxt);
+        v.Field("_MultiplierTxt", multiplierTxt);
+        v.Field("_CoinImgInLevelComplete", coinImgInLevelComplete);
         v.Field("_WrongColorEffect", wrongColorEffect);
         v.Field("_LastEffectTime", lastEffectTime);
         v.Field("_EffectTime", effectTime);
@@ -117,6 +141,8 @@ public:
         v.Field("_FinishLineDist", finishLineDist);
         v.Field("_CoinsImg", coinsImg);
         v.Field("_CoinsTxt", coinsTxt);
+        v.Field("_CoinAnimObj", coinAnimObj);
+        v.Field("_CoinAnimateTime", coinAnimateTime);
         v.Field("_SlideTutScreenParent", slideTutScreenParent);
         v.Field("_slideTutCount", slideTutCount);
         v.Action("StartLevel", &UIManager::StartLevel);
@@ -133,10 +159,21 @@ private:
     void ShowEffect();
     void HideEffect();
     platform::Coroutine TurnOff(platform::Ref<platform::GameObject> obj);
+    void CountReward();
+    void FlyRewardCoins();
+    platform::Coroutine AnimateCoins(glm::vec2 start, glm::vec2 target);
+    platform::Coroutine AnimateMoneyIncrease(float extraMoney);
+    // A coin from "UIPool", switched on, its animations stopped and its pivot on `screenPoint`.
+    platform::RectTransform* SpawnCoinAt(glm::vec2 screenPoint);
+    void ReturnCoinLater(platform::GameObject* coin, float seconds);
+    glm::vec2 CentreOf(const platform::Ref<platform::RectTransform>& rect) const;
 
     float lastMultiplier_ = 0.0f;
     int slideTutCount = 1;
     int shownCoins_ = 0;
+    int score_ = 0;       // the presentation's score, counted toward
+    int totalScore_ = 0;  // the reward
+    bool coinWarned_ = false;
 };
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // A session with the screens: the flow fixture's scene, whose UI object becomes a canvas holding the HUD
 // (score, coins with their icon, level number, progress bar and marker), the flash with two images,
-// the feedback line, the four tutorial steps, the start, fail and level-complete screens, and the trace
-// of the run kept in memory.
+// the feedback line, the four tutorial steps, the start, fail and level-complete screens, the pool of
+// flying coins, and the trace of the run kept in memory.
 #pragma once
 
 #include <string>
@@ -46,7 +46,14 @@ inline json Screens() {
                     {"_CurrentLevelInProgress", "UI/LevelNumber"},
                     {"_CoinsImg", "UI/CoinIcon"},
                     {"_CoinsTxt", "UI/Coins"},
-                    {"_SlideTutScreenParent", "UI/Tutorial"}};
+                    {"_SlideTutScreenParent", "UI/Tutorial"},
+                    {"_TotalEndScore", "UI/LevelComplete/Total"},
+                    {"_LevelNumberText", "UI/LevelComplete/Title"},
+                    {"_LevelScoreTxt", "UI/LevelComplete/Score"},
+                    {"_MultiplierTxt", "UI/LevelComplete/Factor"},
+                    {"_CoinImgInLevelComplete", "UI/LevelComplete/Coin"},
+                    {"_CoinAnimObj", "UI/Templates/Coin"},
+                    {"_CoinAnimateTime", 0.5}};
     json flashImage = {{"type", "Image"}, {"color", "#FF000099"}};
     return {{"name", "UI"},
             {"components", {manager, {{"type", "Canvas"}}, {{"type", "GUIManager"}}}},
@@ -55,7 +62,14 @@ inline json Screens() {
                {"components",
                 {{{"type", "Button"},
                   {"onClick", {{{"target", "UI"}, {"component", "UIManager"}, {"method", "StartLevel"}}}}}}}},
-              {{"name", "LevelComplete"}, {"active", false}},
+              {{"name", "LevelComplete"},
+               {"active", false},
+               {"children",
+                {Label("Title"),
+                 {{"name", "Factor"}, {"components", {{{"type", "Text"}, {"color", "#FFFFFF00"}}}}},
+                 Label("Score"),
+                 Label("Total"),
+                 {{"name", "Coin"}, {"components", {Rect({0.5, 0.5}, {0, -100}, {100, 100})}}}}}},
               {{"name", "LevelFail"},
                {"active", false},
                {"children",
@@ -80,7 +94,15 @@ inline json Screens() {
                {"active", false},
                {"components", {{{"type", "PopOnEnable"}}}},
                {"children", {Label("Line")}}},
-              {{"name", "Tutorial"}, {"children", steps}}}}};
+              {{"name", "Tutorial"}, {"children", steps}},
+              {{"name", "Templates"},
+               {"active", false},
+               {"children", {{{"name", "Coin"}, {"components", {Rect({0, 0}, {0, 0}, {60, 60})}}}}}},
+              {{"name", "UIPool"},
+               {"components",
+                {{{"type", "ObjectPool"},
+                  {"poolName", "UIPool"},
+                  {"items", {{{"prefab", "UI/Templates/Coin"}, {"preload", 4}}}}}}}}}}};
 }
 
 class UITest : public flowtest::FlowTest {
