@@ -35,6 +35,7 @@
 #include "game/finish/coin.h"
 #include "game/finish/color_pattern.h"
 #include "game/finish/tile_childs.h"
+#include "game/finish/incremental_system.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
@@ -92,6 +93,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<ColorPattern>("ColorPattern");
     ComponentRegistry::Register<TileChilds>("TileChilds");
     ComponentRegistry::Register<Coin>("Coin");
+    ComponentRegistry::Register<IncrementalSystem>("IncrementalSystem");
     ComponentRegistry::Register<UIManager>("UIManager");
     ComponentRegistry::Register<DespawnToPool>("DespawnToPool");
     ComponentRegistry::Register<GUIManager>("GUIManager");

@@ -8,6 +8,7 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/crowd/player_controller.h"
+#include "game/finish/incremental_system.h"
 #include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
@@ -208,8 +209,11 @@ void UIManager::OnLevelCompleted(float multiplier) {
     LevelManager* levels = LevelManager::Instance.Get();
     ShowText(levelNumberText.Get(), "Level " + std::to_string(levels ? levels->externalLevel : 0) + "\nCompleted");
     ShowPanel(levelCompletePanel.Get(), true);
-    // The factor as the reward uses it: to hundredths, so the label and the coins agree.
-    const float factor = std::isfinite(multiplier) ? std::round(multiplier * 100.0f) / 100.0f : 0.0f;
+    // The final tile's multiplier and the bought multiplier levels, to hundredths as the reward uses it,
+    // so the label and the coins agree.
+    const IncrementalSystem* upgrades = IncrementalSystem::Instance.Get();
+    const float sum = multiplier + (upgrades ? upgrades->CurrentMultiplier() : 0.0f);
+    const float factor = std::isfinite(sum) ? std::round(sum * 100.0f) / 100.0f : 0.0f;
     ShowText(multiplierTxt.Get(), "X " + GeneralNumber(factor));
     PlayerController* runner = PlayerController::Instance.Get();
     score_ = runner ? runner->score : 0;

@@ -1,7 +1,7 @@
 // A session with the screens: the flow fixture's scene, whose UI object becomes a canvas holding the HUD
 // (score, coins with their icon, level number, progress bar and marker), the flash with two images,
 // the feedback line, the four tutorial steps, the start, fail and level-complete screens, the pool of
-// flying coins, and the trace of the run kept in memory.
+// flying coins, the two upgrade cards on the start screen, and the trace of the run kept in memory.
 #pragma once
 
 #include <string>
@@ -55,13 +55,29 @@ inline json Screens() {
                     {"_CoinAnimObj", "UI/Templates/Coin"},
                     {"_CoinAnimateTime", 0.5}};
     json flashImage = {{"type", "Image"}, {"color", "#FF000099"}};
+    json upgrades = {{"type", "IncrementalSystem"},
+                     {"_SpeedBtn", "UI/StartScreen/SpeedCard"},
+                     {"_MultiplierBtn", "UI/StartScreen/RewardCard"},
+                     {"_IncrementedSpeedText", "UI/StartScreen/SpeedCard/Level"},
+                     {"_SpeedCoinRequiredText", "UI/StartScreen/SpeedCard/Price"},
+                     {"_IncrementedMultiplierText", "UI/StartScreen/RewardCard/Level"},
+                     {"_MultiplierCoinRequiredText", "UI/StartScreen/RewardCard/Price"}};
+    // An upgrade card: its own button, a second one inside it, its labels.
+    auto card = [](const std::string& name, const std::string& buy) {
+        json press = {{"type", "Button"},
+                      {"onClick", {{{"target", "UI"}, {"component", "IncrementalSystem"}, {"method", buy}}}}};
+        return json{{"name", name},
+                    {"components", {press}},
+                    {"children", {Label("Level"), Label("Price"), {{"name", "Buy"}, {"components", {press}}}}}};
+    };
     return {{"name", "UI"},
-            {"components", {manager, {{"type", "Canvas"}}, {{"type", "GUIManager"}}}},
+            {"components", {manager, {{"type", "Canvas"}}, {{"type", "GUIManager"}}, upgrades}},
             {"children",
              {{{"name", "StartScreen"},
                {"components",
                 {{{"type", "Button"},
-                  {"onClick", {{{"target", "UI"}, {"component", "UIManager"}, {"method", "StartLevel"}}}}}}}},
+                  {"onClick", {{{"target", "UI"}, {"component", "UIManager"}, {"method", "StartLevel"}}}}}}},
+               {"children", {card("SpeedCard", "IncrementSpeed"), card("RewardCard", "IncrementMultiplier")}}},
               {{"name", "LevelComplete"},
                {"active", false},
                {"children",
