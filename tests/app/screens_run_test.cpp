@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -12,10 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "app/headless.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+// "speed 1 for 100, 7 left"
+std::string fmt(const std::string& upgrade, int level, int price, int balance) {
+    return upgrade + " " + std::to_string(level) + " for " + std::to_string(price) + ", " + std::to_string(balance) +
+           " left";
+}
 
 class ScreensRun : public ::testing::Test {
 protected:
@@ -134,6 +143,130 @@ TEST_F(ScreensRun, ScriptedButtonsPressOnlyWhatAFingerCould) {
                                                  "Away: it is not on the screen",
                                                  "Nobody: there is no button on an object of that name"}));
     EXPECT_NE(err.find("input script line 5"), std::string::npos) << err;
+}
+
+// From the loading screen through a won first level, the continue button, a purchase on the next start
+// screen and the start of level 2. The shipped first level ends far down the track; this copy of the
+// content ends it early on a row of bonus tiles after the first allies (before the tutorial's first
+// step), so the run is short and reaches every screen.
+TEST_F(ScreensRun, AWonLevelPaysItsRewardAndTheNextLevelStartsAfterAPurchase) {
+    fs::path content = CopyContent();
+    json game = json::parse(Read(content / "scenes/Game.json"));
+    json tiles = json::array();
+    for (int i = 0; i < 6; ++i)
+        tiles.push_back(
+            {{"name", "WinTile_" + std::to_string(i)},
+             {"tag", "Bonus"},
+             {"position", {0, 0, 67 + 2 * i}},
+             {"components",
+              {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 1.5, 0}}, {"size", {4, 9, 0.4}}},
+               {{"type", "BonusTile"}, {"_Multiplier", 1.2 + 0.2 * i}}}}});
+    for (auto& root : game["objects"])
+        if (root["name"] == "LevelManager")
+            for (auto& level : root["children"])
+                if (level["name"] == "Level_1")
+                    level["children"].push_back({{"name", "WinTiles"}, {"children", tiles}});
+    Write("content/scenes/Game.json", game.dump());
+    Write("data/settings.json", R"({"Money": 100})");
+    ASSERT_EQ(Run("0.5 tap\n22 button ContinueButton\n23 button SpeedCard\n23.5 tap\n", 26,
+                  {"--content", content.string(), "--narrate"}),
+              0)
+        << err;
+
+    std::vector<std::string> scenes;
+    for (auto& e : Events("scene")) scenes.push_back(e["name"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Loading", "Game", "Game"}));
+    const json* complete = nullptr;
+    for (auto& e : trace)
+        if (e.value("ev", "") == "screen" && e.value("screen", "") == "complete") complete = &e;
+    ASSERT_NE(complete, nullptr) << "the level was won";
+    const int reward = (*complete)["reward"];
+    EXPECT_EQ(reward, (*complete)["score"].get<int>() *
+                          std::lround(std::stod((*complete)["factor"].get<std::string>()) * 100) / 100);
+
+    // In order: the screen, the reward stored at once, the counter catching up, then the next level's
+    // counter showing the balance, level 2 and the purchase.
+    std::vector<std::string> story;
+    for (auto& e : trace) {
+        std::string ev = e.value("ev", "");
+        if (ev == "panel" && e["name"] == "LevelComplete" && e["on"] == true) story.push_back("complete screen");
+        if (ev == "setting" && e["key"] == "Money") story.push_back("Money " + std::to_string(e["value"].get<int>()));
+        if (ev == "label" && e["object"] == "Coins" && e["text"] == std::to_string(100 + reward))
+            story.push_back("counter " + std::string(e["text"]));
+        if (ev == "level") story.push_back("level " + std::to_string(e["level"].get<int>()));
+        if (ev == "purchase") story.push_back(fmt(e["upgrade"], e["level"], e["price"], e["balance"]));
+        if (ev == "state" && e["state"] == "Gameplay") story.push_back("run");
+    }
+    const std::string total = std::to_string(100 + reward);
+    EXPECT_EQ(story, (std::vector<std::string>{
+                         "level 1", "run", "complete screen", "Money " + total, "counter " + total, "counter " + total,
+                         "level 2", "Money " + std::to_string(reward), fmt("speed", 1, 100, reward), "run"}));
+    const json saved = json::parse(Read(dir / "data/settings.json"));
+    EXPECT_EQ(saved.value("Level", 0), 2);
+    EXPECT_EQ(saved.value("SpeedLevel", 0), 1);
+    EXPECT_EQ(saved.value("Money", -1), reward);
+    EXPECT_NE(out.find("You buy speed level 1 for 100 coins"), std::string::npos) << out;
+    EXPECT_NE(out.find("The level-complete screen shows your reward"), std::string::npos) << out;
+}
+
+// A fresh install meets the first level's four tutorial steps; each holds the run still until its
+// swipe, and the fourth stores the tutorial as done. The swipes come late on purpose: a step waits.
+TEST_F(ScreensRun, TheFirstLevelTeachesItsFourSwipesOnAFreshInstall) {
+    ASSERT_EQ(Run("0.5 tap\n18 swipe down\n23 swipe up\n28.5 swipe up\n48 swipe down\n", 50), 0) << err;
+    std::vector<std::string> steps;
+    for (auto& e : Events("tutorial"))
+        steps.push_back(std::to_string(e["step"].get<int>()) + (e["done"].get<bool>() ? " done" : " shown"));
+    EXPECT_EQ(steps, (std::vector<std::string>{"1 shown", "1 done", "2 shown", "2 done", "3 shown", "3 done", "4 shown",
+                                               "4 done"}));
+    std::vector<double> scales;
+    for (auto& e : Events("timescale")) scales.push_back(e["value"]);
+    EXPECT_EQ(scales, (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1}));
+    std::vector<std::string> kinds;
+    for (auto& e : Events("switch")) kinds.push_back(e["kind"]);
+    ASSERT_GE(kinds.size(), 4u);
+    EXPECT_EQ(kinds[0], "climb_down") << "under the platform, past the saw";
+    EXPECT_EQ(kinds[1], "climb_up");
+    EXPECT_EQ(kinds[2], "jump_up");
+    EXPECT_EQ(kinds.back(), "climb_down") << "under the platform, past the blocker";
+    const json saved = json::parse(Read(dir / "data/settings.json"));
+    EXPECT_EQ(saved.value("Tutorial", 0), 1);
+    EXPECT_EQ(saved.value("SlideTutorialCount", 0), 5);
+}
+
+TEST(ScreensNarration, TheScreensAreToldInPlainWords) {
+    struct Case {
+        json line;
+        std::string told;  // empty: nothing is told
+    };
+    const Case cases[] = {
+        {{{"ev", "scene"}, {"name", "Loading"}}, "The loading screen shows while the game loads."},
+        {{{"ev", "panel"}, {"name", "Menu"}, {"on", true}}, "The menu is shown."},
+        {{{"ev", "panel"}, {"name", "StartScreen"}, {"on", false}}, "The start screen goes away."},
+        {{{"ev", "panel"}, {"name", "Step_2"}, {"on", true}}, ""},
+        {{{"ev", "panel"}, {"name", "LevelFail"}, {"on", true}}, ""},
+        {{{"ev", "tutorial"}, {"step", 2}, {"done", false}}, "Tutorial step 2 of 4: swipe up; the run waits for it."},
+        {{{"ev", "timescale"}, {"value", 0.0}}, "Time stands still."},
+        {{{"ev", "timescale"}, {"value", 0.01}}, "The game creeps at 0.01 of its speed."},
+        {{{"ev", "timescale"}, {"value", 1.0}}, "The game runs at full speed."},
+        {{{"ev", "screen"}, {"screen", "complete"}, {"factor", "1.6"}, {"score", 90}, {"reward", 144}},
+         "The level-complete screen shows your reward: X 1.6 on a score of 90 makes 144 coins."},
+        {{{"ev", "purchase"}, {"upgrade", "multiplier"}, {"level", 2}, {"price", 250}, {"balance", 5}},
+         "You buy multiplier level 2 for 250 coins; 5 coins are left."},
+        {{{"ev", "link"}, {"url", "https://flipcrowd.example/privacy"}},
+         "A link opens outside the game: https://flipcrowd.example/privacy"},
+        {{{"ev", "button-refused"}, {"object", "SpeedCard"}, {"why", "it is not interactable"}},
+         "The script's press of the speed card did nothing: it is not interactable."},
+        {{{"ev", "label"}, {"object", "Score"}, {"text", "3"}}, ""},
+    };
+    for (const Case& c : cases) {
+        json line = c.line;
+        line["t"] = 1.0;
+        const std::string told = app::Narrate({line.dump()});
+        if (c.told.empty())
+            EXPECT_EQ(told, "") << line.dump();
+        else
+            EXPECT_EQ(told, "  [  1.00s] " + c.told + "\n");
+    }
 }
 
 }  // namespace
