@@ -262,10 +262,8 @@ TEST(ScreensNarration, TheScreensAreToldInPlainWords) {
         json line = c.line;
         line["t"] = 1.0;
         const std::string told = app::Narrate({line.dump()});
-        if (c.told.empty())
-            EXPECT_EQ(told, "") << line.dump();
-        else
-            EXPECT_EQ(told, "  [  1.00s] " + c.told + "\n");
+        const std::string want = c.told.empty() ? "" : "  [  1.00s] " + c.told + "\n";
+        EXPECT_EQ(told, want) << line.dump();
     }
 }
 

@@ -160,13 +160,15 @@ TEST_F(RewardTest, TwoCoinsInOneFrameCountTwoAndFlyTwo) {
     EXPECT_EQ(HapticsOf(HapticTypes::LightImpact), 2);
     RunSeconds(0.5);
     const glm::vec2 counter = game::Utilities::RectTransformToScreenSpace(*RectAt("UI/CoinIcon")).center();
-    for (platform::Transform* t : Find("UIPool")->transform()->children())
-        if (t->gameObject()->activeSelf())
+    for (platform::Transform* t : Find("UIPool")->transform()->children()) {
+        if (t->gameObject()->activeSelf()) {
             EXPECT_LT(glm::distance(game::Utilities::RectTransformToScreenSpace(
                                         *t->gameObject()->GetComponent<platform::RectTransform>())
                                         .center(),
                                     counter),
                       0.5f);
+        }
+    }
     RunSeconds(0.1);
     EXPECT_EQ(CoinsOut(), 0) << "back after 1.1 times the flight";
 }
