@@ -130,37 +130,20 @@ TEST_F(GamePictures, FailPanel) {
 // A fresh install at the first tutorial step: the hand and arrow over the standing run.
 TEST_F(GamePictures, TutorialFirstStep) {
     const std::string shot = (dir / "tutorial.png").string();
-    int status = Run("0.5 tap\n", {"--seconds", "4.2", "--screenshot", shot, "--at", "4.2", "--size", "270x480"});
+    int status = Run("0.5 tap\n", {"--seconds", "3.5", "--screenshot", shot, "--at", "3.5", "--size", "270x480"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("tutorial.png", "tutorial_step");
 }
 
-// The level-complete screen with its reward counted and the coins on their way, in a copy of the
-// content whose first level ends on a row of bonus tiles soon after the start.
+// The level-complete screen of the first level won along its shipped route, its reward counted and
+// the coins on their way to the counter.
 TEST_F(GamePictures, LevelCompleteScreen) {
-    fs::copy(std::string(FLIPCROWD_SOURCE_DIR) + "/content", dir / "content", fs::copy_options::recursive);
-    const fs::path scene = dir / "content/scenes/Game.json";
-    nlohmann::ordered_json game = nlohmann::ordered_json::parse(Read(scene));
-    nlohmann::ordered_json tiles = nlohmann::ordered_json::array();
-    for (int i = 0; i < 6; ++i)
-        tiles.push_back(
-            {{"name", "WinTile_" + std::to_string(i)},
-             {"tag", "Bonus"},
-             {"position", {0, 0, 67 + 2 * i}},
-             {"components",
-              {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 1.5, 0}}, {"size", {4, 9, 0.4}}},
-               {{"type", "BonusTile"}, {"_Multiplier", 1.2 + 0.2 * i}}}}});
-    for (auto& root : game["objects"])
-        if (root["name"] == "LevelManager")
-            for (auto& level : root["children"])
-                if (level["name"] == "Level_1")
-                    level["children"].push_back({{"name", "WinTiles"}, {"children", tiles}});
-    Write(scene, game.dump(2));
     Write(dir / "data/settings.json", R"({"Tutorial": 1})");
+    const std::string route = Read(std::string(FLIPCROWD_SOURCE_DIR) + "/content/demo/win-level-1.input");
     const std::string shot = (dir / "complete.png").string();
-    int status = Run("0.5 tap\n", {"--seconds", "19", "--seed", "7", "--content", (dir / "content").string(),
-                                   "--screenshot", shot, "--at", "18.9", "--size", "270x480"});
+    int status =
+        Run(route, {"--seconds", "90.4", "--seed", "7", "--screenshot", shot, "--at", "90.4", "--size", "270x480"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("complete.png", "level_complete");

@@ -145,33 +145,12 @@ TEST_F(ScreensRun, ScriptedButtonsPressOnlyWhatAFingerCould) {
     EXPECT_NE(err.find("input script line 5"), std::string::npos) << err;
 }
 
-// From the loading screen through a won first level, the continue button, a purchase on the next start
-// screen and the start of level 2. The shipped first level ends far down the track; this copy of the
-// content ends it early on a row of bonus tiles after the first allies (before the tutorial's first
-// step), so the run is short and reaches every screen.
+// From the loading screen through the first level won along its shipped route (the tutorial done), the
+// continue button, a purchase on the next start screen and the start of level 2.
 TEST_F(ScreensRun, AWonLevelPaysItsRewardAndTheNextLevelStartsAfterAPurchase) {
-    fs::path content = CopyContent();
-    json game = json::parse(Read(content / "scenes/Game.json"));
-    json tiles = json::array();
-    for (int i = 0; i < 6; ++i)
-        tiles.push_back(
-            {{"name", "WinTile_" + std::to_string(i)},
-             {"tag", "Bonus"},
-             {"position", {0, 0, 67 + 2 * i}},
-             {"components",
-              {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", {0, 1.5, 0}}, {"size", {4, 9, 0.4}}},
-               {{"type", "BonusTile"}, {"_Multiplier", 1.2 + 0.2 * i}}}}});
-    for (auto& root : game["objects"])
-        if (root["name"] == "LevelManager")
-            for (auto& level : root["children"])
-                if (level["name"] == "Level_1")
-                    level["children"].push_back({{"name", "WinTiles"}, {"children", tiles}});
-    Write("content/scenes/Game.json", game.dump());
-    Write("data/settings.json", R"({"Money": 100})");
-    ASSERT_EQ(Run("0.5 tap\n22 button ContinueButton\n23 button SpeedCard\n23.5 tap\n", 26,
-                  {"--content", content.string(), "--narrate"}),
-              0)
-        << err;
+    Write("data/settings.json", R"({"Tutorial": 1, "Money": 100})");
+    const std::string route = Read(fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo/win-level-1.input");
+    ASSERT_EQ(Run(route + "93 button ContinueButton\n94 button SpeedCard\n94.5 tap\n", 97, {"--narrate"}), 0) << err;
 
     std::vector<std::string> scenes;
     for (auto& e : Events("scene")) scenes.push_back(e["name"]);
@@ -181,30 +160,36 @@ TEST_F(ScreensRun, AWonLevelPaysItsRewardAndTheNextLevelStartsAfterAPurchase) {
         if (e.value("ev", "") == "screen" && e.value("screen", "") == "complete") complete = &e;
     ASSERT_NE(complete, nullptr) << "the level was won";
     const int reward = (*complete)["reward"];
+    EXPECT_GT(reward, 0);
     EXPECT_EQ(reward, (*complete)["score"].get<int>() *
                           std::lround(std::stod((*complete)["factor"].get<std::string>()) * 100) / 100);
 
-    // In order: the screen, the reward stored at once, the counter catching up, then the next level's
-    // counter showing the balance, level 2 and the purchase.
+    // From the screen on, in order: the reward stored at once, the counter catching up to it, the next
+    // level's counter showing the same balance, level 2, the purchase and the run.
+    int before = 100;  // the balance when the screen opened (coins picked up on the way count too)
+    bool opened = false;
     std::vector<std::string> story;
     for (auto& e : trace) {
         std::string ev = e.value("ev", "");
-        if (ev == "panel" && e["name"] == "LevelComplete" && e["on"] == true) story.push_back("complete screen");
+        if (ev == "panel" && e["name"] == "LevelComplete" && e["on"] == true) opened = true;
+        if (ev == "setting" && e["key"] == "Money" && !opened) before = e["value"];
+        if (!opened) continue;
         if (ev == "setting" && e["key"] == "Money") story.push_back("Money " + std::to_string(e["value"].get<int>()));
-        if (ev == "label" && e["object"] == "Coins" && e["text"] == std::to_string(100 + reward))
+        if (ev == "label" && e["object"] == "Coins" && e["text"] == std::to_string(before + reward))
             story.push_back("counter " + std::string(e["text"]));
         if (ev == "level") story.push_back("level " + std::to_string(e["level"].get<int>()));
         if (ev == "purchase") story.push_back(fmt(e["upgrade"], e["level"], e["price"], e["balance"]));
         if (ev == "state" && e["state"] == "Gameplay") story.push_back("run");
     }
-    const std::string total = std::to_string(100 + reward);
-    EXPECT_EQ(story, (std::vector<std::string>{
-                         "level 1", "run", "complete screen", "Money " + total, "counter " + total, "counter " + total,
-                         "level 2", "Money " + std::to_string(reward), fmt("speed", 1, 100, reward), "run"}));
+    const int total = before + reward;
+    const std::string shown = std::to_string(total);
+    EXPECT_EQ(story, (std::vector<std::string>{"Money " + shown, "counter " + shown, "counter " + shown, "level 2",
+                                               "Money " + std::to_string(total - 100),
+                                               fmt("speed", 1, 100, total - 100), "run"}));
     const json saved = json::parse(Read(dir / "data/settings.json"));
     EXPECT_EQ(saved.value("Level", 0), 2);
     EXPECT_EQ(saved.value("SpeedLevel", 0), 1);
-    EXPECT_EQ(saved.value("Money", -1), reward);
+    EXPECT_EQ(saved.value("Money", -1), total - 100);
     EXPECT_NE(out.find("You buy speed level 1 for 100 coins"), std::string::npos) << out;
     EXPECT_NE(out.find("The level-complete screen shows your reward"), std::string::npos) << out;
 }
@@ -212,7 +197,7 @@ TEST_F(ScreensRun, AWonLevelPaysItsRewardAndTheNextLevelStartsAfterAPurchase) {
 // A fresh install meets the first level's four tutorial steps; each holds the run still until its
 // swipe, and the fourth stores the tutorial as done. The swipes come late on purpose: a step waits.
 TEST_F(ScreensRun, TheFirstLevelTeachesItsFourSwipesOnAFreshInstall) {
-    ASSERT_EQ(Run("0.5 tap\n18 swipe down\n23 swipe up\n28.5 swipe up\n48 swipe down\n", 50), 0) << err;
+    ASSERT_EQ(Run("0.5 tap\n4 swipe down\n7 swipe up\n9.5 swipe up\n40 swipe down\n", 42), 0) << err;
     std::vector<std::string> steps;
     for (auto& e : Events("tutorial"))
         steps.push_back(std::to_string(e["step"].get<int>()) + (e["done"].get<bool>() ? " done" : " shown"));
@@ -224,9 +209,9 @@ TEST_F(ScreensRun, TheFirstLevelTeachesItsFourSwipesOnAFreshInstall) {
     std::vector<std::string> kinds;
     for (auto& e : Events("switch")) kinds.push_back(e["kind"]);
     ASSERT_GE(kinds.size(), 4u);
-    EXPECT_EQ(kinds[0], "climb_down") << "under the platform, past the saw";
-    EXPECT_EQ(kinds[1], "climb_up");
-    EXPECT_EQ(kinds[2], "jump_up");
+    EXPECT_EQ(kinds[0], "climb_down") << "under the track";
+    EXPECT_EQ(kinds[1], "climb_up") << "and back";
+    EXPECT_EQ(kinds[2], "jump_up") << "up under the platform above";
     EXPECT_EQ(kinds.back(), "climb_down") << "under the platform, past the blocker";
     const json saved = json::parse(Read(dir / "data/settings.json"));
     EXPECT_EQ(saved.value("Tutorial", 0), 1);
