@@ -155,6 +155,11 @@ std::optional<int> RunDesktop(const Options& options, const DesktopHooks& hooks)
                 ++frame;
             });
             while (loop.Step()) {
+                if (!session.stuckOnLoading().empty()) {
+                    std::cerr << "flipcrowd: " << session.stuckOnLoading() << "\n";
+                    status = kUsageError;
+                    break;
+                }
             }
         }
         if (status == 0 && !session.traceWritten()) {

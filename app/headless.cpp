@@ -47,6 +47,36 @@ void Expand(const ScriptCommand& c, double frameLength, std::vector<TimedEvent>&
 int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl,
                platform::WavRecorder* audioOut);
 
+// Why a button cannot be pressed as a finger would press it, or empty when it can.
+std::string WhyNotPressable(const platform::Button& button) {
+    if (!button.isActiveAndEnabled()) return "it is switched off";
+    if (!button.interactable) return "it is not interactable";
+    const glm::vec2 screen(platform::Input::screenWidth(), platform::Input::screenHeight());
+    const glm::vec4 a = button.ScreenArea(screen);
+    if (a.z <= 0.0f || a.w <= 0.0f || a.x >= 1.0f || a.y >= 1.0f || a.x + a.z <= 0.0f || a.y + a.w <= 0.0f)
+        return "it is not on the screen";
+    return "";
+}
+
+// `button <name>`: presses the button on the object of that name when it is on screen and interactable;
+// otherwise the trace tells why (`button-refused`), and so does stderr.
+void PressScripted(const ScriptCommand& c) {
+    std::string why = "there is no button on an object of that name";
+    for (platform::Button* button :
+         platform::Engine::Current().activeScene().FindObjectsOfType<platform::Button>(true)) {
+        if (button->gameObject()->name != c.argument) continue;
+        std::string reason = WhyNotPressable(*button);
+        if (reason.empty()) {
+            button->Press();
+            return;
+        }
+        why = reason;
+    }
+    std::cerr << fmt::format("flipcrowd: input script line {}: the button '{}' was not pressed: {}\n", c.line,
+                             c.argument, why);
+    platform::Trace::Emit("button-refused", {{"object", c.argument}, {"why", why}, {"line", c.line}});
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options) {
@@ -146,12 +176,7 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
         while (nextCommand < script.size() && script[nextCommand].time <= now) {
             const ScriptCommand& c = script[nextCommand++];
             if (c.kind == ScriptCommand::Kind::Quit) quit = true;
-            if (c.kind == ScriptCommand::Kind::Button) {
-                platform::Button* button = platform::Button::FindByObjectName(c.argument);
-                if (!button || !button->Press())
-                    platform::Log::ErrorF("Input script line {}: no active button on an object named '{}'", c.line,
-                                          c.argument);
-            }
+            if (c.kind == ScriptCommand::Kind::Button) PressScripted(c);
         }
         return !quit;
     });
@@ -176,6 +201,11 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
     });
     const long frames = std::lround(options.seconds * options.fps);
     while (loop.framesRun() < frames && loop.Step()) {
+        if (!session.stuckOnLoading().empty()) {
+            std::cerr << "flipcrowd: " << session.stuckOnLoading() << "\n";
+            platform::Trace::Emit("end");
+            return kUsageError;
+        }
     }
     platform::Trace::Emit("end");
     for (; nextPicture < options.pictures.size(); ++nextPicture) {
@@ -212,6 +242,10 @@ std::string PlainWords(const std::string& name) {
     }
     return out;
 }
+std::string Capitalised(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
 }  // namespace
 
 std::string Narrate(const std::vector<std::string>& lines) {
@@ -228,7 +262,10 @@ std::string Narrate(const std::vector<std::string>& lines) {
             at(fmt::format("Level {} is ready (level template {}). The start screen waits for a tap.", level,
                            line.value("template", 0) + 1));
         } else if (ev == "scene") {
-            at(fmt::format("The {} scene is loaded.", line.value("name", "")));
+            if (line.value("name", "") == "Loading")
+                at("The loading screen shows while the game loads.");
+            else
+                at(fmt::format("The {} scene is loaded.", line.value("name", "")));
         } else if (ev == "state") {
             std::string state = line.value("state", "");
             if (state == "Gameplay") at(fmt::format("The run of level {} begins: the runner sets off.", level));
@@ -251,8 +288,39 @@ std::string Narrate(const std::vector<std::string>& lines) {
         } else if (ev == "button") {
             at(fmt::format("You tap {}.", PlainWords(line.value("object", ""))));
         } else if (ev == "screen") {
-            at(line.value("screen", "") == "fail" ? "The fail screen offers a retry."
-                                                  : "The level-complete screen shows your reward.");
+            if (line.value("screen", "") == "fail")
+                at("The fail screen offers a retry.");
+            else
+                at(fmt::format("The level-complete screen shows your reward: X {} on a score of {} makes {} coins.",
+                               line.value("factor", "1"), line.value("score", 0), line.value("reward", 0)));
+        } else if (ev == "panel") {
+            // The end screens and the tutorial's steps are told by their own events.
+            std::string name = line.value("name", "");
+            bool on = line.value("on", false);
+            if (name != "LevelComplete" && name != "LevelFail" && name.rfind("Step_", 0) != 0)
+                at(fmt::format("{} {}.", Capitalised(PlainWords(name)), on ? "is shown" : "goes away"));
+        } else if (ev == "tutorial") {
+            int step = line.value("step", 0);
+            if (line.value("done", false))
+                at(fmt::format("Tutorial step {} done.", step));
+            else
+                at(fmt::format("Tutorial step {} of 4: swipe {}; the run waits for it.", step,
+                               step == 1 || step == 4 ? "down" : "up"));
+        } else if (ev == "timescale") {
+            double value = line.value("value", 1.0);
+            at(value == 0.0  ? "Time stands still."
+               : value < 1.0 ? fmt::format("The game creeps at {} of its speed.", value)
+                             : "The game runs at full speed.");
+        } else if (ev == "purchase") {
+            at(fmt::format("You buy {} level {} for {} coins; {} coins are left.", line.value("upgrade", ""),
+                           line.value("level", 0), line.value("price", 0), line.value("balance", 0)));
+        } else if (ev == "coin") {
+            at(fmt::format("A coin flies to the counter: {} coins.", line.value("balance", 0)));
+        } else if (ev == "link") {
+            at("A link opens outside the game: " + line.value("url", ""));
+        } else if (ev == "button-refused") {
+            at(fmt::format("The script's press of {} did nothing: {}.", PlainWords(line.value("object", "")),
+                           line.value("why", "")));
         } else if (ev == "log" && line.value("level", "") == "error") {
             at("Something went wrong: " + line.value("msg", ""));
         } else if (ev == "end") {

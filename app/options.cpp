@@ -30,7 +30,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         "Unscaled seconds of the run at which --screenshot is taken: S or S,S,... (default: the end of the run)");
     auto* sizeOption = cli.add_option("--size", size, "Picture size WxH (default 540x960)");
     cli.add_option("--audio-out", o.audioOutPath, "Write what would be heard to this WAV file (headless)");
-    cli.add_option("--scene", o.scene, "Scene to start with");
+    cli.add_option(
+        "--scene", o.scene,
+        "Scene to start with (default: the loading screen, which loads Game; Game where the content has none)");
     cli.add_option("--content", o.contentDir, "Content folder (scenes, prefabs)")->check(CLI::ExistingDirectory);
     cli.add_flag("--narrate", o.narrate, "Tell what happened in plain words at the end (headless)");
     cli.add_option("--platform", platformName, "Pretend to run on: linux, windows, osx, android, ios, web, editor");

@@ -22,14 +22,16 @@ struct Options {
     std::string inputPath;
     std::string tracePath;
     std::string screenshotPath;
-    std::string audioOutPath;  // headless: what would be heard, as a 16-bit PCM WAV file
+    std::string audioOutPath;              // headless: what would be heard, as a 16-bit PCM WAV file
     std::string screenshotAt;              // as given: "S[,S...]"
     std::vector<PictureRequest> pictures;  // from the two above, in time order
     int pictureWidth = 540, pictureHeight = 960;
     double seconds = 10.0;  // headless: unscaled seconds to run
     int fps = 60;
     std::optional<uint32_t> seed;
-    std::string scene = "Game";
+    // Empty: the loading screen ("Loading", which loads "Game"), or "Game" itself where the content
+    // folder has no loading screen.
+    std::string scene;
     std::string contentDir;  // empty: the content folder the build knows
     bool narrate = false;
     std::optional<platform::RuntimePlatform> platform;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "game/register_components.h"
+#include "game/ui/scene_loader.h"
 #include "platform/audio/clip.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -14,6 +15,7 @@
 #include "platform/render/render_system.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/analytics.h"
+#include "platform/services/app.h"
 #include "platform/services/haptics.h"
 #include "platform/services/trace.h"
 #include "platform/tween/tween.h"
@@ -21,6 +23,11 @@
 namespace app {
 
 namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kLoadingScene = "Loading";
+constexpr const char* kGameScene = "Game";
+}  // namespace
 
 GameSession::GameSession(const Options& options, Drawing drawing)
     : options_(options), drawing_(drawing), engine_(std::make_unique<platform::Engine>()) {}
@@ -35,6 +42,7 @@ GameSession::~GameSession() {
     platform::Trace::SetSink(nullptr);
     if (logSink_) platform::Log::RemoveSink(logSink_);
     if (hapticsListener_) platform::Haptics::RemoveListener(hapticsListener_);
+    if (linkListener_) platform::Application::RemoveOpenUrlListener(linkListener_);
     if (analyticsListener_) platform::Analytics::RemoveListener(analyticsListener_);
 }
 
@@ -85,6 +93,9 @@ std::optional<int> GameSession::Start() {
         platform::Trace::Emit(
             event.value("event", "") == "progression" ? "analytics" : "analytics-" + event.value("event", ""), fields);
     });
+    linkListener_ = platform::Application::AddOpenUrlListener([](std::string_view url) {
+        platform::Trace::Emit("link", {{"url", std::string(url)}});
+    });
     hapticsListener_ = platform::Haptics::AddListener([](int kind) {
         platform::Trace::Emit("vibrate", {{"kind", kind}});
     });
@@ -113,8 +124,21 @@ std::optional<int> GameSession::Start() {
         platform::Settings::Flush();
     }));
 
+    listenerIds_.push_back(engine_->AddSceneFailedListener([this](const std::string&, const std::string& error) {
+        // Still on the loading screen: the game will never arrive.
+        if (engine_->activeScene().FindObjectOfType<game::SceneLoader>()) stuckOnLoading_ = error;
+    }));
+
+    std::string first = options_.scene;
+    if (first.empty()) {
+        // The loading screen, which loads the game; a content folder made without one starts on the game.
+        std::error_code missing;
+        first = fs::exists(fs::path(source->root()) / "scenes" / (std::string(kLoadingScene) + ".json"), missing)
+                    ? kLoadingScene
+                    : kGameScene;
+    }
     std::string error;
-    if (!engine_->LoadSceneNow(options_.scene, &error)) {
+    if (!engine_->LoadSceneNow(first, &error)) {
         std::cerr << "flipcrowd: " << error << "\n";
         platform::Trace::Emit("log", {{"level", "error"}, {"msg", error}});
         return kUsageError;

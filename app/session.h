@@ -41,6 +41,9 @@ public:
     // is incomplete must not end as a success.
     bool traceWritten() const { return !trace_.is_open() || trace_.good(); }
     const std::string& tracePath() const { return options_.tracePath; }
+    // Set when the scene the loading screen was loading could not be loaded: the run cannot reach its
+    // game, and ends with this message and a usage-error status.
+    const std::string& stuckOnLoading() const { return stuckOnLoading_; }
     void OnTrace(std::function<void(const nlohmann::ordered_json&)> listener) {
         traceListeners_.push_back(std::move(listener));
     }
@@ -58,6 +61,8 @@ private:
     int settingsListener_ = 0;
     int analyticsListener_ = 0;
     int hapticsListener_ = 0;
+    int linkListener_ = 0;
+    std::string stuckOnLoading_;
 };
 
 }  // namespace app

@@ -34,6 +34,7 @@
 #include "game/finish/bonus_tile.h"
 #include "game/finish/coin.h"
 #include "game/finish/color_pattern.h"
+#include "game/finish/incremental_system.h"
 #include "game/finish/tile_childs.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
@@ -48,6 +49,13 @@
 #include "game/obstacles/turret.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
+#include "game/ui/despawn_to_pool.h"
+#include "game/ui/gui_manager.h"
+#include "game/ui/panel_switch.h"
+#include "game/ui/pop_on_enable.h"
+#include "game/ui/pulse.h"
+#include "game/ui/scene_loader.h"
+#include "game/ui/swipe_hint.h"
 #include "game/ui/ui_manager.h"
 #include "platform/engine_components.h"
 #include "platform/reflect/register.h"
@@ -85,7 +93,15 @@ void RegisterComponents() {
     ComponentRegistry::Register<ColorPattern>("ColorPattern");
     ComponentRegistry::Register<TileChilds>("TileChilds");
     ComponentRegistry::Register<Coin>("Coin");
+    ComponentRegistry::Register<IncrementalSystem>("IncrementalSystem");
     ComponentRegistry::Register<UIManager>("UIManager");
+    ComponentRegistry::Register<DespawnToPool>("DespawnToPool");
+    ComponentRegistry::Register<GUIManager>("GUIManager");
+    ComponentRegistry::Register<PanelSwitch>("PanelSwitch");
+    ComponentRegistry::Register<PopOnEnable>("PopOnEnable");
+    ComponentRegistry::Register<Pulse>("Pulse");
+    ComponentRegistry::Register<SceneLoader>("SceneLoader");
+    ComponentRegistry::Register<SwipeHint>("SwipeHint");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");
     ComponentRegistry::Register<MarkerManager>("MarkerManager");

@@ -18,6 +18,7 @@
 #include "game/crowd/color_platform.h"
 #include "game/crowd/material_with_string.h"
 #include "game/finish/bonus_tile.h"
+#include "game/finish/incremental_system.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/obstacles/boulder.h"
@@ -76,8 +77,10 @@ void PlayerController::Awake() {
 }
 
 void PlayerController::Start() {
-    // After the crowd's own set-up: the casts of platform switching start where the body will be once
-    // a switch has ended.
+    // After the crowd's own set-up. The bought speed levels run from the first frame, and the casts of
+    // platform switching start where the body will be once a switch has ended at that speed.
+    if (const IncrementalSystem* upgrades = IncrementalSystem::Instance.Get())
+        forwardSpeed += upgrades->CurrentSpeedIncrease();
     boxcastSize = {charWidth, 0.1f, 0.2f};
     boxCenterOffset = {0.0f, 0.0f, switchAnimTime * forwardSpeed - 0.1f};
     if (platform::Text* label = playerCount.Get()) label->text = std::to_string(GetAllyCount());

@@ -9,6 +9,7 @@
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/ui_manager.h"
+#include "game/util/time_scale.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/services/analytics.h"
@@ -122,12 +123,12 @@ void GameController::GoToNextLevel() {
 }
 
 void GameController::Restart() {
-    platform::Time::SetTimeScale(1.0f);
+    SetTimeScale(1.0f);
     platform::SceneManager::LoadScene(platform::SceneManager::GetActiveScene().name());
 }
 
-void GameController::OnGamePaused() { platform::Time::SetTimeScale(0.01f); }
+void GameController::OnGamePaused() { SetTimeScale(0.01f); }
 
-void GameController::OnGameResumed() { platform::Time::SetTimeScale(1.0f); }
+void GameController::OnGameResumed() { SetTimeScale(1.0f); }
 
 }  // namespace game

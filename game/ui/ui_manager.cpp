@@ -1,30 +1,129 @@
 #include "game/ui/ui_manager.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "game/audio/sound_manager.h"
 #include "game/crowd/player_controller.h"
+#include "game/finish/incremental_system.h"
 #include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
+#include "game/ui/despawn_to_pool.h"
+#include "game/ui/show.h"
+#include "game/util/time_scale.h"
+#include "game/util/utilities.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/pool/object_pool.h"
+#include "platform/render/camera.h"
 #include "platform/runtime/time.h"
 #include "platform/services/settings.h"
 #include "platform/services/trace.h"
+#include "platform/tween/tween.h"
 
 namespace game {
 
 using platform::Settings;
 
+namespace {
+// Game time is a double, the flash's end a float: a contact's end that the float rounded up a hair
+// must not keep the flash on a frame longer.
+constexpr float kTimeTolerance = 1e-5f;
+// The pool of the interface coins that fly to the counter.
+constexpr const char* kUIPool = "UIPool";
+}  // namespace
+
 void UIManager::Start() {
-    if (platform::Text* coins = coinsTxt.Get())
-        coins->text = std::to_string(Settings::GetInt(DataStrings::money, DataDefaults::Money));
+    // Shown, not stored again: loading a level writes nothing.
+    shownCoins_ = std::max(0, Settings::GetInt(DataStrings::money, DataDefaults::Money));
+    ShowText(coinsTxt.Get(), shownCoins_);
+    colorEffectImgs.clear();
+    if (platform::GameObject* effect = wrongColorEffect.Get())
+        for (platform::Transform* child : effect->transform()->children())
+            if (auto* image = child->gameObject()->GetComponent<platform::UIImage>())
+                colorEffectImgs.emplace_back(image);
+    defaultFade = colorEffectImgs.empty() ? 0.0f : colorEffectImgs.front()->color.a;
     // The slide tutorial starts again at step 1 with every load of the level scene.
+    slideTutCount = 1;
     Settings::SetInt(DataStrings::slideTutorialCount, 1);
+    if (platform::GameObject* screen = startScreen.Get(); screen && screen->activeSelf() && platform::Trace::Enabled())
+        platform::Trace::Emit("panel", {{"name", screen->name}, {"on", true}});
 }
 
-int UIManager::TutorialComplete() const { return Settings::GetInt(DataStrings::tutorial, 0); }
+void UIManager::Update() {
+    GameController* session = GameController::Instance.Get();
+    if (session && session->state == GameState::Gameplay) {
+        PlayerController* runner = PlayerController::Instance.Get();
+        const float z = runner ? runner->transform()->position().z : 0.0f;
+        UpdateLevelProgress(finishLineDist == 0.0f ? 1.0f : z / finishLineDist);
+    }
+    if (lastEffectTime > platform::Time::time() + kTimeTolerance)
+        ShowEffect();
+    else if (effectActive)
+        HideEffect();
+}
+
+void UIManager::UpdateLevelProgress(float progress) {
+    const float p = std::clamp(progress, 0.0f, 1.0f);
+    if (platform::UIImage* bar = levelProgressImg.Get()) platform::Tweens::Fill(bar, p, 0.01f);
+    if (platform::RectTransform* marker = levelProgressIndicator.Get())
+        platform::Tweens::AnchorPosX(marker, progressIndicatorExtent.min + p * progressIndicatorExtent.range(), 0.01f);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The costly-contact flash
+
+void UIManager::OnWrongColorCollected() {
+    lastEffectTime = platform::Time::time() + effectTime;
+    if (!effectActive && platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", true}});
+    ShowEffect();
+    effectActive = true;
+    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(true);
+}
+
+void UIManager::ShowEffect() {
+    if (effectActive) return;
+    for (auto& ref : colorEffectImgs) {
+        platform::UIImage* image = ref.Get();
+        if (!image) continue;
+        platform::Tweens::Kill(image);
+        image->color.a = 0.0f;
+        platform::Sequence fade = platform::Tweens::NewSequence();
+        fade.Append(platform::Tweens::Fade(image, defaultFade, effectTime));
+        fade.Append(platform::Tweens::Fade(image, 0.0f, effectTime));
+        fade.SetLoops(-1);
+    }
+}
+
+void UIManager::HideEffect() {
+    effectActive = false;
+    for (auto& ref : colorEffectImgs)
+        if (platform::UIImage* image = ref.Get()) platform::Tweens::Kill(image);
+    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(false);
+    if (platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", false}});
+}
+
+void UIManager::AllyCollectFeedback(const std::string& txt) {
+    platform::Text* line = allyCollectFeedback.Get();
+    if (!line) return;
+    ShowText(line, txt);
+    if (platform::Transform* holder = line->transform()->parent()) {
+        holder->gameObject()->SetActive(false);
+        holder->gameObject()->SetActive(true);
+    }
+    if (platform::Trace::Enabled()) platform::Trace::Emit("feedback", {{"text", txt}});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The slide tutorial
+
+int UIManager::TutorialComplete() const { return Settings::GetInt(DataStrings::tutorial, DataDefaults::Tutorial); }
 
 void UIManager::ShowSlideTutorial() {
     if (TutorialComplete() == 1) return;
@@ -32,7 +131,7 @@ void UIManager::ShowSlideTutorial() {
         if (platform::GameObject* parent = slideTutScreenParent.Get()) {
             int position = 1;
             for (platform::Transform* child : parent->transform()->children())
-                child->gameObject()->SetActive(position++ == slideTutCount);
+                ShowPanel(child->gameObject(), position++ == slideTutCount);
         }
         if (PlayerController* runner = PlayerController::Instance.Get()) {
             if (slideTutCount == 1 || slideTutCount == 4)
@@ -41,49 +140,26 @@ void UIManager::ShowSlideTutorial() {
                 runner->swipeUpTut = true;
         }
     }
-    platform::Time::SetTimeScale(0.0f);
+    SetTimeScale(0.0f);
     if (platform::Trace::Enabled()) platform::Trace::Emit("tutorial", {{"step", slideTutCount}, {"done", false}});
 }
 
 void UIManager::CompleteSlideTutorial() {
-    if (platform::GameObject* parent = slideTutScreenParent.Get())
-        for (platform::Transform* child : parent->transform()->children()) child->gameObject()->SetActive(false);
     ++slideTutCount;
+    if (platform::GameObject* parent = slideTutScreenParent.Get())
+        for (platform::Transform* child : parent->transform()->children()) ShowPanel(child->gameObject(), false);
     Settings::SetInt(DataStrings::slideTutorialCount, slideTutCount);
     if (slideTutCount > 4) Settings::SetInt(DataStrings::tutorial, 1);
-    platform::Time::SetTimeScale(1.0f);
+    SetTimeScale(1.0f);
     if (platform::Trace::Enabled()) platform::Trace::Emit("tutorial", {{"step", slideTutCount - 1}, {"done", true}});
 }
 
-void UIManager::Update() {
-    // The flash's fading images come with the screens; here it is on, and off once its time is over.
-    if (lastEffectTime > platform::Time::time() || !effectActive) return;
-    effectActive = false;
-    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(false);
-    if (platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", false}});
-}
-
-void UIManager::OnWrongColorCollected() {
-    lastEffectTime = platform::Time::time() + effectTime;
-    if (!effectActive && platform::Trace::Enabled()) platform::Trace::Emit("flash", {{"on", true}});
-    effectActive = true;
-    if (platform::GameObject* effect = wrongColorEffect.Get()) effect->SetActive(true);
-}
-
-void UIManager::AllyCollectFeedback(const std::string& txt) {
-    platform::Text* line = allyCollectFeedback.Get();
-    if (!line) return;
-    line->text = txt;
-    if (platform::Transform* holder = line->transform()->parent()) {
-        holder->gameObject()->SetActive(false);
-        holder->gameObject()->SetActive(true);
-    }
-    if (platform::Trace::Enabled()) platform::Trace::Emit("feedback", {{"text", txt}});
-}
+// ---------------------------------------------------------------------------------------------------
+// Level set-up, the start screen, score and coins
 
 void UIManager::SetValues() {
-    if (platform::Text* label = currentLevelInProgress.Get())
-        if (LevelManager* levels = LevelManager::Instance.Get()) label->text = std::to_string(levels->externalLevel);
+    if (LevelManager* levels = LevelManager::Instance.Get())
+        ShowText(currentLevelInProgress.Get(), levels->externalLevel);
     GameController* session = GameController::Instance.Get();
     if (session && session->currentLevelInfo && session->currentLevelInfo->finishLine)
         finishLineDist = session->currentLevelInfo->finishLine->transform()->position().z;
@@ -97,50 +173,190 @@ void UIManager::StartLevel() {
     session->StartGame();
 }
 
-void UIManager::DisableStartScreen() {
-    if (platform::GameObject* screen = startScreen.Get()) screen->SetActive(false);
-}
+void UIManager::DisableStartScreen() { ShowPanel(startScreen.Get(), false); }
 
-void UIManager::UpdateScore(int score) {
-    if (platform::Text* label = scoreTxt.Get()) label->text = std::to_string(score);
-}
+void UIManager::UpdateScore(int score) { ShowText(scoreTxt.Get(), score); }
 
 void UIManager::UpdateCoins(int balance) {
-    if (platform::Text* label = coinsTxt.Get()) label->text = std::to_string(balance);
-    Settings::SetInt(DataStrings::money, balance);
+    shownCoins_ = std::max(0, balance);
+    ShowText(coinsTxt.Get(), shownCoins_);
+    Settings::SetInt(DataStrings::money, shownCoins_);
 }
 
-void UIManager::AnimateCoinInGP(const glm::vec3& /*position*/) {
-    // The counter holds the balance; one it cannot read falls back to the stored balance rather than
-    // counting from 0 and writing that over it.
-    int shown = Settings::GetInt(DataStrings::money, DataDefaults::Money);
-    if (const platform::Text* label = coinsTxt.Get()) {
-        int value = 0;
-        const std::string& text = label->text;
-        if (auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            ec == std::errc() && end == text.data() + text.size())
-            shown = value;
-    }
-    UpdateCoins(shown + 1);
-    if (SoundManager* sound = SoundManager::Instance.Get()) {
-        if (platform::AudioSource* music = sound->audioSource.Get())
-            music->PlayOneShot(sound->itemCollect, static_cast<float>(sound->sfxVolume));
-        if (sound->vibration) sound->PlayVibration(HapticTypes::LightImpact);
-    }
-    if (platform::Trace::Enabled()) platform::Trace::Emit("coin", {{"balance", shown + 1}});
-}
+// ---------------------------------------------------------------------------------------------------
+// The end screens and their buttons
 
 void UIManager::OnLevelFailed() {
-    if (platform::GameObject* panel = levelFailPanel.Get()) panel->SetActive(true);
+    ShowPanel(levelFailPanel.Get(), true);
     if (platform::Trace::Enabled()) platform::Trace::Emit("screen", {{"screen", "fail"}});
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The level-complete presentation
+
+int UIManager::RewardFor(float factor, int score) {
+    if (score <= 0 || !std::isfinite(factor)) return 0;
+    const double hundredths = std::round(static_cast<double>(factor) * 100.0);
+    if (hundredths <= 0.0) return 0;
+    constexpr int kMost = std::numeric_limits<int>::max();
+    // Beyond the largest balance there is nothing to count (and the product would not fit).
+    if (hundredths * score >= 100.0 * kMost) return kMost;
+    return static_cast<int>(static_cast<long long>(hundredths) * score / 100);  // truncated toward zero
+}
+
 void UIManager::OnLevelCompleted(float multiplier) {
-    // The reward sequence joins this screen later; for now the screen and its multiplier.
     lastMultiplier_ = multiplier;
-    if (platform::GameObject* panel = levelCompletePanel.Get()) panel->SetActive(true);
+    LevelManager* levels = LevelManager::Instance.Get();
+    ShowText(levelNumberText.Get(), "Level " + std::to_string(levels ? levels->externalLevel : 0) + "\nCompleted");
+    ShowPanel(levelCompletePanel.Get(), true);
+    // The final tile's multiplier and the bought multiplier levels, to hundredths as the reward uses it,
+    // so the label and the coins agree.
+    const IncrementalSystem* upgrades = IncrementalSystem::Instance.Get();
+    const float sum = multiplier + (upgrades ? upgrades->CurrentMultiplier() : 0.0f);
+    const float factor = std::isfinite(sum) ? std::round(sum * 100.0f) / 100.0f : 0.0f;
+    ShowText(multiplierTxt.Get(), "X " + GeneralNumber(factor));
+    PlayerController* runner = PlayerController::Instance.Get();
+    score_ = runner ? runner->score : 0;
+    totalScore_ = RewardFor(factor, score_);
+    ShowText(levelScoreTxt.Get(), score_);
+    ShowText(totalEndScore.Get(), score_);
+    // The reward is the player's from here: stored at once, whatever becomes of the presentation.
+    const long long balance = static_cast<long long>(Settings::GetInt(DataStrings::money, DataDefaults::Money));
+    Settings::SetInt(DataStrings::money, static_cast<int>(std::clamp<long long>(balance + totalScore_, 0,
+                                                                                std::numeric_limits<int>::max())));
     if (platform::Trace::Enabled())
-        platform::Trace::Emit("screen", {{"screen", "complete"}, {"multiplier", multiplier}});
+        platform::Trace::Emit("screen", {{"screen", "complete"},
+                                         {"multiplier", std::round(static_cast<double>(multiplier) * 1e4) / 1e4},
+                                         {"factor", GeneralNumber(factor)},
+                                         {"score", score_},
+                                         {"reward", totalScore_}});
+    platform::Sequence reveal = platform::Tweens::NewSequence();
+    if (platform::Text* label = multiplierTxt.Get())
+        reveal.Append(platform::Tweens::Fade(label, 1.0f, 0.2f));
+    else
+        reveal.AppendInterval(0.2f);
+    reveal.AppendCallback([this] { CountReward(); });
+    reveal.SetLink(this);
+}
+
+void UIManager::CountReward() {
+    platform::Tweens::Count(
+        score_, totalScore_, 1.0f, [this](int value) { ShowText(totalEndScore.Get(), value); }, this)
+        .OnComplete([this] { FlyRewardCoins(); });
+}
+
+glm::vec2 UIManager::CentreOf(const platform::Ref<platform::RectTransform>& rect) const {
+    const platform::RectTransform* r = rect.Get();
+    return r ? Utilities::RectTransformToScreenSpace(*r).center() : Utilities::ScreenSize() * 0.5f;
+}
+
+void UIManager::FlyRewardCoins() {
+    const glm::vec2 start = CentreOf(coinImgInLevelComplete), target = CentreOf(coinsImg);
+    StartCoroutine(AnimateCoins(start, target));
+    StartCoroutine(AnimateMoneyIncrease(static_cast<float>(totalScore_)));
+}
+
+platform::RectTransform* UIManager::SpawnCoinAt(glm::vec2 screenPoint) {
+    platform::ObjectPool* pool = platform::Pools::Get(kUIPool);
+    platform::GameObject* coin = pool && coinAnimObj ? pool->Spawn(coinAnimObj.Get()) : nullptr;
+    auto* rect = coin ? coin->GetComponent<platform::RectTransform>() : nullptr;
+    if (!rect) {
+        if (!coinWarned_)
+            platform::Log::WarningF(
+                "UIManager: no interface coin to fly (a pool named \"{}\" with _CoinAnimObj, "
+                "a RectTransform on the coin)",
+                kUIPool);
+        coinWarned_ = true;
+        if (coin && pool) pool->Despawn(coin);
+        return nullptr;
+    }
+    platform::Tweens::Kill(coin);
+    coin->SetActive(true);
+    rect->anchoredPosition = Utilities::AnchoredPositionAt(*rect, screenPoint);
+    return rect;
+}
+
+void UIManager::ReturnCoinLater(platform::GameObject* coin, float seconds) {
+    auto* back = coin->GetComponent<DespawnToPool>();
+    if (!back) back = coin->AddComponent<DespawnToPool>();
+    back->time = seconds;
+    back->poolName = kUIPool;
+    back->Initialize();
+}
+
+platform::Coroutine UIManager::AnimateCoins(glm::vec2 start, glm::vec2 target) {
+    co_await platform::NextFrame();
+    constexpr int kCoins = 20;
+    constexpr float kTwoPi = 6.28318530718f;
+    std::vector<platform::Ref<platform::RectTransform>> coins;
+    for (int i = 0; i < kCoins; ++i) {
+        const float angle = kTwoPi * static_cast<float>(i) / kCoins;
+        const float radius = platform::Random::Range(50.0f, 100.0f);
+        platform::RectTransform* coin = SpawnCoinAt(start);
+        if (!coin) co_return;
+        // The ring's radius is in canvas units, so it looks the same on every screen size.
+        const glm::vec2 c = Utilities::RectTransformToScreenSpace(*coin).center();
+        const glm::vec2 out =
+            c + glm::vec2(std::cos(angle), std::sin(angle)) * radius * Utilities::PixelsPerUnit(*coin);
+        platform::Tweens::AnchorPos(coin, Utilities::AnchoredPositionAt(*coin, out), 0.2f);
+        ReturnCoinLater(coin->gameObject(), coinAnimateTime + 1.0f);
+        coins.emplace_back(coin);
+    }
+    co_await platform::WaitForSeconds(0.22f);
+    for (auto& ref : coins) {
+        platform::RectTransform* coin = ref.Get();
+        if (!coin) continue;
+        platform::Tweens::Kill(coin->gameObject());
+        coin->gameObject()->SetActive(true);
+        coin->anchoredPosition = Utilities::AnchoredPositionAt(*coin, start);
+        platform::Tweens::AnchorPos(coin, Utilities::AnchoredPositionAt(*coin, target), coinAnimateTime);
+        co_await platform::WaitForSeconds(0.03f);
+    }
+}
+
+platform::Coroutine UIManager::AnimateMoneyIncrease(float extraMoney) {
+    int current = shownCoins_;
+    ShowText(coinsTxt.Get(), current);
+    float step = extraMoney / 10.0f;
+    if (step == 0.0f) {
+        shownCoins_ = static_cast<int>(extraMoney) + current;
+        ShowText(coinsTxt.Get(), shownCoins_);
+        co_return;
+    }
+    if (step < 1.0f) step = 1.0f;
+    for (;;) {
+        shownCoins_ = current;
+        ShowText(coinsTxt.Get(), current);
+        if (!(extraMoney > 0.0f)) co_return;
+        if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::LightImpact);
+        if (step > extraMoney) step = extraMoney;
+        const int add = static_cast<int>(std::floor(step));
+        current += add;
+        extraMoney -= static_cast<float>(add);
+        co_await platform::WaitForSeconds(0.1f);
+    }
+}
+
+void UIManager::AnimateCoinInGP(const glm::vec3& position) {
+    glm::vec2 from = Utilities::ScreenSize() * 0.5f;
+    if (platform::Camera* cam = platform::Camera::main())
+        from = glm::vec2(cam->WorldToScreenPoint(position, Utilities::ScreenSize()));
+    if (platform::RectTransform* coin = SpawnCoinAt(from)) {
+        platform::Tweens::AnchorPos(coin, Utilities::AnchoredPositionAt(*coin, CentreOf(coinsImg)), coinAnimateTime);
+        ReturnCoinLater(coin->gameObject(), coinAnimateTime * 1.1f);
+    }
+    UpdateCoins(shownCoins_ + 1);
+    if (SoundManager* sound = SoundManager::Instance.Get()) {
+        if (platform::AudioSource* source = sound->audioSource.Get()) {
+            source->PlayOneShot(sound->itemCollect, static_cast<float>(sound->sfxVolume));
+            if (platform::Trace::Enabled())
+                platform::Trace::Emit("sound", {{"clip", sound->itemCollect.path()},
+                                                {"pitch", source->pitch},
+                                                {"volume", std::clamp(source->volume, 0.0f, 1.0f) * sound->sfxVolume}});
+        }
+        sound->PlayVibration(HapticTypes::LightImpact);
+    }
+    if (platform::Trace::Enabled()) platform::Trace::Emit("coin", {{"balance", shownCoins_}});
 }
 
 void UIManager::OnLevelContinue() {
@@ -153,8 +369,17 @@ void UIManager::OnLevelRetry() {
 
 void UIManager::OnLevelReset() { OnLevelRetry(); }
 
-void UIManager::OnGamePaused() { platform::Time::SetTimeScale(0.01f); }
+void UIManager::OnGamePaused() { SetTimeScale(0.01f); }
 
-void UIManager::OnGameResumed() { platform::Time::SetTimeScale(1.0f); }
+void UIManager::OnGameResumed() { SetTimeScale(1.0f); }
+
+void UIManager::TurnOffAfterTime(platform::GameObject* obj) {
+    if (obj) StartCoroutine(TurnOff(platform::Ref<platform::GameObject>(obj)));
+}
+
+platform::Coroutine UIManager::TurnOff(platform::Ref<platform::GameObject> obj) {
+    co_await platform::WaitForSeconds(1.0f);
+    if (platform::GameObject* o = obj.Get()) o->SetActive(false);
+}
 
 }  // namespace game

@@ -127,6 +127,28 @@ TEST_F(GamePictures, FailPanel) {
     Check("fail.png", "fail_panel");
 }
 
+// A fresh install at the first tutorial step: the hand and arrow over the standing run.
+TEST_F(GamePictures, TutorialFirstStep) {
+    const std::string shot = (dir / "tutorial.png").string();
+    int status = Run("0.5 tap\n", {"--seconds", "3.5", "--screenshot", shot, "--at", "3.5", "--size", "270x480"});
+    if (status != 0 && NoContext()) GTEST_SKIP() << err;
+    ASSERT_EQ(status, 0) << err;
+    Check("tutorial.png", "tutorial_step");
+}
+
+// The level-complete screen of the first level won along its shipped route, its reward counted and
+// the coins on their way to the counter.
+TEST_F(GamePictures, LevelCompleteScreen) {
+    Write(dir / "data/settings.json", R"({"Tutorial": 1})");
+    const std::string route = Read(std::string(FLIPCROWD_SOURCE_DIR) + "/content/demo/win-level-1.input");
+    const std::string shot = (dir / "complete.png").string();
+    int status =
+        Run(route, {"--seconds", "90.4", "--seed", "7", "--screenshot", shot, "--at", "90.4", "--size", "270x480"});
+    if (status != 0 && NoContext()) GTEST_SKIP() << err;
+    ASSERT_EQ(status, 0) << err;
+    Check("complete.png", "level_complete");
+}
+
 TEST_F(GamePictures, WithoutAUsableContextAPictureRunFailsCleanly) {
     // glvnd's EGL finds no driver at all with an empty vendor list; Mesa's own finds none in a bare folder.
     const std::string noGl = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json LIBGL_DRIVERS_PATH=/nonexistent";

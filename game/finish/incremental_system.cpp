@@ -1,0 +1,114 @@
+#include "game/finish/incremental_system.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "game/flow/data_strings.h"
+#include "game/flow/game_controller.h"
+#include "game/ui/show.h"
+#include "game/ui/ui_manager.h"
+#include "platform/core/log.h"
+#include "platform/services/settings.h"
+#include "platform/services/trace.h"
+#include "platform/ui/button.h"
+
+namespace game {
+
+using platform::Settings;
+
+platform::Ref<IncrementalSystem> IncrementalSystem::Instance;
+
+namespace {
+// base + level x step, worked out in 64 bits and held to what a balance can hold.
+float PriceAt(int base, int level, int step) {
+    const long long price = static_cast<long long>(base) + static_cast<long long>(level) * step;
+    return static_cast<float>(std::clamp<long long>(price, 0, std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+IncrementalSystem::Upgrade IncrementalSystem::Speed() {
+    return {.name = "speed",
+            .key = DataStrings::speedLevel,
+            .increase = currentSpeedIncrease,
+            .step = speedIncrements,
+            .price = currentSpeedReqCoin,
+            .priceStep = speedCoinIncrement,
+            .level = speedLevel,
+            .levelText = incrementedSpeedText.Get(),
+            .priceText = speedCoinRequiredText.Get(),
+            .buttons = speedBtn.Get()};
+}
+
+IncrementalSystem::Upgrade IncrementalSystem::Multiplier() {
+    return {.name = "multiplier",
+            .key = DataStrings::multiplierLevel,
+            .increase = currentMultiplier,
+            .step = multiplierIncrements,
+            .price = currentMultiplierReqCoin,
+            .priceStep = multiplierCoinIncrement,
+            .level = multiplierLevel,
+            .levelText = incrementedMultiplierText.Get(),
+            .priceText = multiplierCoinRequiredText.Get(),
+            .buttons = multiplierBtn.Get()};
+}
+
+void IncrementalSystem::Awake() {
+    if (!Instance) Instance = this;
+    speedLevel = Settings::GetInt(DataStrings::speedLevel, DataDefaults::SpeedLevel);
+    multiplierLevel = Settings::GetInt(DataStrings::multiplierLevel, DataDefaults::MultiplierLevel);
+    currentMultiplierReqCoin = PriceAt(multiplierBaseCoinReq, multiplierLevel, multiplierCoinIncrement);
+    currentSpeedReqCoin = PriceAt(speedBaseCoinReq, speedLevel, speedCoinIncrement);
+    currentSpeedIncrease = speedIncrements * static_cast<float>(speedLevel);
+    currentMultiplier = multiplierIncrements * static_cast<float>(multiplierLevel);
+    ShowLabels(Speed());
+    ShowLabels(Multiplier());
+    RefreshButtons();
+}
+
+void IncrementalSystem::ShowLabels(const Upgrade& u) {
+    ShowText(u.levelText, "LVL." + std::to_string(u.level));
+    ShowText(u.priceText, GeneralNumber(u.price));
+}
+
+void IncrementalSystem::SetPressable(platform::GameObject* holder, bool pressable) {
+    if (!holder) return;
+    for (platform::Button* button : holder->GetComponentsInChildren<platform::Button>(true))
+        button->interactable = pressable;
+}
+
+void IncrementalSystem::RefreshButtons() {
+    const float balance = static_cast<float>(Settings::GetInt(DataStrings::money, DataDefaults::Money));
+    SetPressable(speedBtn.Get(), currentSpeedReqCoin <= balance);
+    SetPressable(multiplierBtn.Get(), currentMultiplierReqCoin <= balance);
+}
+
+void IncrementalSystem::Buy(Upgrade u) {
+    const int balance = Settings::GetInt(DataStrings::money, DataDefaults::Money);
+    const int price = static_cast<int>(u.price);
+    if (price > balance) {
+        // The cards never allow this; a purchase must not make coins out of nothing.
+        platform::Log::WarningF("IncrementalSystem: {} level {} costs {} and the balance is {}: not bought", u.name,
+                                u.level + 1, price, balance);
+        return;
+    }
+    u.increase += u.step;
+    GameController* session = GameController::Instance.Get();
+    if (UIManager* ui = session ? session->uiManager.Get() : nullptr)
+        ui->UpdateCoins(balance - price);
+    else
+        Settings::SetInt(DataStrings::money, balance - price);
+    u.level += 1;
+    u.price = PriceAt(price, 1, u.priceStep);
+    ShowLabels(u);
+    Settings::SetInt(u.key, u.level);
+    RefreshButtons();
+    if (platform::Trace::Enabled())
+        platform::Trace::Emit(
+            "purchase", {{"upgrade", u.name}, {"level", u.level}, {"price", price}, {"balance", balance - price}});
+}
+
+void IncrementalSystem::IncrementSpeed() { Buy(Speed()); }
+
+void IncrementalSystem::IncrementMultiplier() { Buy(Multiplier()); }
+
+}  // namespace game
