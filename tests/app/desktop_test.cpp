@@ -121,36 +121,37 @@ TEST_F(DesktopTest, EscapeOnTheStartScreenQuitsCleanly) {
 
 TEST_F(DesktopTest, AClickStartsArrowsAndADragSwipeEscapePausesAClickGoesOnEscapeTwiceQuits) {
     using E = std::vector<SDL_Event>;
+    // The loading scene comes first; the start screen is up well before frame 8.
     std::optional<int> status = Run({
-        {2, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 700)}},
-        {3, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 700)}},
-        {8, E{KeyPress(SDL_KEYDOWN, SDLK_LEFT)}},
-        {9, E{KeyPress(SDL_KEYUP, SDLK_LEFT)}},
-        {14, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 800)}},
-        {15, E{MouseDrag(270, 600)}},
-        {16, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 600)}},
-        {24, E{KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}},
-        {25, E{KeyPress(SDL_KEYUP, SDLK_ESCAPE)}},
-        {30, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 600)}},
-        {31, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 600)}},
-        {36, E{KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}},
+        {8, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 480)}},
+        {9, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 480)}},
+        {24, E{KeyPress(SDL_KEYDOWN, SDLK_LEFT)}},
+        {25, E{KeyPress(SDL_KEYUP, SDLK_LEFT)}},
+        {30, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 800)}},
+        {31, E{MouseDrag(270, 600)}},
+        {32, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 600)}},
         {40, E{KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}},
+        {41, E{KeyPress(SDL_KEYUP, SDLK_ESCAPE)}},
+        {46, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 600)}},
+        {47, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 600)}},
+        {52, E{KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}},
+        {56, E{KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}},
     });
     ASSERT_TRUE(status.has_value()) << "no window on the dummy driver";
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(lastFrame, 40);
+    EXPECT_EQ(lastFrame, 56);
     ASSERT_FALSE(Trace("button").empty()) << "the click pressed the start screen";
     ASSERT_FALSE(Trace("state").empty());
     EXPECT_EQ(Trace("state")[0]["state"], "Gameplay");
     std::vector<std::string> swipes;
     for (const auto& s : Trace("swipe")) swipes.push_back(s["dir"]);
     EXPECT_EQ(swipes, (std::vector<std::string>{"left", "up"})) << "the arrow key, then the drag upward";
-    ASSERT_EQ(timeScale.size(), 41u);
-    EXPECT_EQ(timeScale[23], 1.0f);
-    EXPECT_EQ(timeScale[24], 0.0f) << "Escape during the run stops game time";
-    EXPECT_EQ(timeScale[29], 0.0f);
-    EXPECT_EQ(timeScale[30], 1.0f) << "a click goes on";
-    EXPECT_EQ(timeScale[36], 0.0f) << "paused again; the next Escape quits";
+    ASSERT_EQ(timeScale.size(), 57u);
+    EXPECT_EQ(timeScale[39], 1.0f);
+    EXPECT_EQ(timeScale[40], 0.0f) << "Escape during the run stops game time";
+    EXPECT_EQ(timeScale[45], 0.0f);
+    EXPECT_EQ(timeScale[46], 1.0f) << "a click goes on";
+    EXPECT_EQ(timeScale[52], 0.0f) << "paused again; the next Escape quits";
 }
 
 TEST_F(DesktopTest, TheGamesOwnBackActionDecidesAndTheCloseButtonEndsTheRun) {
