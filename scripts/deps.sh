@@ -11,6 +11,12 @@ FLIPCROWD_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
+# The web build and its tests: Debian's emscripten (offline, with its own clang and node), and Chromium for
+# the browser test. npm comes with Debian's npm package, or with a nodejs that already provides it.
+# shellcheck disable=SC2034
+FLIPCROWD_WEB_PACKAGES=(emscripten chromium)
+command -v npm >/dev/null 2>&1 || FLIPCROWD_WEB_PACKAGES+=(npm)
+
 say() { printf '==> %s\n' "$*"; }
 
 # Prints, one a line, the packages among "$@" that are not fully installed. One dpkg-query call, so the
@@ -75,4 +81,17 @@ ensure_configured() {
     say "Configuring ($preset preset) in $dir"
     cmake --preset "$preset"
     touch "$stamp"
+}
+
+# The browser test's npm packages (package.json, package-lock.json) in the project's own node_modules/,
+# installed exactly as locked; only when the lock changed since the last install. playwright-core brings
+# no browser of its own: the tests drive Debian's chromium.
+deps_node() {
+    local stamp="node_modules/.package-lock.json"
+    if [[ -f "$stamp" && ! "package-lock.json" -nt "$stamp" ]]; then
+        say "npm packages: up to date"
+        return 0
+    fi
+    say "Installing the npm packages of package-lock.json into node_modules/"
+    npm ci --no-audit --no-fund --loglevel=error </dev/null || return 1
 }
