@@ -1,0 +1,99 @@
+// The game in a phone's browser: build/web/ served on localhost, opened in headless Chromium with a
+// phone-sized touch viewport, with level 2 and the tutorial done stored first. A tap starts the run, a
+// touch swipe up switches the runner; the picture shows the game, the page's trace (the same JSON lines as
+// the native --trace) has the start and the switch, and after a reload the stored level is still there.
+//
+//   node tests/web/browser_test.mjs --site build/web [--out DIR]    (CTest: web_browser)
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchChromium, loadPlaywright, openGame, phone, pictureStats, serve, storeSettings, swipe, traceLines,
+         waitForTrace } from './page_fixture.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const option = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 && process.argv[i + 1] ? process.argv[i + 1] : fallback;
+};
+const site = path.resolve(option('--site', path.join(here, '../../build/web')));
+const out = path.resolve(option('--out', fs.mkdtempSync('/tmp/flipcrowd-web-browser-')));
+fs.mkdirSync(out, { recursive: true });
+
+let passed = 0, failed = 0;
+const check = (ok, what) => {
+  console.log(`${ok ? 'ok  ' : 'FAIL'}  ${what}`);
+  if (ok) passed++;
+  else failed++;
+  return ok;
+};
+
+const playwright = await loadPlaywright();
+const server = await serve(site);
+const browser = await launchChromium(playwright);
+try {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const consoleLines = [];
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push('page error: ' + e.message));
+
+  await storeSettings(page, server.url, { Level: 2, Tutorial: 1 });
+  const openedIn = await openGame(page, server.url);
+  console.log(`  the start screen was drawn ${Math.round(openedIn)} ms after the page was opened`);
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
+  });
+  check(canvas.cssWidth === phone.viewport.width && canvas.cssHeight === phone.viewport.height &&
+          canvas.width === canvas.cssWidth * phone.deviceScaleFactor && canvas.height === canvas.cssHeight * phone.deviceScaleFactor,
+        `the canvas fills the phone's screen at its pixel ratio (${canvas.cssWidth} x ${canvas.cssHeight} CSS, ` +
+          `${canvas.width} x ${canvas.height} pixels)`);
+  const level = await waitForTrace(page, (l) => l.ev === 'level', 'the level', 10000).catch(() => null);
+  check(level && level.level === 2, `the stored level is played (level ${level && level.level})`);
+  const idle = await page.screenshot();
+
+  // A tap on the start screen's button (the lower part of the screen), as a finger gives it.
+  await page.touchscreen.tap(phone.viewport.width / 2, phone.viewport.height * 0.9);
+  const start = await waitForTrace(page, (l) => l.ev === 'state' && l.state === 'Gameplay', 'the start').catch(() => null);
+  check(start !== null, 'a tap starts the run (trace: state Gameplay)');
+
+  await page.waitForTimeout(800);
+  await swipe(page, { x: 195, y: 560 }, { x: 195, y: 330 });
+  const switched = await waitForTrace(page, (l) => l.ev === 'switch', 'a switch').catch(() => null);
+  check(switched !== null, `a touch swipe up switches the runner (trace: switch ${switched ? switched.kind : 'missing'})`);
+  const swipeLine = (await traceLines(page)).find((l) => l.ev === 'swipe');
+  check(swipeLine && swipeLine.dir === 'up', 'the swipe reads as one upward swipe');
+  check(consoleLines.some((l) => l.startsWith('analytics ') && l.includes('"status":"start"')),
+        "the run's analytics reach the browser's console");
+
+  await page.waitForTimeout(1200);
+  const playing = await page.screenshot({ path: path.join(out, 'playing.png') });
+  const stats = await pictureStats(browser, playing);
+  check(stats.colours >= 40 && stats.commonest < 0.6 && stats.cover < 0.05,
+        `the picture shows the game, not a blank or loading page (${stats.colours} colours, the commonest ` +
+          `${Math.round(stats.commonest * 100)}%, page background ${Math.round(stats.cover * 100)}%)`);
+  check(!idle.equals(playing), 'the picture moves on between the start screen and the run');
+
+  const errors = (await traceLines(page)).filter((l) => l.ev === 'log' && l.level === 'error');
+  check(errors.length === 0, `the run logs no error${errors.length ? ': ' + errors[0].msg : ''}`);
+
+  // What the game wrote reaches IndexedDB; the next visit plays the same stored level.
+  const written = {};
+  for (const l of await traceLines(page)) if (l.ev === 'setting') written[l.key] = l.value;
+  await page.waitForFunction(() => Module.flipcrowdStorage && Module.flipcrowdStorage.count > 0 && !Module.flipcrowdStorage.busy,
+                             null, { timeout: 10000 }).catch(() => {});
+  await page.reload();
+  await page.waitForFunction(() => window.flipcrowd && window.flipcrowd.readyAt !== null, null, { timeout: 60000 });
+  const again = await waitForTrace(page, (l) => l.ev === 'level', 'the level after the reload', 10000).catch(() => null);
+  check(again && again.level === 2, `after a reload the stored level survives (level ${again && again.level})`);
+  const stored = JSON.parse(await page.evaluate(() => Module.FS.readFile('/data/settings.json', { encoding: 'utf8' })));
+  check(stored.Level === 2 && stored.Tutorial === 1 && Object.entries(written).every(([key, value]) => stored[key] === value),
+        `the save folder kept what the first visit stored (${JSON.stringify(stored)})`);
+
+  fs.writeFileSync(path.join(out, 'console.txt'), consoleLines.join('\n') + '\n');
+} finally {
+  await browser.close();
+  server.stop();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
