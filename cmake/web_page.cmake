@@ -21,7 +21,10 @@ target_link_options(
   # The page, and node for the trace test (the same wasm both ways).
   -sENVIRONMENT=web,node
   # Stored settings live in IndexedDB; the content package is loaded by its own script.
-  -lidbfs.js -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=['FS']")
+  -lidbfs.js -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  # The browser side of platform/backend/web.
+  --js-library "${CMAKE_CURRENT_SOURCE_DIR}/platform/backend/web/web_library.js")
+set_property(TARGET flipcrowd APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/backend/web/web_library.js")
 
 # The content package. The file list is globbed at configure time and again whenever content/ changes.
 file(GLOB_RECURSE FLIPCROWD_CONTENT_FILES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/content/*")

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/backend/web/web_js.h"
 #include "platform/input/input.h"
 
 namespace platform::backend {
@@ -15,25 +16,6 @@ namespace platform::backend {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-
-// The page side lives in page.js; these only reach it when it is there (node runs the same wasm).
-EM_JS(void, JsPageReady, (), {
-    if (typeof window != = 'undefined' && window.flipcrowd && window.flipcrowd.ready) window.flipcrowd.ready();
-});
-EM_JS(void, JsPageError, (const char* message), {
-    const text = UTF8ToString(message);
-    if (typeof window != = 'undefined' && window.flipcrowd && window.flipcrowd.error)
-        window.flipcrowd.error(text);
-    else
-        console.error(text);
-});
-EM_JS(void, JsPageTrace, (const char* line, int keep), {
-    if (typeof window == = 'undefined' || !window.flipcrowd) return;
-    const trace = window.flipcrowd.trace || (window.flipcrowd.trace = []);
-    trace.push(UTF8ToString(line));
-    if (trace.length > keep) trace.splice(0, trace.length - keep);
-});
-EM_JS(void, JsConsoleLog, (const char* line), { console.log(UTF8ToString(line)); });
 
 std::optional<Key> KeyOf(const char* key) {
     static const struct {
@@ -236,9 +218,9 @@ void RunMainLoop(std::function<bool()> step) {
     emscripten_set_main_loop_arg(&StepOnce, nullptr, 0, EM_FALSE);
 }
 
-void PageReady() { JsPageReady(); }
-void PageError(const std::string& message) { JsPageError(message.c_str()); }
-void PageTrace(const std::string& line) { JsPageTrace(line.c_str(), kMaxPageTrace); }
-void ConsoleLog(const std::string& line) { JsConsoleLog(line.c_str()); }
+void PageReady() { flipcrowd_page_ready(); }
+void PageError(const std::string& message) { flipcrowd_page_error(message.c_str()); }
+void PageTrace(const std::string& line) { flipcrowd_page_trace(line.c_str(), kMaxPageTrace); }
+void ConsoleLog(const std::string& line) { flipcrowd_console_log(line.c_str()); }
 
 }  // namespace platform::backend
