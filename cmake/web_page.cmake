@@ -22,6 +22,8 @@ target_link_options(
   -sENVIRONMENT=web,node
   # Stored settings live in IndexedDB; the content package is loaded by its own script.
   -lidbfs.js -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  # main, and app/web.cpp's measuring aid for the console (the backend's own exports keep themselves).
+  "-sEXPORTED_FUNCTIONS=['_main','_flipcrowd_grow_crowd']"
   # The browser side of platform/backend/web.
   --js-library "${CMAKE_CURRENT_SOURCE_DIR}/platform/backend/web/web_library.js")
 set_property(TARGET flipcrowd APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/platform/backend/web/web_library.js")
