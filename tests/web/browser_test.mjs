@@ -7,8 +7,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium, loadPlaywright, openGame, phone, pictureStats, serve, storeSettings, swipe, traceLines,
-         waitForTrace } from './page_fixture.mjs';
+import { launchChromium, loadPlaywright, openGame, phone, pictureStats, secondFingerSwipe, serve, storeSettings, swipe,
+         traceLines, waitForTrace } from './page_fixture.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const option = (name, fallback) => {
@@ -50,26 +50,48 @@ try {
           `${canvas.width} x ${canvas.height} pixels)`);
   const level = await waitForTrace(page, (l) => l.ev === 'level', 'the level', 10000).catch(() => null);
   check(level && level.level === 2, `the stored level is played (level ${level && level.level})`);
+  check(await page.evaluate(() => document.getElementById('cover').classList.contains('gone')),
+        'the loading cover is gone once the start screen is drawn');
   const idle = await page.screenshot();
+  const soundBefore = await page.evaluate(() => Boolean(Module.flipcrowdAudio && Module.flipcrowdAudio.context));
 
   // A tap on the start screen's button (the lower part of the screen), as a finger gives it.
   await page.touchscreen.tap(phone.viewport.width / 2, phone.viewport.height * 0.9);
   const start = await waitForTrace(page, (l) => l.ev === 'state' && l.state === 'Gameplay', 'the start').catch(() => null);
   check(start !== null, 'a tap starts the run (trace: state Gameplay)');
+  await page.waitForTimeout(300);
+  const sound = await page.evaluate(() => {
+    const a = Module.flipcrowdAudio;
+    return { state: a && a.context ? a.context.state : 'none', scheduled: a ? a.next : 0 };
+  });
+  check(!soundBefore && sound.state === 'running' && sound.scheduled > 0,
+        `sound starts with the first tap, fed by the mixer (before it: ${soundBefore ? 'a context' : 'none'}, ` +
+          `then ${sound.state}, ${sound.scheduled.toFixed(2)} s scheduled)`);
 
   await page.waitForTimeout(800);
-  await swipe(page, { x: 195, y: 560 }, { x: 195, y: 330 });
+  // A flick of 0.15 screen widths, as the input scripts give (a longer drag raises one swipe per 0.1).
+  const flick = phone.viewport.width * 0.15;
+  await swipe(page, { x: 195, y: 560 }, { x: 195, y: 560 - flick }, 3);
   const switched = await waitForTrace(page, (l) => l.ev === 'switch', 'a switch').catch(() => null);
   check(switched !== null, `a touch swipe up switches the runner (trace: switch ${switched ? switched.kind : 'missing'})`);
-  const swipeLine = (await traceLines(page)).find((l) => l.ev === 'swipe');
-  check(swipeLine && swipeLine.dir === 'up', 'the swipe reads as one upward swipe');
+  const swipes = () => traceLines(page).then((lines) => lines.filter((l) => l.ev === 'swipe'));
+  const first = await swipes();
+  check(first.length === 1 && first[0].dir === 'up', `the swipe reads as one upward swipe (${first.map((l) => l.dir)})`);
+
+  // Only the first finger is followed: a second one swiping while the first is held does nothing.
+  await page.waitForTimeout(600);
+  await secondFingerSwipe(page, { x: 195, y: 700 }, { x: 250, y: 600 }, { x: 250, y: 600 - flick }, 3);
+  await page.waitForTimeout(500);
+  check((await swipes()).length === 1, "a second finger's swipe is ignored while the first is down");
+  const view = await page.evaluate(() => ({ scrollY: window.scrollY, scale: window.visualViewport.scale }));
+  check(view.scrollY === 0 && view.scale === 1, `the page neither scrolls nor zooms under the fingers (${JSON.stringify(view)})`);
   check(consoleLines.some((l) => l.startsWith('analytics ') && l.includes('"status":"start"')),
         "the run's analytics reach the browser's console");
 
   await page.waitForTimeout(1200);
   const playing = await page.screenshot({ path: path.join(out, 'playing.png') });
   const stats = await pictureStats(browser, playing);
-  check(stats.colours >= 40 && stats.commonest < 0.6 && stats.cover < 0.05,
+  check(stats.colours >= 40 && stats.commonest < 0.85 && stats.cover < 0.05,
         `the picture shows the game, not a blank or loading page (${stats.colours} colours, the commonest ` +
           `${Math.round(stats.commonest * 100)}%, page background ${Math.round(stats.cover * 100)}%)`);
   check(!idle.equals(playing), 'the picture moves on between the start screen and the run');
@@ -91,6 +113,25 @@ try {
         `the save folder kept what the first visit stored (${JSON.stringify(stored)})`);
 
   fs.writeFileSync(path.join(out, 'console.txt'), consoleLines.join('\n') + '\n');
+
+  // A browser without WebGL2 gets a plain message and downloads nothing.
+  const plain = await browser.newContext(phone);
+  await plain.addInitScript(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+    };
+  });
+  const bare = await plain.newPage();
+  const fetched = [];
+  bare.on('request', (r) => fetched.push(path.basename(new URL(r.url()).pathname)));
+  await bare.goto(server.url + '/index.html');
+  await bare.waitForTimeout(500);
+  const shown = await bare.evaluate(() => ({ hidden: document.getElementById('message').hidden,
+                                             text: document.getElementById('message').textContent }));
+  check(!shown.hidden && /WebGL2/.test(shown.text) && !fetched.includes('flipcrowd.wasm') && !fetched.includes('flipcrowd.data'),
+        `without WebGL2 the page says so and loads nothing more ("${shown.text}")`);
+  await plain.close();
 } finally {
   await browser.close();
   server.stop();

@@ -117,6 +117,24 @@ export async function swipe(page, from, to, steps = 6) {
   await cdp.detach();
 }
 
+// Two fingers: the first held still while the second swipes from `from` to `to`, then both lift.
+export async function secondFingerSwipe(page, held, from, to, steps = 6) {
+  const cdp = await page.context().newCDPSession(page);
+  const first = { ...held, id: 1 };
+  const second = (t) => ({ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 2 });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
+  await page.waitForTimeout(16);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first, second(0)] });
+  for (let i = 1; i <= steps; ++i) {
+    await page.waitForTimeout(16);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [first, second(i / steps)] });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [first] });
+  await page.waitForTimeout(16);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
 // Colour statistics of a PNG, worked out by the browser itself (no image library needed here).
 export async function pictureStats(browser, png) {
   const page = await browser.newPage();
