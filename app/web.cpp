@@ -8,6 +8,7 @@
 #include "platform/backend/web/web_devices.h"
 #include "platform/backend/web/web_page.h"
 #include "platform/backend/web/web_storage.h"
+#include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/render_system.h"
 #include "platform/runtime/loop.h"
@@ -42,7 +43,7 @@ void FitCanvas() {
 }
 
 // Once the saves are loaded: the same session as the window's, on the browser's frames.
-void StartPlaying() {
+void StartPlaying(bool persistent, const std::string& why) {
     WebPlay& p = *play;
     p.session = std::make_unique<GameSession>(p.options, Drawing::On);
     p.session->OnTrace([](const nlohmann::ordered_json&) { web::PageTrace(play->session->traceLines().back()); });
@@ -50,6 +51,8 @@ void StartPlaying() {
         web::PageError("The game could not start. The browser's console says why.");
         return;
     }
+    // Said once the session's log reaches the trace and the console.
+    if (!persistent) platform::Log::WarningF("Saves: {}; this page's progress lasts only until it closes", why);
     // A settings file the store set aside as damaged is kept, like any other change of the folder.
     web::WebStorage::Sync();
     p.render = p.session->engine().System<platform::RenderSystem>();
@@ -86,7 +89,7 @@ int RunWeb(const Options& options) {
         return 1;
     }
     web::InstallWebDevices();
-    web::WebStorage::Mount(play->options.dataDir, [](bool) { StartPlaying(); });
+    web::WebStorage::Mount(play->options.dataDir, &StartPlaying);
     return 0;
 }
 

@@ -132,6 +132,21 @@ try {
   check(!shown.hidden && /WebGL2/.test(shown.text) && !fetched.includes('flipcrowd.wasm') && !fetched.includes('flipcrowd.data'),
         `without WebGL2 the page says so and loads nothing more ("${shown.text}")`);
   await plain.close();
+
+  // Without IndexedDB (some private windows) the game still plays, says its saves will not last, and
+  // keeps what it stores for the page's life.
+  const privateWindow = await browser.newContext(phone);
+  await privateWindow.addInitScript(() => {
+    Object.defineProperty(window, 'indexedDB', { value: undefined });
+  });
+  const forgetful = await privateWindow.newPage();
+  await openGame(forgetful, server.url);
+  const warned = await waitForTrace(forgetful, (l) => l.ev === 'log' && /Saves:/.test(l.msg), 'the saves warning', 10000)
+    .catch(() => null);
+  const levelShown = (await traceLines(forgetful)).find((l) => l.ev === 'level');
+  check(warned !== null && levelShown && levelShown.level === 1,
+        `without IndexedDB the game starts from level 1 and warns (${warned ? warned.msg : 'no warning'})`);
+  await privateWindow.close();
 } finally {
   await browser.close();
   server.stop();

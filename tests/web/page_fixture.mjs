@@ -104,35 +104,32 @@ export async function waitForTrace(page, test, what, timeout = 20000) {
   }
 }
 
-// A finger's swipe through the browser's touch events: down, moves a frame apart, up.
-export async function swipe(page, from, to, steps = 6) {
+// A finger's flick through the browser's touch events: down, moves, up, sent in one go as a quick finger
+// gives them (on a busy machine they may all land in one frame, which must still read as the flick). Sent
+// one by one and awaited, each would wait for the page's next frame, and the gesture could take longer
+// than a swipe may.
+async function gesture(page, events) {
   const cdp = await page.context().newCDPSession(page);
-  const point = (t) => [{ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1 }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(0) });
-  for (let i = 1; i <= steps; ++i) {
-    await page.waitForTimeout(16);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(i / steps) });
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await Promise.all(events.map((e) => cdp.send('Input.dispatchTouchEvent', e)));
   await cdp.detach();
 }
 
-// Two fingers: the first held still while the second swipes from `from` to `to`, then both lift.
-export async function secondFingerSwipe(page, held, from, to, steps = 6) {
-  const cdp = await page.context().newCDPSession(page);
+export function swipe(page, from, to, steps = 6) {
+  const point = (t) => [{ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1 }];
+  const events = [{ type: 'touchStart', touchPoints: point(0) }];
+  for (let i = 1; i <= steps; ++i) events.push({ type: 'touchMove', touchPoints: point(i / steps) });
+  events.push({ type: 'touchEnd', touchPoints: [] });
+  return gesture(page, events);
+}
+
+// Two fingers: the first held still while the second flicks from `from` to `to`, then both lift.
+export function secondFingerSwipe(page, held, from, to, steps = 6) {
   const first = { ...held, id: 1 };
   const second = (t) => ({ x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 2 });
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
-  await page.waitForTimeout(16);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first, second(0)] });
-  for (let i = 1; i <= steps; ++i) {
-    await page.waitForTimeout(16);
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [first, second(i / steps)] });
-  }
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [first] });
-  await page.waitForTimeout(16);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await cdp.detach();
+  const events = [{ type: 'touchStart', touchPoints: [first] }, { type: 'touchStart', touchPoints: [first, second(0)] }];
+  for (let i = 1; i <= steps; ++i) events.push({ type: 'touchMove', touchPoints: [first, second(i / steps)] });
+  events.push({ type: 'touchEnd', touchPoints: [first] }, { type: 'touchEnd', touchPoints: [] });
+  return gesture(page, events);
 }
 
 // Colour statistics of a PNG, worked out by the browser itself (no image library needed here).

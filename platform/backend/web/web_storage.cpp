@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "platform/backend/web/web_js.h"
-#include "platform/core/log.h"
 #include "platform/services/settings.h"
 
 namespace {
 
-std::function<void(bool)>& Ready() {
-    static std::function<void(bool)> ready;
+std::function<void(bool, const std::string&)>& Ready() {
+    static std::function<void(bool, const std::string&)> ready;
     return ready;
 }
 
@@ -26,18 +25,15 @@ uint64_t& SeenWrites() {
 extern "C" EMSCRIPTEN_KEEPALIVE void flipcrowd_storage_loaded(int failure) {
     static const char* const kWhy[] = {"", "this browser keeps no IndexedDB here",
                                        "the save folder could not be mounted", "IndexedDB could not be read"};
-    const bool persistent = failure == 0;
-    if (!persistent)
-        platform::Log::WarningF("Saves: {}; this page's progress lasts only until it closes",
-                                kWhy[failure >= 1 && failure <= 3 ? failure : 3]);
+    const std::string why = failure == 0 ? "" : kWhy[failure >= 1 && failure <= 3 ? failure : 3];
     auto ready = std::move(Ready());
     Ready() = nullptr;
-    if (ready) ready(persistent);
+    if (ready) ready(failure == 0, why);
 }
 
 namespace platform::backend {
 
-void WebStorage::Mount(const std::string& dir, std::function<void(bool)> ready) {
+void WebStorage::Mount(const std::string& dir, std::function<void(bool, const std::string&)> ready) {
     Ready() = std::move(ready);
     flipcrowd_storage_mount(dir.c_str());
 }
