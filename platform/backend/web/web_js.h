@@ -10,7 +10,6 @@ void flipcrowd_console_log(const char* line);
 
 void flipcrowd_storage_mount(const char* folder);
 void flipcrowd_storage_sync();
-int flipcrowd_storage_sync_count();
 
 int flipcrowd_audio_create();
 int flipcrowd_audio_running_rate();

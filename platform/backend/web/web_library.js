@@ -92,10 +92,6 @@ mergeInto(LibraryManager.library, {
     if (Module.flipcrowdSync) Module.flipcrowdSync();
   },
 
-  flipcrowd_storage_sync_count: function () {
-    return Module.flipcrowdStorage ? Module.flipcrowdStorage.count : 0;
-  },
-
   // --- sound: Web Audio, started by the first gesture ---
 
   flipcrowd_audio_create: function () {

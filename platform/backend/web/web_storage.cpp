@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/backend/web/web_js.h"
@@ -46,7 +47,5 @@ void WebStorage::SyncAfterSettingsWrites() {
     SeenWrites() = writes;
     Sync();
 }
-
-int WebStorage::syncCount() { return flipcrowd_storage_sync_count(); }
 
 }  // namespace platform::backend

@@ -14,11 +14,10 @@
 //   it is hidden (switched away from, closed on a phone).
 // - SyncAfterSettingsWrites() is the once-a-frame hook: it syncs when the settings store has written
 //   its file since the last call, which is at most once a frame (the web store writes at FlushIfDirty).
-// - syncCount() counts finished writes to IndexedDB (for the page's tests).
+// - Module.flipcrowdStorage.count, on the page, counts finished writes to IndexedDB (tests/web/ reads it).
 // Main thread only.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -29,7 +28,6 @@ public:
     static void Mount(const std::string& dir, std::function<void(bool persistent, const std::string& why)> ready);
     static void Sync();
     static void SyncAfterSettingsWrites();
-    static int syncCount();
 };
 
 }  // namespace platform::backend
