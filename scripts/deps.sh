@@ -64,16 +64,21 @@ deps_ensure() {
     fi
 }
 
-# Number of parallel jobs: every core.
+# Number of parallel jobs: every core, unless FLIPCROWD_JOBS says otherwise (a shared machine).
 build_jobs() {
+    if [[ -n "${FLIPCROWD_JOBS:-}" ]]; then
+        echo "$FLIPCROWD_JOBS"
+        return
+    fi
     nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2
 }
 
-# Configures the build folder of preset $1 unless it is already set up. Once configured, Ninja re-runs
-# CMake by itself when a CMakeLists.txt or a globbed folder changes; a CMakePresets.json newer than our
-# stamp (CMake leaves an unchanged cache file alone, so its date says nothing) configures again.
+# Configures the build folder of preset $1 (build/$1, or $2 where the preset puts it elsewhere) unless it
+# is already set up. Once configured, Ninja re-runs CMake by itself when a CMakeLists.txt or a globbed
+# folder changes; a CMakePresets.json newer than our stamp (CMake leaves an unchanged cache file alone, so
+# its date says nothing) configures again.
 ensure_configured() {
-    local preset="$1" dir="build/$1"
+    local preset="$1" dir="${2:-build/$1}"
     local stamp="$dir/.configured"
     if [[ -f "$dir/build.ninja" && -f "$stamp" && ! "CMakePresets.json" -nt "$stamp" ]]; then
         return 0

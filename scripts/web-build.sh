@@ -16,7 +16,7 @@ deps_ensure "${FLIPCROWD_PACKAGES[@]}" "${FLIPCROWD_WEB_PACKAGES[@]}" || exit 1
 # emcc's JavaScript optimiser (used from -O1 up) needs acorn, which Debian keeps in its own node folder.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
-ensure_configured web
+ensure_configured web build/web-build  # build/web/ itself is the site
 say "Building the web version (web preset, $jobs jobs)"
 cmake --build --preset web --parallel "$jobs"
 
