@@ -1,6 +1,6 @@
-// The web build's entry point. The page's arguments go through the same options as the native binary's,
-// so the page starts on the scene the native game starts on; --headless (the trace test, under node)
-// runs the same headless runner.
+// The web build's entry point. Its arguments go through the same options as the native binary's, so the
+// page (which passes none) starts on the scene the native game starts on; --headless (the trace test,
+// under node) runs the same headless runner.
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/web.h"

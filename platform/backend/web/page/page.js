@@ -63,11 +63,10 @@
     return;
   }
 
-  // ?args=--seed+7 passes arguments to the game, as on the command line.
-  const args = (new URLSearchParams(location.search).get('args') || '').split(/\s+/).filter(Boolean);
-
+  // The game starts with its defaults. A link takes no arguments to it: a crafted one could point the
+  // trace or the data folder at the player's saves.
   window.Module = {
-    arguments: args,
+    arguments: [],
     canvas: document.getElementById('canvas'),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
