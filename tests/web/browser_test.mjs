@@ -114,6 +114,22 @@ try {
 
   fs.writeFileSync(path.join(out, 'console.txt'), consoleLines.join('\n') + '\n');
 
+  // On a slow line the loading bar fills while the content comes in.
+  const slow = await browser.newContext(phone);
+  const loading = await slow.newPage();
+  const line = await slow.newCDPSession(loading);
+  await line.send('Network.enable');
+  await line.send('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 800 * 1024,
+                                                          uploadThroughput: 100 * 1024 });
+  await loading.goto(server.url + '/index.html', { waitUntil: 'commit' });
+  const bar = await loading.waitForFunction(() => {
+    const percent = Number(document.getElementById('cover').getAttribute('aria-valuenow'));
+    return percent > 0 && percent < 100 && { percent, text: document.getElementById('status').textContent };
+  }, null, { timeout: 15000, polling: 50 }).then((h) => h.jsonValue()).catch(() => null);
+  check(bar !== null && /Loading… \d+%/.test(bar.text),
+        `a loading bar fills while the content downloads (${bar ? bar.text : 'not seen'})`);
+  await slow.close();
+
   // A browser without WebGL2 gets a plain message and downloads nothing.
   const plain = await browser.newContext(phone);
   await plain.addInitScript(() => {
