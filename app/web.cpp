@@ -47,7 +47,7 @@ void StartPlaying(bool persistent, const std::string& why) {
     WebPlay& p = *play;
     p.session = std::make_unique<GameSession>(p.options, Drawing::On);
     p.session->OnTrace([](const nlohmann::ordered_json&) { web::PageTrace(play->session->traceLines().back()); });
-    if (auto failed = p.session->Start()) {
+    if (p.session->Start()) {  // an exit status: the reason went to the console
         web::PageError("The game could not start. The browser's console says why.");
         return;
     }
@@ -85,7 +85,7 @@ int RunWeb(const Options& options) {
     play->options = options;
     if (play->options.dataDir.empty()) play->options.dataDir = kWebDataDir;
     if (!play->canvas.Open()) {
-        web::PageError("This browser cannot show the game: it has no WebGL2 (" + play->canvas.error() + ").");
+        web::PageError("This browser cannot show the game: " + play->canvas.error() + ".");
         return 1;
     }
     web::InstallWebDevices();
@@ -95,7 +95,7 @@ int RunWeb(const Options& options) {
 
 }  // namespace app
 
-// A measuring aid, for the browser's console and tests/web/fps.mjs: grows the running crowd by `count`
+// A measuring aid, for the browser's console and tests/web/measure.mjs: grows the running crowd by `count`
 // copies of the main character, as a gate would, and returns the crowd's size (0 with no runner).
 extern "C" int flipcrowd_grow_crowd(int count) {
     game::PlayerController* runner = game::PlayerController::Instance.Get();

@@ -163,12 +163,12 @@ bool WebCanvas::Open() {
     attributes.failIfMajorPerformanceCaveat = EM_FALSE;  // software WebGL still plays
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
     if (context <= 0) {
-        error_ = "this browser has no WebGL2";
+        error_ = "it has no WebGL2";
         return false;
     }
     if (emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
         emscripten_webgl_destroy_context(context);
-        error_ = "the WebGL2 context could not be used";
+        error_ = "its WebGL2 context could not be used";
         return false;
     }
     context_ = context;
