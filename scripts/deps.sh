@@ -11,6 +11,12 @@ FLIPCROWD_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 
+# The web build and its tests: Debian's emscripten (offline, with its own clang and node), and Chromium for
+# the browser test. npm comes with Debian's npm package, or with a nodejs that already provides it.
+# shellcheck disable=SC2034
+FLIPCROWD_WEB_PACKAGES=(emscripten chromium)
+command -v npm >/dev/null 2>&1 || FLIPCROWD_WEB_PACKAGES+=(npm)
+
 say() { printf '==> %s\n' "$*"; }
 
 # Prints, one a line, the packages among "$@" that are not fully installed. One dpkg-query call, so the
@@ -58,16 +64,21 @@ deps_ensure() {
     fi
 }
 
-# Number of parallel jobs: every core.
+# Number of parallel jobs: every core, unless FLIPCROWD_JOBS says otherwise (a shared machine).
 build_jobs() {
+    if [[ -n "${FLIPCROWD_JOBS:-}" ]]; then
+        echo "$FLIPCROWD_JOBS"
+        return
+    fi
     nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2
 }
 
-# Configures the build folder of preset $1 unless it is already set up. Once configured, Ninja re-runs
-# CMake by itself when a CMakeLists.txt or a globbed folder changes; a CMakePresets.json newer than our
-# stamp (CMake leaves an unchanged cache file alone, so its date says nothing) configures again.
+# Configures the build folder of preset $1 (build/$1, or $2 where the preset puts it elsewhere) unless it
+# is already set up. Once configured, Ninja re-runs CMake by itself when a CMakeLists.txt or a globbed
+# folder changes; a CMakePresets.json newer than our stamp (CMake leaves an unchanged cache file alone, so
+# its date says nothing) configures again.
 ensure_configured() {
-    local preset="$1" dir="build/$1"
+    local preset="$1" dir="${2:-build/$1}"
     local stamp="$dir/.configured"
     if [[ -f "$dir/build.ninja" && -f "$stamp" && ! "CMakePresets.json" -nt "$stamp" ]]; then
         return 0
@@ -75,4 +86,17 @@ ensure_configured() {
     say "Configuring ($preset preset) in $dir"
     cmake --preset "$preset"
     touch "$stamp"
+}
+
+# The browser test's npm packages (package.json, package-lock.json) in the project's own node_modules/,
+# installed exactly as locked; only when the lock changed since the last install. playwright-core brings
+# no browser of its own: the tests drive Debian's chromium.
+deps_node() {
+    local stamp="node_modules/.package-lock.json"
+    if [[ -f "$stamp" && ! "package-lock.json" -nt "$stamp" ]]; then
+        say "npm packages: up to date"
+        return 0
+    fi
+    say "Installing the npm packages of package-lock.json into node_modules/"
+    npm ci --no-audit --no-fund --loglevel=error </dev/null || return 1
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the engine and the game still compile for the web: every platform/ and game/ source, and
 # every header on its own, through Debian's em++ (clang 14, libc++ 13, no threads) with warnings as errors.
-# Nothing is linked; this catches what the web toolchain's older library lacks before a web build exists.
+# Nothing is linked; quicker than scripts/web-build.sh at showing what the web toolchain's older library
+# lacks, header by header.
 #
 # Usage: scripts/web-syntax-check.sh [-j N]      (EMXX=/path/to/em++ picks another compiler driver)
 set -uo pipefail
@@ -47,11 +48,14 @@ cat >"$work/no_threads.cpp" <<'EOF'
 static_assert(!platform::kHasThreads, "the web build must take the thread-free paths");
 EOF
 
-flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -DFMT_HEADER_ONLY -DFLIPCROWD_WEB -DFLIPCROWD_NO_THREADS
-       -I"$root" -I"$work/nosdl" -isystem "$work/libs")
+# As the web build (cmake/web.cmake): exceptions on, and the physics sweep's deliberate bool & allowed.
+flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -fexceptions -Wno-bitwise-instead-of-logical -DFMT_HEADER_ONLY
+       -DFLIPCROWD_WEB -DFLIPCROWD_NO_THREADS -I"$root" -I"$work/nosdl" -isystem "$work/libs")
 
-# The desktop backend is SDL's by definition; everything else must build for the web.
-mapfile -t sources < <(find platform game -name '*.cpp' -not -path 'platform/backend/sdl/*' | sort)
+# The desktop backend is SDL's by definition, and the headless EGL context is replaced on the web by
+# platform/backend/web/headless_gl.cpp; everything else must build for the web.
+mapfile -t sources < <(find platform game -name '*.cpp' -not -path 'platform/backend/sdl/*' \
+    -not -path 'platform/backend/headless/egl_context.cpp' | sort)
 mapfile -t headers < <(find platform game -name '*.h' -not -path 'platform/backend/sdl/*' | sort)
 for h in "${headers[@]}"; do
     printf '#include "%s"\n' "$h" >"$work/$(echo "$h" | tr / _).cpp"

@@ -60,6 +60,10 @@ void Input::SampleInput(const FrameInfo&) {
                 break;
             case InputEvent::Kind::TouchMove: {
                 if (!touching_ || touch_.phase == TouchPhase::Ended || pendingEnd_) break;
+                // The frame a touch begins reads where the finger went down; what it did next waits a frame.
+                // Taken at once, a quick flick that a slow frame holds whole (down, moves, up) would begin
+                // where it ended and read as no movement at all.
+                if (touch_.phase == TouchPhase::Began) return;
                 const glm::vec2 at = ToTouchPixels(e.position);
                 touch_.deltaPosition += at - touch_.position;
                 touch_.position = at;
@@ -69,6 +73,8 @@ void Input::SampleInput(const FrameInfo&) {
             case InputEvent::Kind::TouchUp: {
                 if (!touching_ || touch_.phase == TouchPhase::Ended || pendingEnd_) break;
                 const glm::vec2 at = ToTouchPixels(e.position);
+                // Lifted elsewhere in the frame it began: the lift, and its movement, come next frame.
+                if (touch_.phase == TouchPhase::Began && at != touch_.position) return;
                 touch_.deltaPosition += at - touch_.position;
                 touch_.position = at;
                 if (touch_.phase == TouchPhase::Began)

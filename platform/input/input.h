@@ -11,8 +11,11 @@
 //   place that turns one into the other; nothing else flips y.
 // - Touch 0 is the first finger (the mouse's left button on desktop); further fingers are not followed.
 //   Its phase reads Began in the frame its down event arrived, Moved in a frame that moved it,
-//   Stationary in a frame that did not, Ended in the frame of its up event, then it is gone. A down and
-//   an up in the same frame give Began now and Ended in the next frame, so no tap is lost.
+//   Stationary in a frame that did not, Ended in the frame of its up event, then it is gone. The frame it
+//   began reads the touch where it went down: moves (and a lift elsewhere) that arrive in that frame wait
+//   for the next one, with the events behind them, so a quick flick that one slow frame holds whole still
+//   reads as its full movement. A down and an up in the same frame give Began now and Ended in the next
+//   frame, so no tap is lost.
 // - Keys: GetKeyDown is true in the frame the key went down, GetKey while it is held.
 // - Taps (down and up on the same button) press the topmost interactable Button under the finger.
 // - Input is an engine system that whoever sets up the engine adds, at SystemOrder::Input (GameSession

@@ -13,6 +13,21 @@ std::function<void(const Trace::Line&)>& Sink() {
 }
 }  // namespace
 
+double Trace::RoundNumber(double value) {
+    // Beyond 1e15 a double has no digits left below 1e-4 (and times 1e4 it could overflow).
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15) return value;
+    const double rounded = std::round(value * 1e4) / 1e4;
+    return rounded + 0.0;  // -0 reads as 0
+}
+
+void Trace::RoundNumbers(nlohmann::ordered_json& value) {
+    if (value.is_number_float()) {
+        value = RoundNumber(value.get<double>());
+    } else if (value.is_structured()) {
+        for (auto& item : value) RoundNumbers(item);
+    }
+}
+
 void Trace::SetSink(std::function<void(const Line&)> sink) { Sink() = std::move(sink); }
 
 bool Trace::Enabled() { return static_cast<bool>(Sink()); }
@@ -28,7 +43,10 @@ void Trace::Emit(std::string_view ev, const nlohmann::json& fields) {
     line["frame"] = engine ? engine->frameCount() : 0;
     line["ev"] = ev;
     if (fields.is_object())
-        for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            Line& field = line[it.key()] = it.value();
+            RoundNumbers(field);
+        }
     sink(line);
 }
 

@@ -38,6 +38,9 @@ const std::map<std::string, std::set<std::string>>& Graph() {
         {"platform/backend/sdl",
          {"platform/audio", "platform/input", "platform/services", "platform/runtime", "platform/scene",
           "platform/core"}},
+        {"platform/backend/web",
+         {"platform/backend/headless", "platform/audio", "platform/input", "platform/services", "platform/runtime",
+          "platform/scene", "platform/core"}},
     };
     return graph;
 }

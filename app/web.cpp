@@ -1,0 +1,105 @@
+#include "app/web.h"
+
+#include <memory>
+
+#include "app/session.h"
+#include "game/crowd/player_controller.h"
+#include "platform/backend/web/web_audio.h"
+#include "platform/backend/web/web_devices.h"
+#include "platform/backend/web/web_page.h"
+#include "platform/backend/web/web_storage.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/render/render_system.h"
+#include "platform/runtime/loop.h"
+
+namespace app {
+
+namespace {
+
+namespace web = platform::backend;
+
+// Everything the page plays with. It outlives RunWeb (the browser calls the frames after it returned)
+// and lives as long as the page, so it is never destroyed.
+struct WebPlay {
+    Options options;
+    web::WebCanvas canvas;
+    std::unique_ptr<web::WebAudio> audio;
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<web::WebClock> clock;
+    std::unique_ptr<platform::Loop> loop;
+    platform::RenderSystem* render = nullptr;
+    bool shown = false;
+};
+
+WebPlay* play = nullptr;
+
+// The canvas follows the page's size; the picture and the finger's pixels follow the canvas.
+void FitCanvas() {
+    if (!play->canvas.Fit()) return;
+    const glm::ivec2 size = play->canvas.size();
+    platform::Input::SetScreenSize(size.x, size.y);
+    if (play->render) play->render->SetOutput(0, size);
+}
+
+// Once the saves are loaded: the same session as the window's, on the browser's frames.
+void StartPlaying(bool persistent, const std::string& why) {
+    WebPlay& p = *play;
+    p.session = std::make_unique<GameSession>(p.options, Drawing::On);
+    p.session->OnTrace([](const nlohmann::ordered_json&) { web::PageTrace(play->session->traceLines().back()); });
+    if (p.session->Start()) {  // an exit status: the reason went to the console
+        web::PageError("The game could not start. The browser's console says why.");
+        return;
+    }
+    // Said once the session's log reaches the trace and the console.
+    if (!persistent) platform::Log::WarningF("Saves: {}; this page's progress lasts only until it closes", why);
+    // A settings file the store set aside as damaged is kept, like any other change of the folder.
+    web::WebStorage::Sync();
+    p.render = p.session->engine().System<platform::RenderSystem>();
+    p.audio = web::WebAudio::Create();
+    FitCanvas();
+    p.canvas.Listen();
+    p.clock = std::make_unique<web::WebClock>();
+    p.loop = std::make_unique<platform::Loop>(p.session->engine(), *p.clock);
+    p.loop->SetBeforeFrame([] {
+        FitCanvas();
+        if (play->audio) play->audio->Poll();
+        return true;
+    });
+    p.loop->SetAfterFrame([] {
+        play->session->EndFrame();
+        // What the frame stored goes on to IndexedDB now, so closing the tab keeps it.
+        web::WebStorage::SyncAfterSettingsWrites();
+        if (!play->shown) {
+            play->shown = true;
+            web::PageReady();
+        }
+    });
+    web::RunMainLoop([] { return play->loop->Step(); });
+}
+
+}  // namespace
+
+int RunWeb(const Options& options) {
+    play = new WebPlay();
+    play->options = options;
+    if (play->options.dataDir.empty()) play->options.dataDir = kWebDataDir;
+    if (!play->canvas.Open()) {
+        web::PageError("This browser cannot show the game: " + play->canvas.error() + ".");
+        return 1;
+    }
+    web::InstallWebDevices();
+    web::WebStorage::Mount(play->options.dataDir, &StartPlaying);
+    return 0;
+}
+
+}  // namespace app
+
+// A measuring aid, for the browser's console and tests/web/measure.mjs: grows the running crowd by `count`
+// copies of the main character, as a gate would, and returns the crowd's size (0 with no runner).
+extern "C" int flipcrowd_grow_crowd(int count) {
+    game::PlayerController* runner = game::PlayerController::Instance.Get();
+    if (!runner) return 0;
+    if (count > 0) runner->AddAlly(count);
+    return runner->GetAllyCount();
+}

@@ -1,0 +1,79 @@
+// Measures the page in headless Chromium on its software renderer (SwiftShader), phone viewport: the time
+// from opening the page to the drawn start screen, and the frames per second during a run with a crowd
+// of a given size (grown at the start of the run through the page's measuring aid). A measuring tool,
+// not a test: it passes no judgement and is not run by ./test.
+//
+//   node tests/web/measure.mjs [--site build/web] [--crowd 50] [--seconds 10] [--opens 3] [--dpr 2]
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchChromium, loadPlaywright, openGame, phone, serve, storeSettings, waitForTrace } from './page_fixture.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const option = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 && process.argv[i + 1] ? process.argv[i + 1] : fallback;
+};
+const site = path.resolve(option('--site', path.join(here, '../../build/web')));
+const crowd = Number(option('--crowd', '50'));
+const seconds = Number(option('--seconds', '10'));
+const opens = Number(option('--opens', '3'));
+// The phone's pixel ratio (the page draws at most 2 pixels per CSS pixel).
+const device = { ...phone, deviceScaleFactor: Number(option('--dpr', String(phone.deviceScaleFactor))) };
+
+const playwright = await loadPlaywright();
+const server = await serve(site);
+const browser = await launchChromium(playwright);
+try {
+  // Opening: a fresh context each time (nothing cached, nothing stored).
+  const times = [];
+  for (let i = 0; i < opens; ++i) {
+    const context = await browser.newContext(device);
+    const page = await context.newPage();
+    times.push(await openGame(page, server.url));
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  console.log(`page open to drawn start screen: median ${Math.round(times[times.length >> 1])} ms ` +
+              `(${times.map(Math.round).join(', ')} ms)`);
+
+  const context = await browser.newContext(device);
+  const page = await context.newPage();
+  await storeSettings(page, server.url, { Level: 2, Tutorial: 1 });
+  await openGame(page, server.url);
+  const renderer = await page.evaluate(() => {
+    const gl = document.createElement('canvas').getContext('webgl2');
+    const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+    return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : 'unknown';
+  });
+  await page.touchscreen.tap(phone.viewport.width / 2, phone.viewport.height * 0.9);
+  await waitForTrace(page, (l) => l.ev === 'state' && l.state === 'Gameplay', 'the start');
+  const size = await page.evaluate((n) => Module._flipcrowd_grow_crowd(n - Module._flipcrowd_grow_crowd(0)), crowd);
+  await page.waitForTimeout(500);
+  // Counted in the page: every animation frame is one game frame (the game's loop runs on them).
+  const result = await page.evaluate(async (ms) => {
+    let frames = 0;
+    const start = performance.now();
+    let worst = 0, last = start;
+    await new Promise((resolve) => {
+      const tick = (now) => {
+        frames++;
+        worst = Math.max(worst, now - last);
+        last = now;
+        if (now - start < ms) requestAnimationFrame(tick);
+        else resolve();
+      };
+      requestAnimationFrame(tick);
+    });
+    return { frames, ms: performance.now() - start, worst };
+  }, seconds * 1000);
+  const sizes = (await page.evaluate(() => window.flipcrowd.trace))
+    .map((l) => JSON.parse(l)).filter((l) => l.ev === 'crowd').map((l) => l.size);
+  const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  console.log(`renderer: ${renderer}; canvas ${canvas[0]} x ${canvas[1]} pixels`);
+  console.log(`run with a crowd of ${size} (largest seen ${Math.max(size, ...sizes)}): ` +
+              `${(result.frames * 1000 / result.ms).toFixed(1)} frames a second over ${(result.ms / 1000).toFixed(1)} s, ` +
+              `longest frame ${Math.round(result.worst)} ms`);
+} finally {
+  await browser.close();
+  server.stop();
+}
