@@ -60,6 +60,9 @@ protected:
         fs::create_directories(dir / "data");
         // Level 2 with the tutorial done: nothing stops game time but the pause under test.
         std::ofstream(dir / "data/settings.json") << R"({"Level": 2, "Tutorial": 1})";
+        // Straight to the game: behind the loading screen it arrives when the real clock says, which
+        // would move every scheduled event of these runs.
+        options.scene = "Game";
         options.dataDir = (dir / "data").string();
         options.tracePath = (dir / "trace.jsonl").string();
     }
@@ -121,7 +124,6 @@ TEST_F(DesktopTest, EscapeOnTheStartScreenQuitsCleanly) {
 
 TEST_F(DesktopTest, AClickStartsArrowsAndADragSwipeEscapePausesAClickGoesOnEscapeTwiceQuits) {
     using E = std::vector<SDL_Event>;
-    // The loading scene comes first; the start screen is up well before frame 8.
     std::optional<int> status = Run({
         {8, E{MouseButton(SDL_MOUSEBUTTONDOWN, 270, 480)}},
         {9, E{MouseButton(SDL_MOUSEBUTTONUP, 270, 480)}},
