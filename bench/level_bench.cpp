@@ -6,7 +6,7 @@
 // crowd is grown to 200 by copies once the run starts.
 //
 // BM_Level/crowd:N/speed:S: one such run per iteration (loading and growing the crowd are not timed);
-// speed 5, the level's own, covers the first half of the level (z 0 to 200) instead. Counters:
+// speed 5, the level's own, covers most of the level (z 0 to about 200 of 256) instead. Counters:
 // x_real_time (40 s over the time measured), members (the crowd at the end), z (where the runner got to).
 // The target is 2,000 times real time: under 20 ms for the 40 s.
 #include <benchmark/benchmark.h>
@@ -55,7 +55,7 @@ void BM_Level(benchmark::State& state) {
         for (int frame = 0; frame < 2400; ++frame) {
             // Up under the high platform as it begins, then around its edge onto its top.
             const float z = runner.transform()->position().z;
-            if ((swipes == 0 && z >= 158.0f) || (swipes == 1 && z >= 166.0f)) {
+            if ((swipes == 0 && z >= 134.0f) || (swipes == 1 && z >= 142.0f)) {
                 runner.OnSwipeUp();
                 ++swipes;
             }

@@ -1,6 +1,7 @@
 // The shipped levels' finish zones: a row of tiles right after each finish line, on the track the runner
 // is on there, with the track going on under every tile, laid out, numbered and coloured; coins on the
-// faces of the track; and each level won by its shipped script, played by the real binary.
+// faces of the track; and each level won by its winning script and lost by its losing one, played by
+// the real binary.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,18 +99,27 @@ TEST(ShippedFinish, EachLevelHasItsTileRowRightAfterTheFinishLineOnTheTrack) {
     }
 }
 
-TEST(ShippedFinish, EachLevelIsWonByItsShippedScript) {
+TEST(ShippedFinish, EachLevelIsWonByItsWinningScriptAndLostByItsLosingOne) {
+    struct Case {
+        int level;
+        const char* script;  // under content/demo
+        double multiplier;   // the tile the crowd ends on; 0 for a lost run
+    };
+    const Case cases[] = {
+        {1, "win-level-1.input", 2.4}, {2, "win-level-2.input", 1.6}, {3, "win-level-3.input", 1.2},
+        {1, "lose-level-1.input", 0},  {2, "lose-level-2.input", 0},  {3, "lose-level-3.input", 0},
+    };
     const fs::path dir = fs::temp_directory_path() / ("flipcrowd-finish-won-" + std::to_string(::getpid()));
-    for (int level = 1; level <= 3; ++level) {
-        SCOPED_TRACE(level);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        std::ofstream(dir / "settings.json") << json{{"Level", level}, {"Tutorial", 1}}.dump();
-        const fs::path script =
-            fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo" / ("win-level-" + std::to_string(level) + ".input");
+        std::ofstream(dir / "settings.json") << json{{"Level", c.level}, {"Tutorial", 1}}.dump();
+        const fs::path script = fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo" / c.script;
+        ASSERT_TRUE(fs::exists(script)) << script;
         const std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' --headless --data-dir '" + dir.string() +
                                 "' --input '" + script.string() + "' --trace '" + (dir / "trace").string() +
-                                "' --seconds 110 >/dev/null 2>&1";
+                                "' --seconds 90 >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         std::vector<std::string> order;
@@ -119,15 +129,22 @@ TEST(ShippedFinish, EachLevelIsWonByItsShippedScript) {
             const json e = json::parse(line);
             const std::string ev = e.value("ev", "");
             if (ev == "finish") order.push_back("finish");
+            if (ev == "fail") order.push_back("fail");
             if (ev == "bonus" && e.value("completed", false)) {
                 order.push_back("completed");
                 multiplier = e.value("multiplier", 0.0);
             }
             if (ev == "state" && e.value("state", "") == "Completed") order.push_back("Completed");
-            if (ev == "screen" && e.value("screen", "") == "complete") order.push_back("screen");
+            if (ev == "state" && e.value("state", "") == "Failed") order.push_back("Failed");
+            if (ev == "screen") order.push_back("screen " + e.value("screen", ""));
         }
-        EXPECT_EQ(order, (std::vector<std::string>{"finish", "completed", "Completed", "screen"}));
-        EXPECT_GE(multiplier, 1.0);
+        if (c.multiplier > 0) {
+            EXPECT_EQ(order, (std::vector<std::string>{"finish", "completed", "Completed", "screen complete"}));
+            EXPECT_NEAR(multiplier, c.multiplier, 1e-6);
+        } else {
+            // A wrong choice empties the crowd before the finish line: nothing of the finish run follows.
+            EXPECT_EQ(order, (std::vector<std::string>{"fail", "Failed", "screen fail"}));
+        }
     }
     fs::remove_all(dir);
 }

@@ -1,12 +1,13 @@
 // The shipped levels' obstacles, played by the real binary: with only a tap each level meets its first
-// gate and wall and logs nothing; along a route that dodges what a good player dodges, each level's
-// obstacles leave a way to the finish line.
+// gate and wall and logs nothing; along its winning script, which dodges what a good player dodges, each
+// level's obstacles leave a way to the finish line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -79,25 +80,24 @@ TEST_F(ShippedObstaclesTest, WithOnlyATapEachLevelMeetsItsFirstGateAndWallsTheCr
 TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish) {
     struct Route {
         int level;
-        const char* script;
+        const char* script;         // the level's winning script, under content/demo
         std::set<std::string> met;  // trace events the route must see on the way
     };
     const Route routes[] = {
         // Under the ground past the blocker; pays the walls and the boulder.
-        {1, "0.5 tap\n34 swipe down\n38 swipe up\n", {"gate", "wall", "boulder"}},
+        {1, "win-level-1.input", {"gate", "wall", "boulder"}},
         // Onto the second upper platform for its good gate, under the ground from the turret's second
         // shot, and again past the yellow strip and the saw.
-        {2,
-         "0.5 tap\n18.2 swipe up\n18.8 swipe up\n47.5 swipe down\n51 swipe up\n65.5 swipe down\n74 swipe up\n",
-         {"gate", "wall", "bullet", "boulder"}},
+        {2, "win-level-2.input", {"gate", "wall", "bullet", "boulder"}},
         // Under the ground past the blocker, onto the high platform for its gate, then the ball.
-        {3,
-         "0.5 tap\n12.1 swipe up\n12.65 swipe up\n33.5 swipe down\n37.5 swipe up\n45.1 swipe up\n45.7 swipe up\n",
-         {"gate", "wall", "boulder", "ball"}},
+        {3, "win-level-3.input", {"gate", "wall", "boulder", "ball"}},
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.level);
-        const std::vector<json> trace = Play(r.level, r.script, 115);
+        std::ifstream file(fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo" / r.script);
+        ASSERT_TRUE(file) << r.script;
+        const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::vector<json> trace = Play(r.level, script, 90);
         std::set<std::string> seen;
         bool finished = false;
         for (const json& e : trace) {
