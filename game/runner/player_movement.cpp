@@ -254,7 +254,13 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
             break;
     }
 
-    currentCharPosIndex += poseStep;
+    // A fall or a drop may pass more than one face on its way down (a fall off a raised top skips that
+    // platform's underside; under a high platform the next one down may be raised too), so its index
+    // is counted where it lands; the swipes between neighbouring faces step by one.
+    if (kind == SwitchKind::Fall || kind == SwitchKind::DropDown)
+        currentCharPosIndex = PoseOnTopOf(*target);
+    else
+        currentCharPosIndex += poseStep;
     MovePoses();
     if (platform::Trace::Enabled())
         platform::Trace::Emit("switch", {{"kind", KindName(static_cast<int>(kind))},
@@ -262,6 +268,19 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
                                          {"to", Round3(targetY)},
                                          {"pose", currentCharPosIndex}});
     StartCoroutine(SwitchingComplete(T));
+}
+
+int PlayerController::PoseOnTopOf(const platform::Collider& landing) {
+    platform::Transform* body = character ? character->transform() : nullptr;
+    if (!body) return groundPoseIndex_;
+    // The column below where the body will be when the switch ends, as the switch's own cast sees it.
+    platform::Physics::BoxCastAll(body->position() + boxCenterOffset, boxcastSize / 2.0f, glm::vec3(0.0f, -1.0f, 0.0f),
+                                  platform::Physics::Infinity, platformLayer, hits_);
+    const float top = landing.bounds().max().y;
+    int below = 0;
+    for (const platform::RaycastHit& hit : hits_)
+        if (hit.collider != &landing && hit.collider->bounds().max().y < top - 0.01f) ++below;
+    return groundPoseIndex_ + 2 * below;
 }
 
 void PlayerController::MovePoses() {

@@ -212,6 +212,71 @@ TEST_F(RunnerTest, TheBodyDropsWhereTheUpperPlatformEndsAndFallsOffARaisedTopTha
     EXPECT_EQ(player().currentPlatform.Get(), activeLevel()->transform()->Find("StartPlatform")->gameObject());
 }
 
+// A fall or drop counts its pose where the body lands, however many faces it passes: off a raised top
+// to the ground (which skips the raised platform's underside), off an underside, off a high platform
+// onto a raised one, and a fall that follows a climb at once. Stepping one down per fall would leave
+// the ground on pose 2 and take a later climb onto a high top past the last pose.
+TEST_F(RunnerTest, AFallOrDropTakesThePoseOfTheFaceItLandsOn) {
+    // Besides the fixture's platforms: a high one (faces 8 and 9) from z 100 to 130, and where it ends
+    // a raised one (faces 4.5 and 5.5) from z 130 to 160.
+    const json more = json::array({Platform("High", 8.5f, 100, 130), Platform("Middle", 5, 130, 160)});
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, bool>> swipes;  // at which z, up (true) or down
+        float until;
+        std::vector<std::string> kinds;
+        std::vector<int> poses;
+    };
+    const Case cases[] = {
+        {"off a raised top to the ground", {{58, true}, {62, true}}, 78, {"jump_up", "climb_up", "fall"}, {2, 3, 1}},
+        {"off a raised underside to the ground", {{58, true}}, 78, {"jump_up", "drop_down"}, {2, 1}},
+        {"off a high top onto a raised top, then to the ground",
+         {{100, true}, {104, true}},
+         168,
+         {"jump_up", "climb_up", "fall", "fall"},
+         {2, 3, 3, 1}},
+        {"off a high underside onto a raised top", {{100, true}}, 138, {"jump_up", "drop_down"}, {2, 3}},
+        {"a climb onto a top that ends under it, then the fall",
+         {{58, true}, {68.5f, true}},
+         78,
+         {"jump_up", "climb_up", "fall"},
+         {2, 3, 1}},
+        {"a climb down under a top that ends, then the drop",
+         {{58, true}, {62, true}, {68.5f, false}},
+         78,
+         {"jump_up", "climb_up", "climb_down", "drop_down"},
+         {2, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        traceLines.clear();
+        LoadRunner(RunnerLevel(more));
+        StartRun();
+        size_t next = 0;
+        while (root()->position().z < c.until) {
+            if (next < c.swipes.size() && root()->position().z >= c.swipes[next].first) {
+                if (c.swipes[next].second)
+                    game::SwipeInput::OnSwipeUp.Raise();
+                else
+                    game::SwipeInput::OnSwipeDown.Raise();
+                ++next;
+            }
+            Frame();
+        }
+        Settle();
+        std::vector<int> poses;
+        for (auto& line : traceLines)
+            if (line.value("ev", "") == "switch") poses.push_back(line.value("pose", -9));
+        EXPECT_EQ(SwitchKinds(), c.kinds);
+        EXPECT_EQ(poses, c.poses);
+        EXPECT_EQ(player().currentCharPosIndex, c.poses.back());
+        const std::string pose = "Pose_" + std::to_string(c.poses.back());
+        EXPECT_EQ(Find("Player/CamRig")->transform()->localPosition(),
+                  Find("Player/CamPoses/" + pose)->transform()->localPosition());
+        EXPECT_EQ(log.Count(platform::LogLevel::Warning, "has no camera or label pose"), 0);
+    }
+}
+
 TEST_F(RunnerTest, NoPlatformAboveMeansNoSwitchNoLockAndNoPoseChange) {
     LoadRunner();
     StartRun();
