@@ -27,6 +27,7 @@
 #include "platform/render/material.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/text.h"
 
 namespace game {
@@ -232,10 +233,12 @@ private:
     int groundPoseIndex_ = 0;
     double nextRunnerTrace_ = 0.0;
     // Each follower's transform as last found, with the member it was found on: SnakeLikeMovement
-    // reuses it while the same member (same handle, still alive) holds the place.
+    // reuses it while the same member (same handle, still alive) holds the place. Past the finish line
+    // a follower the trail does not reach glides into line: its two animations, restarted every step.
     struct FollowerPlace {
         platform::ObjectHandle member;
         platform::Transform* transform = nullptr;
+        platform::Tween glide, turn;
     };
     std::vector<FollowerPlace> followerPlaces_;
 };

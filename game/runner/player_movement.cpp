@@ -338,7 +338,11 @@ void PlayerController::SnakeLikeMovement() {
             continue;
         }
         FollowerPlace& place = followerPlaces_[i];
-        if (!(place.member == allyChars[i].handle())) place = {allyChars[i].handle(), follower->transform()};
+        if (!(place.member == allyChars[i].handle())) {
+            place = {allyChars[i].handle(), follower->transform(), {}, {}};
+            // New to this place, it may still glide toward the spot of the place it had.
+            if (finishLineReached) Tweens::Kill(place.transform);
+        }
         platform::Transform* t = place.transform;
         const int n = trail->markerList.size();
         const int k = static_cast<int>(i) * indexCountGap;
@@ -351,9 +355,12 @@ void PlayerController::SnakeLikeMovement() {
         if (!finishLineReached) {
             t->SetPositionAndRotation(spot, lead->rotation());
         } else {
-            Tweens::Kill(t);
-            Tweens::Move(t, spot, 0.5f);
-            Tweens::Rotate(t, lead->eulerAngles(), 0.5f);
+            // Its glide into line starts again from where it is, every step: end its own two only (a
+            // kill by target would walk every animation alive, for each of a hundred followers).
+            place.glide.Kill();
+            place.turn.Kill();
+            place.glide = Tweens::Move(t, spot, 0.5f);
+            place.turn = Tweens::Rotate(t, lead->eulerAngles(), 0.5f);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/physics/physics.h"
 #include "platform/runtime/time.h"
 #include "platform/services/trace.h"
+#include "platform/tween/tween.h"
 
 namespace {
 
@@ -358,6 +359,27 @@ TEST_F(RunnerTest, AMemberMovedToAnotherPlaceInTheRosterIsPlacedThere) {
     EXPECT_EQ(p.allyChars[1]->transform()->position().z, 8.0f);  // index 11 - 3
     EXPECT_EQ(p.allyChars[2]->transform()->position().z, 5.0f);
     EXPECT_EQ(p.allyChars[3]->transform()->position().z, 2.0f);  // k = 9 now fits: index 11 - 9
+}
+
+// Past the finish line a follower the trail does not reach glides toward its spot behind the leader,
+// its glide and turn started again every step: those two are replaced, nothing else of it is ended.
+TEST_F(RunnerTest, PastTheFinishAFollowerBeyondTheTrailRestartsOnlyItsOwnGlide) {
+    LoadRunner(RunnerLevel(), RunnerPlayer(100, 3));  // follower 3 would need 301 marks: never on the trail
+    auto& p = player();
+    for (auto* c : Find("Player/Crowd")->GetComponentsInChildren<game::AllyCharController>())
+        if (c != p.mainChar.Get()) p.allyChars.push_back(c);
+    StartRun();
+    RunSeconds(0.5);
+    p.finishLineReached = true;
+    platform::Transform* last = p.allyChars[3]->transform();
+    const float z0 = last->position().z;
+    platform::Tween pulse = platform::Tweens::Scale(last, 1.2f, 2.0f);
+    RunSeconds(1.0);
+    EXPECT_TRUE(pulse.IsActive());
+    EXPECT_GT(last->localScale().x, 1.0f);
+    EXPECT_GT(last->position().z, z0 + 1.0f);  // gliding after the leader
+    EXPECT_LT(last->position().z, root()->position().z - 3 * 0.6f + 1e-3f);
+    EXPECT_EQ(platform::Tweens::Kill(last), 3);  // the pulse, one glide, one turn
 }
 
 TEST_F(RunnerTest, ABlockerEnteredOnceStartsOneKnockBackOfFiftyMarksInSeventeenWaits) {

@@ -175,5 +175,33 @@ TEST_F(TweenTest, RecordsAreReusedOnceTheirAnimationsEnd) {
     EXPECT_LE(TweenSystem::Current().pooledCount(), 103u);
 }
 
+// Ended animations stay on the list of those alive until enough have gathered to compact it: every
+// count, check and walk still sees only the live ones while handles are killed and restarted among
+// many others.
+TEST_F(TweenTest, AnimationsKilledAndRestartedEveryFrameAmongManyLeaveTheOthersAlone) {
+    std::vector<Transform*> still, restarted;
+    for (int i = 0; i < 50; ++i) {
+        still.push_back(MakeTransform("Still"));
+        Tweens::MoveX(still.back(), 10.0f, 10.0f).SetEase(Ease::Linear);
+    }
+    std::vector<Tween> glides(20);
+    for (int i = 0; i < 20; ++i) restarted.push_back(MakeTransform("Restarted"));
+    for (int frame = 0; frame < 30; ++frame) {
+        for (int i = 0; i < 20 && frame % 2 == 0; ++i) {
+            glides[i].Kill();
+            glides[i] = Tweens::MoveZ(restarted[i], 100.0f, 0.5f);
+        }
+        EXPECT_EQ(Tweens::ActiveCount(), 70);
+        Run(1);
+    }
+    EXPECT_FALSE(Tweens::IsTweening(MakeTransform("Other")));
+    EXPECT_TRUE(Tweens::IsTweening(restarted[0]));
+    ExpectVec(still[0]->position(), {0.5f, 0, 0}, 1e-3f);  // 30 frames of 10 s
+    EXPECT_GT(restarted[0]->position().z, 0.0f);           // a frame of its glide between restarts
+    EXPECT_EQ(Tweens::Kill(restarted[0]), 1);
+    EXPECT_EQ(Tweens::ActiveCount(), 69);
+    EXPECT_LE(TweenSystem::Current().pooledCount(), 100u);
+}
+
 }  // namespace
 }  // namespace platform
