@@ -325,6 +325,8 @@ void PlayerController::SnakeLikeMovement() {
     // A crowd is thousands of transforms, each a cache miss of its own: ask for a few ahead. A place
     // ahead may be out of date (its member gone); a prefetch of it is harmless.
     constexpr size_t kAhead = 8;
+    glm::quat leadTurn(1.0f, 0.0f, 0.0f, 0.0f);
+    bool haveTurn = false;
     for (size_t i = 1; i < count; ++i) {
         if (i + kAhead < count)
             if (const char* ahead = reinterpret_cast<const char*>(followerPlaces_[i + kAhead].transform)) {
@@ -355,12 +357,15 @@ void PlayerController::SnakeLikeMovement() {
         if (!finishLineReached) {
             t->SetPositionAndRotation(spot, lead->rotation());
         } else {
-            // Its glide into line starts again from where it is, every step: end its own two only (a
-            // kill by target would walk every animation alive, for each of a hundred followers).
-            place.glide.Kill();
-            place.turn.Kill();
-            place.glide = Tweens::Move(t, spot, 0.5f);
-            place.turn = Tweens::Rotate(t, lead->eulerAngles(), 0.5f);
+            // Its glide into line starts again from where it is, every step: its own two animations
+            // restart toward the new spot (a kill by target would walk every animation alive, for each
+            // of a hundred followers).
+            if (!haveTurn) {  // the leader's, as its Euler angles read: the same for every follower
+                leadTurn = platform::EulerToQuat(lead->eulerAngles());
+                haveTurn = true;
+            }
+            if (!place.glide.RestartTo(spot)) place.glide = Tweens::Move(t, spot, 0.5f);
+            if (!place.turn.RestartTo(leadTurn)) place.turn = Tweens::Rotate(t, leadTurn, 0.5f);
         }
     }
 }

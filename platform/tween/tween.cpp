@@ -197,6 +197,14 @@ struct TweenSystem::Impl {
         return r;
     }
 
+    // Counts from now again and reads its start values afresh, as a record just made would.
+    void Restart(TweenRecord& r) {
+        r.started = false;
+        r.last = -1.0;
+        r.bornGame = engine->frameTime();
+        r.bornUnscaled = engine->unscaledTime();
+    }
+
     // --- checks over a tree ---
     bool TreeAlive(const TweenRecord& r) {
         if (r.target.index && !ObjectTable::Resolve(r.target)) return false;
@@ -731,6 +739,22 @@ void Tween::Kill(bool complete) {
         system->impl_->Complete(index_);
     else
         system->impl_->Kill(index_);
+}
+
+bool Tween::RestartTo(const glm::vec3& to) {
+    FLIPCROWD_TWEEN_RECORD(false);
+    if (r->nested || (r->kind != Kind::Move && r->kind != Kind::Scale)) return false;
+    r->to = glm::vec4(to, 0.0f);
+    system->impl_->Restart(*r);
+    return true;
+}
+
+bool Tween::RestartTo(const glm::quat& to) {
+    FLIPCROWD_TWEEN_RECORD(false);
+    if (r->nested || r->kind != Kind::Rotate) return false;
+    r->toRotation = glm::normalize(to);
+    system->impl_->Restart(*r);
+    return true;
 }
 
 float Tween::Duration() const {

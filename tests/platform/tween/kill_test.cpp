@@ -203,5 +203,41 @@ TEST_F(TweenTest, AnimationsKilledAndRestartedEveryFrameAmongManyLeaveTheOthersA
     EXPECT_LE(TweenSystem::Current().pooledCount(), 100u);
 }
 
+// A restart toward a new end is a kill and a fresh start, frame for frame, in the same record; what
+// cannot be restarted says so and is left alone.
+TEST_F(TweenTest, RestartToIsAKillAndAFreshStartInTheSameRecord) {
+    Transform* fresh = MakeTransform("Fresh");
+    Transform* restarted = MakeTransform("Restarted");
+    Tween a = Tweens::Move(fresh, {0, 0, 1}, 0.5f), turnA = Tweens::Rotate(fresh, {0, 0, 90}, 0.5f);
+    Tween b = Tweens::Move(restarted, {0, 0, 1}, 0.5f), turnB = Tweens::Rotate(restarted, {0, 0, 90}, 0.5f);
+    for (int frame = 1; frame <= 40; ++frame) {
+        if (frame % 3 == 0) {
+            const glm::vec3 to(0, frame * 0.1f, frame * 0.2f);
+            const glm::quat turn = EulerToQuat({0, 0, frame * 5.0f});
+            a.Kill();
+            turnA.Kill();
+            a = Tweens::Move(fresh, to, 0.5f);
+            turnA = Tweens::Rotate(fresh, turn, 0.5f);
+            EXPECT_TRUE(b.RestartTo(to));
+            EXPECT_TRUE(turnB.RestartTo(turn));
+        }
+        Run(1);
+        ASSERT_EQ(restarted->position(), fresh->position()) << frame;
+        ASSERT_EQ(restarted->rotation(), fresh->rotation()) << frame;
+    }
+    Run(31);
+    EXPECT_FALSE(b.IsActive());
+    EXPECT_FALSE(b.RestartTo(glm::vec3(5.0f)));  // ended
+    const glm::vec3 rest = restarted->position();
+    Run(2);
+    EXPECT_EQ(restarted->position(), rest);
+
+    Tween slide = Tweens::MoveX(restarted, 1.0f, 1.0f);
+    EXPECT_FALSE(slide.RestartTo(glm::quat(1, 0, 0, 0)));  // a move has no orientation
+    Tween part = Tweens::Scale(restarted, 2.0f, 1.0f);
+    Tweens::NewSequence().Append(part);
+    EXPECT_FALSE(part.RestartTo(glm::vec3(3.0f)));  // driven by its sequence
+}
+
 }  // namespace
 }  // namespace platform
