@@ -126,8 +126,12 @@ TEST(ShippedFinish, EachLevelIsWonByItsShippedScript) {
             if (ev == "state" && e.value("state", "") == "Completed") order.push_back("Completed");
             if (ev == "screen" && e.value("screen", "") == "complete") order.push_back("screen");
             // Back on the ground's top face (height 0) the camera and the count label are on its pose.
-            if (ev == "switch" && e.value("to", -1.0) == 0.0) EXPECT_EQ(e.value("pose", -1), 1) << line;
-            if (ev == "log") EXPECT_EQ(e.value("msg", "").find("pose"), std::string::npos) << line;
+            if (ev == "switch" && e.value("to", -1.0) == 0.0) {
+                EXPECT_EQ(e.value("pose", -1), 1) << line;
+            }
+            if (ev == "log") {
+                EXPECT_EQ(e.value("msg", "").find("pose"), std::string::npos) << line;
+            }
         }
         EXPECT_EQ(order, (std::vector<std::string>{"finish", "completed", "Completed", "screen"}));
         EXPECT_GE(multiplier, 1.0);
