@@ -581,6 +581,7 @@ void PlayerController::OnRightPlatform() {
 
 void PlayerController::OnStartLevel() {
     move = true;
+    groundPoseIndex_ = currentCharPosIndex;
     if (AllyCharController* main = mainChar.Get()) main->RunAnim();
     GameController* session = GameController::Instance.Get();
     if (session && session->currentLevelInfo) currentPlatform = session->currentLevelInfo->startPlatform;

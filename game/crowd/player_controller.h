@@ -27,6 +27,7 @@
 #include "platform/render/material.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/text.h"
 
 namespace game {
@@ -190,6 +191,9 @@ private:
     // not the current one and not already touching the cast box at its start; null when none.
     platform::Collider* FindPlatform(bool upward);
     void Switch(SwitchKind kind, platform::Collider* target);
+    // The pose index of the top face of `landing` where the body comes down on it: the ground's index
+    // plus two faces for every platform under `landing` there.
+    int PoseOnTopOf(const platform::Collider& landing);
     void MovePoses();
     bool SwipeAllowed(bool up) const;
 
@@ -225,12 +229,16 @@ private:
     std::vector<platform::RaycastHit> hits_;
     Event::Subscription swipeUp_, swipeDown_, swipeLeft_, swipeRight_;
     int poseWarnedLevel_ = -1;
+    // The pose index of the ground's top face: the one the run starts on.
+    int groundPoseIndex_ = 0;
     double nextRunnerTrace_ = 0.0;
     // Each follower's transform as last found, with the member it was found on: SnakeLikeMovement
-    // reuses it while the same member (same handle, still alive) holds the place.
+    // reuses it while the same member (same handle, still alive) holds the place. Past the finish line
+    // a follower the trail does not reach glides into line: its two animations, restarted every step.
     struct FollowerPlace {
         platform::ObjectHandle member;
         platform::Transform* transform = nullptr;
+        platform::Tween glide, turn;
     };
     std::vector<FollowerPlace> followerPlaces_;
 };

@@ -254,7 +254,13 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
             break;
     }
 
-    currentCharPosIndex += poseStep;
+    // A fall or a drop may pass more than one face on its way down (a fall off a raised top skips that
+    // platform's underside; under a high platform the next one down may be raised too), so its index
+    // is counted where it lands; the swipes between neighbouring faces step by one.
+    if (kind == SwitchKind::Fall || kind == SwitchKind::DropDown)
+        currentCharPosIndex = PoseOnTopOf(*target);
+    else
+        currentCharPosIndex += poseStep;
     MovePoses();
     if (platform::Trace::Enabled())
         platform::Trace::Emit("switch", {{"kind", KindName(static_cast<int>(kind))},
@@ -262,6 +268,19 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
                                          {"to", Round3(targetY)},
                                          {"pose", currentCharPosIndex}});
     StartCoroutine(SwitchingComplete(T));
+}
+
+int PlayerController::PoseOnTopOf(const platform::Collider& landing) {
+    platform::Transform* body = character ? character->transform() : nullptr;
+    if (!body) return groundPoseIndex_;
+    // The column below where the body will be when the switch ends, as the switch's own cast sees it.
+    platform::Physics::BoxCastAll(body->position() + boxCenterOffset, boxcastSize / 2.0f, glm::vec3(0.0f, -1.0f, 0.0f),
+                                  platform::Physics::Infinity, platformLayer, hits_);
+    const float top = landing.bounds().max().y;
+    int below = 0;
+    for (const platform::RaycastHit& hit : hits_)
+        if (hit.collider != &landing && hit.collider->bounds().max().y < top - 0.01f) ++below;
+    return groundPoseIndex_ + 2 * below;
 }
 
 void PlayerController::MovePoses() {
@@ -306,6 +325,8 @@ void PlayerController::SnakeLikeMovement() {
     // A crowd is thousands of transforms, each a cache miss of its own: ask for a few ahead. A place
     // ahead may be out of date (its member gone); a prefetch of it is harmless.
     constexpr size_t kAhead = 8;
+    glm::quat leadTurn(1.0f, 0.0f, 0.0f, 0.0f);
+    bool haveTurn = false;
     for (size_t i = 1; i < count; ++i) {
         if (i + kAhead < count)
             if (const char* ahead = reinterpret_cast<const char*>(followerPlaces_[i + kAhead].transform)) {
@@ -319,7 +340,11 @@ void PlayerController::SnakeLikeMovement() {
             continue;
         }
         FollowerPlace& place = followerPlaces_[i];
-        if (!(place.member == allyChars[i].handle())) place = {allyChars[i].handle(), follower->transform()};
+        if (!(place.member == allyChars[i].handle())) {
+            place = {allyChars[i].handle(), follower->transform(), {}, {}};
+            // New to this place, it may still glide toward the spot of the place it had.
+            if (finishLineReached) Tweens::Kill(place.transform);
+        }
         platform::Transform* t = place.transform;
         const int n = trail->markerList.size();
         const int k = static_cast<int>(i) * indexCountGap;
@@ -332,9 +357,15 @@ void PlayerController::SnakeLikeMovement() {
         if (!finishLineReached) {
             t->SetPositionAndRotation(spot, lead->rotation());
         } else {
-            Tweens::Kill(t);
-            Tweens::Move(t, spot, 0.5f);
-            Tweens::Rotate(t, lead->eulerAngles(), 0.5f);
+            // Its glide into line starts again from where it is, every step: its own two animations
+            // restart toward the new spot (a kill by target would walk every animation alive, for each
+            // of a hundred followers).
+            if (!haveTurn) {  // the leader's, as its Euler angles read: the same for every follower
+                leadTurn = platform::EulerToQuat(lead->eulerAngles());
+                haveTurn = true;
+            }
+            if (!place.glide.RestartTo(spot)) place.glide = Tweens::Move(t, spot, 0.5f);
+            if (!place.turn.RestartTo(leadTurn)) place.turn = Tweens::Rotate(t, leadTurn, 0.5f);
         }
     }
 }

@@ -118,6 +118,8 @@ struct TweenSystem::Impl {
     uint32_t count = 1;  // slot 0 is the null handle
     std::vector<uint32_t> freeSlots, pendingFree;
     std::vector<RootRef> roots;
+    // Entries of `roots` that may have ended or joined a sequence since the list was last compacted.
+    size_t staleRoots = 0;
     int busy = 0;
 
     explicit Impl(Engine& e) : engine(&e) {}
@@ -163,16 +165,21 @@ struct TweenSystem::Impl {
         if (!r.alive) return;
         MarkDead(r);
         pendingFree.push_back(index);
+        ++staleRoots;
         Flush();
     }
     void Flush() {
         if (busy > 0) return;
         for (uint32_t i : pendingFree) Release(i);
         pendingFree.clear();
+        // Every walk of the list skips ended entries, so it is compacted only once they are half of it:
+        // a kill costs the same with a thousand animations alive as with ten.
+        if (staleRoots * 2 < roots.size()) return;
         std::erase_if(roots, [&](const RootRef& ref) {
             TweenRecord* r = Get(ref.index, ref.generation);
             return !r || r->nested;
         });
+        staleRoots = 0;
     }
 
     TweenRecord& Make(Kind kind, uint32_t& index, const Object* target = nullptr) {
@@ -188,6 +195,14 @@ struct TweenSystem::Impl {
         }
         roots.push_back({index, r.generation});
         return r;
+    }
+
+    // Counts from now again and reads its start values afresh, as a record just made would.
+    void Restart(TweenRecord& r) {
+        r.started = false;
+        r.last = -1.0;
+        r.bornGame = engine->frameTime();
+        r.bornUnscaled = engine->unscaledTime();
     }
 
     // --- checks over a tree ---
@@ -520,6 +535,7 @@ struct TweenSystem::Impl {
         // Off the books first: during OnComplete the handle reads inactive and a kill cannot reach it.
         MarkDead(r);
         pendingFree.push_back(g.index);
+        ++staleRoots;
         ++busy;
         if (r.onComplete) r.onComplete();
         --busy;
@@ -592,6 +608,7 @@ struct TweenSystem::Impl {
     void Place(TweenRecord& s, uint32_t partIndex, double start) {
         TweenRecord& p = At(partIndex);
         p.nested = true;
+        ++staleRoots;
         auto at = std::upper_bound(s.parts.begin(), s.parts.end(), start,
                                    [](double t, const TweenPart& q) { return t < q.start; });
         s.parts.insert(at, TweenPart{partIndex, start});
@@ -722,6 +739,22 @@ void Tween::Kill(bool complete) {
         system->impl_->Complete(index_);
     else
         system->impl_->Kill(index_);
+}
+
+bool Tween::RestartTo(const glm::vec3& to) {
+    FLIPCROWD_TWEEN_RECORD(false);
+    if (r->nested || (r->kind != Kind::Move && r->kind != Kind::Scale)) return false;
+    r->to = glm::vec4(to, 0.0f);
+    system->impl_->Restart(*r);
+    return true;
+}
+
+bool Tween::RestartTo(const glm::quat& to) {
+    FLIPCROWD_TWEEN_RECORD(false);
+    if (r->nested || r->kind != Kind::Rotate) return false;
+    r->toRotation = glm::normalize(to);
+    system->impl_->Restart(*r);
+    return true;
 }
 
 float Tween::Duration() const {

@@ -13,6 +13,8 @@
 //   animation of 0.2f s at 60 frames a second ends on frame 12.
 // - Start values are read when the animation starts; loops restart from them (Yoyo plays every second
 //   loop backward). The default ease is OutQuad; sequences themselves run linearly.
+// - RestartTo gives a running move, scale or turn a new end and starts it over from where its target is,
+//   the same as a kill and a fresh start without the churn (a glide retargeted every step).
 // - Per frame: OnUpdate after the value is written; on the last frame OnUpdate, then OnComplete, after
 //   which the handle reads inactive. Kill() ends it with no callback and leaves the value where it is;
 //   Kill(true) jumps to the end (the end of the current loop for endless loops) and runs OnUpdate and
@@ -79,6 +81,13 @@ public:
 
     void Kill(bool complete = false);
     void Complete() { Kill(true); }
+
+    // Starts a move or scale (vec3) or a turn to an orientation (quat) over again toward a new end: as
+    // if killed and made afresh now with the same ease, duration, delay, loops and callbacks (its start
+    // value read at its next frame), but in its own record. A move along one axis takes that axis of
+    // `to`. False, and nothing changes, when it has ended, is a part of a sequence or is another kind.
+    bool RestartTo(const glm::vec3& to);
+    bool RestartTo(const glm::quat& to);
 
     // One loop's length in seconds (for a sequence, its parts' extent), without delay and loops.
     float Duration() const;

@@ -137,6 +137,13 @@ TEST(ShippedFinish, EachLevelIsWonByItsWinningScriptAndLostByItsLosingOne) {
             if (ev == "state" && e.value("state", "") == "Completed") order.push_back("Completed");
             if (ev == "state" && e.value("state", "") == "Failed") order.push_back("Failed");
             if (ev == "screen") order.push_back("screen " + e.value("screen", ""));
+            // Back on the ground's top face (height 0) the camera and the count label are on its pose.
+            if (ev == "switch" && e.value("to", -1.0) == 0.0) {
+                EXPECT_EQ(e.value("pose", -1), 1) << line;
+            }
+            if (ev == "log") {
+                EXPECT_EQ(e.value("msg", "").find("pose"), std::string::npos) << line;
+            }
         }
         if (c.multiplier > 0) {
             EXPECT_EQ(order, (std::vector<std::string>{"finish", "completed", "Completed", "screen complete"}));

@@ -11,6 +11,7 @@
 #include "platform/physics/physics.h"
 #include "platform/runtime/time.h"
 #include "platform/services/trace.h"
+#include "platform/tween/tween.h"
 
 namespace {
 
@@ -212,6 +213,71 @@ TEST_F(RunnerTest, TheBodyDropsWhereTheUpperPlatformEndsAndFallsOffARaisedTopTha
     EXPECT_EQ(player().currentPlatform.Get(), activeLevel()->transform()->Find("StartPlatform")->gameObject());
 }
 
+// A fall or drop counts its pose where the body lands, however many faces it passes: off a raised top
+// to the ground (which skips the raised platform's underside), off an underside, off a high platform
+// onto a raised one, and a fall that follows a climb at once. Stepping one down per fall would leave
+// the ground on pose 2 and take a later climb onto a high top past the last pose.
+TEST_F(RunnerTest, AFallOrDropTakesThePoseOfTheFaceItLandsOn) {
+    // Besides the fixture's platforms: a high one (faces 8 and 9) from z 100 to 130, and where it ends
+    // a raised one (faces 4.5 and 5.5) from z 130 to 160.
+    const json more = json::array({Platform("High", 8.5f, 100, 130), Platform("Middle", 5, 130, 160)});
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, bool>> swipes;  // at which z, up (true) or down
+        float until;
+        std::vector<std::string> kinds;
+        std::vector<int> poses;
+    };
+    const Case cases[] = {
+        {"off a raised top to the ground", {{58, true}, {62, true}}, 78, {"jump_up", "climb_up", "fall"}, {2, 3, 1}},
+        {"off a raised underside to the ground", {{58, true}}, 78, {"jump_up", "drop_down"}, {2, 1}},
+        {"off a high top onto a raised top, then to the ground",
+         {{100, true}, {104, true}},
+         168,
+         {"jump_up", "climb_up", "fall", "fall"},
+         {2, 3, 3, 1}},
+        {"off a high underside onto a raised top", {{100, true}}, 138, {"jump_up", "drop_down"}, {2, 3}},
+        {"a climb onto a top that ends under it, then the fall",
+         {{58, true}, {68.5f, true}},
+         78,
+         {"jump_up", "climb_up", "fall"},
+         {2, 3, 1}},
+        {"a climb down under a top that ends, then the drop",
+         {{58, true}, {62, true}, {68.5f, false}},
+         78,
+         {"jump_up", "climb_up", "climb_down", "drop_down"},
+         {2, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        traceLines.clear();
+        LoadRunner(RunnerLevel(more));
+        StartRun();
+        size_t next = 0;
+        while (root()->position().z < c.until) {
+            if (next < c.swipes.size() && root()->position().z >= c.swipes[next].first) {
+                if (c.swipes[next].second)
+                    game::SwipeInput::OnSwipeUp.Raise();
+                else
+                    game::SwipeInput::OnSwipeDown.Raise();
+                ++next;
+            }
+            Frame();
+        }
+        Settle();
+        std::vector<int> poses;
+        for (auto& line : traceLines)
+            if (line.value("ev", "") == "switch") poses.push_back(line.value("pose", -9));
+        EXPECT_EQ(SwitchKinds(), c.kinds);
+        EXPECT_EQ(poses, c.poses);
+        EXPECT_EQ(player().currentCharPosIndex, c.poses.back());
+        const std::string pose = "Pose_" + std::to_string(c.poses.back());
+        EXPECT_EQ(Find("Player/CamRig")->transform()->localPosition(),
+                  Find("Player/CamPoses/" + pose)->transform()->localPosition());
+        EXPECT_EQ(log.Count(platform::LogLevel::Warning, "has no camera or label pose"), 0);
+    }
+}
+
 TEST_F(RunnerTest, NoPlatformAboveMeansNoSwitchNoLockAndNoPoseChange) {
     LoadRunner();
     StartRun();
@@ -293,6 +359,27 @@ TEST_F(RunnerTest, AMemberMovedToAnotherPlaceInTheRosterIsPlacedThere) {
     EXPECT_EQ(p.allyChars[1]->transform()->position().z, 8.0f);  // index 11 - 3
     EXPECT_EQ(p.allyChars[2]->transform()->position().z, 5.0f);
     EXPECT_EQ(p.allyChars[3]->transform()->position().z, 2.0f);  // k = 9 now fits: index 11 - 9
+}
+
+// Past the finish line a follower the trail does not reach glides toward its spot behind the leader,
+// its glide and turn started again every step: those two are replaced, nothing else of it is ended.
+TEST_F(RunnerTest, PastTheFinishAFollowerBeyondTheTrailRestartsOnlyItsOwnGlide) {
+    LoadRunner(RunnerLevel(), RunnerPlayer(100, 3));  // follower 3 would need 301 marks: never on the trail
+    auto& p = player();
+    for (auto* c : Find("Player/Crowd")->GetComponentsInChildren<game::AllyCharController>())
+        if (c != p.mainChar.Get()) p.allyChars.push_back(c);
+    StartRun();
+    RunSeconds(0.5);
+    p.finishLineReached = true;
+    platform::Transform* last = p.allyChars[3]->transform();
+    const float z0 = last->position().z;
+    platform::Tween pulse = platform::Tweens::Scale(last, 1.2f, 2.0f);
+    RunSeconds(1.0);
+    EXPECT_TRUE(pulse.IsActive());
+    EXPECT_GT(last->localScale().x, 1.0f);
+    EXPECT_GT(last->position().z, z0 + 1.0f);  // gliding after the leader
+    EXPECT_LT(last->position().z, root()->position().z - 3 * 0.6f + 1e-3f);
+    EXPECT_EQ(platform::Tweens::Kill(last), 3);  // the pulse, one glide, one turn
 }
 
 TEST_F(RunnerTest, ABlockerEnteredOnceStartsOneKnockBackOfFiftyMarksInSeventeenWaits) {

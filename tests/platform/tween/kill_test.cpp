@@ -175,5 +175,69 @@ TEST_F(TweenTest, RecordsAreReusedOnceTheirAnimationsEnd) {
     EXPECT_LE(TweenSystem::Current().pooledCount(), 103u);
 }
 
+// Ended animations stay on the list of those alive until enough have gathered to compact it: every
+// count, check and walk still sees only the live ones while handles are killed and restarted among
+// many others.
+TEST_F(TweenTest, AnimationsKilledAndRestartedEveryFrameAmongManyLeaveTheOthersAlone) {
+    std::vector<Transform*> still, restarted;
+    for (int i = 0; i < 50; ++i) {
+        still.push_back(MakeTransform("Still"));
+        Tweens::MoveX(still.back(), 10.0f, 10.0f).SetEase(Ease::Linear);
+    }
+    std::vector<Tween> glides(20);
+    for (int i = 0; i < 20; ++i) restarted.push_back(MakeTransform("Restarted"));
+    for (int frame = 0; frame < 30; ++frame) {
+        for (int i = 0; i < 20 && frame % 2 == 0; ++i) {
+            glides[i].Kill();
+            glides[i] = Tweens::MoveZ(restarted[i], 100.0f, 0.5f);
+        }
+        EXPECT_EQ(Tweens::ActiveCount(), 70);
+        Run(1);
+    }
+    EXPECT_FALSE(Tweens::IsTweening(MakeTransform("Other")));
+    EXPECT_TRUE(Tweens::IsTweening(restarted[0]));
+    ExpectVec(still[0]->position(), {0.5f, 0, 0}, 1e-3f);  // 30 frames of 10 s
+    EXPECT_GT(restarted[0]->position().z, 0.0f);           // a frame of its glide between restarts
+    EXPECT_EQ(Tweens::Kill(restarted[0]), 1);
+    EXPECT_EQ(Tweens::ActiveCount(), 69);
+    EXPECT_LE(TweenSystem::Current().pooledCount(), 100u);
+}
+
+// A restart toward a new end is a kill and a fresh start, frame for frame, in the same record; what
+// cannot be restarted says so and is left alone.
+TEST_F(TweenTest, RestartToIsAKillAndAFreshStartInTheSameRecord) {
+    Transform* fresh = MakeTransform("Fresh");
+    Transform* restarted = MakeTransform("Restarted");
+    Tween a = Tweens::Move(fresh, {0, 0, 1}, 0.5f), turnA = Tweens::Rotate(fresh, {0, 0, 90}, 0.5f);
+    Tween b = Tweens::Move(restarted, {0, 0, 1}, 0.5f), turnB = Tweens::Rotate(restarted, {0, 0, 90}, 0.5f);
+    for (int frame = 1; frame <= 40; ++frame) {
+        if (frame % 3 == 0) {
+            const glm::vec3 to(0, frame * 0.1f, frame * 0.2f);
+            const glm::quat turn = EulerToQuat({0, 0, frame * 5.0f});
+            a.Kill();
+            turnA.Kill();
+            a = Tweens::Move(fresh, to, 0.5f);
+            turnA = Tweens::Rotate(fresh, turn, 0.5f);
+            EXPECT_TRUE(b.RestartTo(to));
+            EXPECT_TRUE(turnB.RestartTo(turn));
+        }
+        Run(1);
+        ASSERT_EQ(restarted->position(), fresh->position()) << frame;
+        ASSERT_EQ(restarted->rotation(), fresh->rotation()) << frame;
+    }
+    Run(31);
+    EXPECT_FALSE(b.IsActive());
+    EXPECT_FALSE(b.RestartTo(glm::vec3(5.0f)));  // ended
+    const glm::vec3 rest = restarted->position();
+    Run(2);
+    EXPECT_EQ(restarted->position(), rest);
+
+    Tween slide = Tweens::MoveX(restarted, 1.0f, 1.0f);
+    EXPECT_FALSE(slide.RestartTo(glm::quat(1, 0, 0, 0)));  // a move has no orientation
+    Tween part = Tweens::Scale(restarted, 2.0f, 1.0f);
+    Tweens::NewSequence().Append(part);
+    EXPECT_FALSE(part.RestartTo(glm::vec3(3.0f)));  // driven by its sequence
+}
+
 }  // namespace
 }  // namespace platform
