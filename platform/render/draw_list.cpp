@@ -316,7 +316,10 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
     // them are small or hidden by them).
     const size_t nearLimit = static_cast<size_t>(std::max(look.nearCharacters, 0));
     for (size_t i = 0; i < out.batches.size(); ++i) {
-        if (out.batches[i].key.mesh != BuiltinMesh::Humanoid || out.batches[i].instances.size() <= nearLimit) continue;
+        const DrawBatch& kept = out.batches[i];
+        // Blended characters keep their order and mesh: their batch is drawn as listed.
+        if (kept.key.mesh != BuiltinMesh::Humanoid || kept.key.transparent || kept.instances.size() <= nearLimit)
+            continue;
         BatchKey farKey = out.batches[i].key;
         farKey.mesh = BuiltinMesh::HumanoidFar;
         size_t far = 0;

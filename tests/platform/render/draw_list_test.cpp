@@ -192,6 +192,15 @@ TEST_F(DrawListTest, ABigCrowdKeepsTheDetailedMeshForItsNearestMembers) {
     EXPECT_LE(farthestKept, nearest);
     EXPECT_EQ(list.shadows.instances.size() + list.culled, 200u) << "every member keeps its shadow";
 
+    // See-through members are drawn as listed, so they keep their mesh.
+    auto glass = MakeMaterial(Hex(0x3D7BFF, 0.5f), false);
+    for (int i = 0; i < 60; ++i) make.AddCharacter({(i % 10) * 0.3f - 1.5f, 0, static_cast<float>(i % 6)}, glass);
+    ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+    size_t seeThrough = 0;
+    for (const DrawBatch& b : list.batches)
+        if (b.key.transparent) seeThrough += b.key.mesh == BuiltinMesh::Humanoid ? b.instances.size() : 1000;
+    EXPECT_EQ(seeThrough, 60u);
+
     // A crowd within the limit is left alone.
     look.nearCharacters = 1000;
     ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
