@@ -14,6 +14,7 @@
 #include <new>
 
 #include "game/crowd/ally_char_controller.h"
+#include "game/crowd/material_with_string.h"
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/register_components.h"
@@ -53,6 +54,9 @@ void BM_CrowdStep(benchmark::State& state) {
     Scene& scene = engine.activeScene();
     auto* session = scene.CreateObject("GameController")->AddComponent<game::GameController>();
     session->state = game::GameState::Gameplay;
+    // The game's scene always has its colour table; without one every member's Awake searches the
+    // whole scene for it, which at 32,000 members is the whole cost of building the fixture.
+    session->matStrings = scene.CreateObject("Colors")->AddComponent<game::MaterialWithString>();
     GameObject* root = scene.CreateObject("Player");
     GameObject* body = scene.CreateObject("Crowd", root->transform());
     GameObject* main = scene.CreateObject("MainChar", body->transform());
