@@ -208,12 +208,16 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
 
     if (target) currentPlatform = target->gameObject();
     switchingPos = true;
+    const bool wasAbove = isAbovePlatform;
     isAbovePlatform = above;
     const glm::vec3 from = kind == SwitchKind::ClimbUp ? start : rootPos;
     platformPos = {from.x, targetY, from.z};
     previousPlatPos = {from.x, std::abs(start.y) <= 0.1f ? 0.0f : start.y, from.z};
 
     Tweens::Kill(body);
+    // The half turn outlasts the lock, so a switch may cut the last one short; its turn is added to
+    // the face the body is on, not to wherever the cut left it, or the body would run on tilted.
+    body->SetEulerAngles(wasAbove ? glm::vec3(0.0f) : glm::vec3(0.0f, 0.0f, 180.0f));
     const glm::vec3 zAxis(0.0f, 0.0f, 1.0f);
     switch (kind) {
         case SwitchKind::JumpUp:

@@ -176,6 +176,22 @@ TEST_F(RunnerTest, JumpUpClimbUpAndClimbDownReachTheFacesWithExactRotations) {
     EXPECT_EQ(SwitchKinds(), (std::vector<std::string>{"jump_up", "climb_up", "climb_down"}));
 }
 
+// The half turn outlasts the switch lock, so the next switch can start while the body is still
+// turning; it must start its own turn from the face the body is on, or the body runs on tilted.
+TEST_F(RunnerTest, ASwitchDuringTheLastHalfTurnStillLandsUpright) {
+    LoadRunner();
+    StartRun();
+    RunSeconds(1.0);
+    game::SwipeInput::OnSwipeUp.Raise();  // jump up: half a turn over a second
+    RunSeconds(player().switchAnimTime + 0.1);
+    ASSERT_FALSE(player().switchingPos);
+    game::SwipeInput::OnSwipeDown.Raise();  // drop back down while that turn still runs
+    RunSeconds(player().rotSwitchTime + 0.1);
+    ASSERT_EQ(SwitchKinds(), (std::vector<std::string>{"jump_up", "drop_down"}));
+    const glm::quat r = body()->rotation();
+    EXPECT_NEAR(std::abs(r.w), 1.0f, 1e-4f) << "body left turned by " << glm::degrees(2.0f * std::acos(std::abs(r.w)));
+}
+
 TEST_F(RunnerTest, ASecondSwipeWithinTheSwitchTimeIsIgnoredAndSidewaysSwipesDoNothing) {
     LoadRunner();
     StartRun();
