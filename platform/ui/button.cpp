@@ -85,10 +85,11 @@ bool Button::Contains(glm::vec2 p, glm::vec2 screen) const {
 }
 
 Button* Button::HitTest(glm::vec2 p, glm::vec2 screen) {
+    // The topmost one takes the touch even when greyed out, so nothing under it is pressed instead.
     Button* hit = nullptr;
     for (Button* b : Engine::Current().activeScene().FindObjectsOfType<Button>())
-        if (b->interactable && b->isActiveAndEnabled() && b->Contains(p, screen)) hit = b;
-    return hit;
+        if (b->isActiveAndEnabled() && b->Contains(p, screen)) hit = b;
+    return hit && hit->interactable ? hit : nullptr;
 }
 
 namespace {

@@ -68,7 +68,8 @@ public:
         v.Field("disabledColor", disabledColor);
     }
 
-    // The topmost active, interactable button under a point of the active scene, or null.
+    // The topmost active button under a point of the active scene, or null when there is none or it is
+    // not interactable (a greyed button still covers the buttons under it).
     static Button* HitTest(glm::vec2 normalisedPoint, glm::vec2 screenSize = kDefaultScreen);
     static Button* Held();
     static void SetHeld(Button* button);

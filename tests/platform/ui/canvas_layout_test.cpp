@@ -187,6 +187,14 @@ TEST_F(CanvasSceneTest, AButtonIsPressedWithinItsLaidOutRectangleOnScreensOfAnyS
     EXPECT_NEAR(a.z, 1, 1e-5);
     EXPECT_NEAR(a.w, 1, 1e-5);
     EXPECT_EQ(Button::HitTest({0.5f, 0.85f}, {540, 960}), cover) << "the later sibling is on top";
+    // A greyed button still covers what lies under it: a tap on an upgrade the player cannot afford
+    // must not fall through to the start screen behind it. Switched off, it covers nothing.
+    cover->interactable = false;
+    EXPECT_EQ(Button::HitTest({0.5f, 0.85f}, {540, 960}), nullptr);
+    full->SetActive(false);
+    EXPECT_EQ(Button::HitTest({0.5f, 0.85f}, {540, 960}), button);
+    full->SetActive(true);
+    cover->interactable = true;
 
     // Outside any canvas and without a rectangle, the written area still holds.
     GameObject* loose = engine.activeScene().CreateObject("Loose");
