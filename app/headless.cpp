@@ -4,11 +4,15 @@
 
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "app/input_script.h"
+#include "app/replay.h"
 #include "app/session.h"
+#include "app/soak.h"
 #include "game/flow/data_strings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_recorder.h"
@@ -44,10 +48,11 @@ void Expand(const ScriptCommand& c, double frameLength, std::vector<TimedEvent>&
         out.push_back({c.time + input.frame * frameLength, input.event});
 }
 
-int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl,
-               platform::WavRecorder* audioOut);
+int RunSession(const Options& options, const std::vector<ScriptCommand>& script, const Replay* replay,
+               platform::HeadlessGlContext* gl, platform::WavRecorder* audioOut);
 
-// Why a button cannot be pressed as a finger would press it, or empty when it can.
+}  // namespace
+
 std::string WhyNotPressable(const platform::Button& button) {
     if (!button.isActiveAndEnabled()) return "it is switched off";
     if (!button.interactable) return "it is not interactable";
@@ -58,28 +63,46 @@ std::string WhyNotPressable(const platform::Button& button) {
     return "";
 }
 
-// `button <name>`: presses the button on the object of that name when it is on screen and interactable;
-// otherwise the trace tells why (`button-refused`), and so does stderr.
-void PressScripted(const ScriptCommand& c) {
+bool PressButtonNamed(const std::string& name, int line) {
     std::string why = "there is no button on an object of that name";
     for (platform::Button* button :
          platform::Engine::Current().activeScene().FindObjectsOfType<platform::Button>(true)) {
-        if (button->gameObject()->name != c.argument) continue;
+        if (button->gameObject()->name != name) continue;
         std::string reason = WhyNotPressable(*button);
         if (reason.empty()) {
             button->Press();
-            return;
+            return true;
         }
         why = reason;
     }
-    std::cerr << fmt::format("flipcrowd: input script line {}: the button '{}' was not pressed: {}\n", c.line,
-                             c.argument, why);
-    platform::Trace::Emit("button-refused", {{"object", c.argument}, {"why", why}, {"line", c.line}});
+    std::cerr << fmt::format("flipcrowd: input script line {}: the button '{}' was not pressed: {}\n", line, name, why);
+    platform::Trace::Emit("button-refused", {{"object", name}, {"why", why}, {"line", line}});
+    return false;
 }
+
+namespace {
+
+void PressScripted(const ScriptCommand& c) { PressButtonNamed(c.argument, c.line); }
 
 }  // namespace
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& given) {
+    Options options = given;
+    std::optional<Replay> replay;
+    if (!options.replayPath.empty()) {
+        std::string error;
+        replay = LoadReplay(options.replayPath, error);
+        if (!replay) {
+            std::cerr << "flipcrowd: " << error << "\n";
+            return kUsageError;
+        }
+        if (!ApplyReplay(*replay, options, error)) {
+            std::cerr << "flipcrowd: " << options.replayPath << ": " << error << "\n";
+            return kUsageError;
+        }
+    }
+    // A run written down must be replayable: without a seed of its own it takes one, and says which.
+    if (!options.recordPath.empty() && !options.seed) options.seed = std::random_device{}();
     std::vector<ScriptCommand> script;
     if (!options.inputPath.empty()) {
         std::string error;
@@ -128,15 +151,31 @@ int RunHeadless(const Options& options) {
         kept->push_back(std::move(made));
         gl = kept->back().get();
     }
-    return RunSession(options, script, gl, audioOut.get());
+    return RunSession(options, script, replay ? &*replay : nullptr, gl, audioOut.get());
 }
 
 namespace {
 
-int RunSession(const Options& options, const std::vector<ScriptCommand>& script, platform::HeadlessGlContext* gl,
-               platform::WavRecorder* audioOut) {
+int RunSession(const Options& options, const std::vector<ScriptCommand>& script, const Replay* replay,
+               platform::HeadlessGlContext* gl, platform::WavRecorder* audioOut) {
+    // The file is opened before the run, so a path that cannot be written costs no run.
+    std::ofstream recordFile;
+    if (!options.recordPath.empty()) {
+        recordFile.open(options.recordPath, std::ios::binary | std::ios::trunc);
+        if (!recordFile) {
+            std::cerr << "flipcrowd: cannot write the replay file " << options.recordPath << "\n";
+            return kUsageError;
+        }
+    }
     GameSession session(options, gl ? Drawing::On : Drawing::Off);
+    std::unique_ptr<InvariantChecker> checker;
+    if (replay && replay->checks) {
+        checker = std::make_unique<InvariantChecker>();
+        session.OnTrace([&checker](const nlohmann::ordered_json& line) { checker->OnTrace(line); });
+    }
     if (auto status = session.Start()) return *status;
+    std::optional<Replay> record;
+    if (recordFile.is_open()) record = ReplayOf(options, session.startSettings());
     platform::Engine& engine = session.engine();
     if (audioOut) platform::AudioSystem::Of(engine);  // heard even when the scene has no source
     // Taps and swipes are laid out on the picture's screen, so a picture shows what a finger there would hit.
@@ -163,6 +202,19 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
     platform::backend::VirtualClock clock(1.0 / options.fps);
     platform::Loop loop(engine, clock);
     size_t nextEvent = 0, nextCommand = 0;
+    // Every input goes in through these, so that a recording sees exactly what the run was given.
+    auto push = [&](const platform::InputEvent& event) {
+        platform::Input::Push(event);
+        if (record) record->events.push_back({loop.framesRun() + 1, ReplayEvent::Kind::Input, event, "", 0});
+    };
+    auto press = [&](const ScriptCommand& c) {
+        PressScripted(c);
+        if (record) record->events.push_back({loop.framesRun() + 1, ReplayEvent::Kind::Button, {}, c.argument, c.line});
+    };
+    auto quit = [&] {
+        if (record) record->events.push_back({loop.framesRun() + 1, ReplayEvent::Kind::Quit, {}, "", 0});
+        return false;
+    };
     // Before each frame: the input due by the time it starts goes into it; a quit ends the run there.
     loop.SetBeforeFrame([&] {
         double now = clock.frameStart() + 1e-9;
@@ -170,18 +222,35 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
         if (render && nextPicture < options.pictures.size() &&
             options.pictures[nextPicture].at <= clock.frameStart() + clock.frameSeconds() + 1e-9)
             render->SetOutput(target.framebuffer(), pictureSize);
-        while (nextEvent < events.size() && events[nextEvent].time <= now)
-            platform::Input::Push(events[nextEvent++].event);
-        bool quit = false;
+        if (replay) {
+            const long frame = loop.framesRun() + 1;
+            for (; nextEvent < replay->events.size() && replay->events[nextEvent].frame <= frame; ++nextEvent) {
+                const ReplayEvent& e = replay->events[nextEvent];
+                if (e.kind == ReplayEvent::Kind::Quit) return quit();
+                if (e.kind == ReplayEvent::Kind::Input) push(e.input);
+                if (e.kind == ReplayEvent::Kind::Button) press({0.0, ScriptCommand::Kind::Button, e.object, e.line});
+            }
+            return true;
+        }
+        while (nextEvent < events.size() && events[nextEvent].time <= now) push(events[nextEvent++].event);
+        bool quitting = false;
         while (nextCommand < script.size() && script[nextCommand].time <= now) {
             const ScriptCommand& c = script[nextCommand++];
-            if (c.kind == ScriptCommand::Kind::Quit) quit = true;
-            if (c.kind == ScriptCommand::Kind::Button) PressScripted(c);
+            if (c.kind == ScriptCommand::Kind::Quit) quitting = true;
+            if (c.kind == ScriptCommand::Kind::Button) press(c);
         }
-        return !quit;
+        return quitting ? quit() : true;
     });
+    std::string broken;
     loop.SetAfterFrame([&] {
         session.EndFrame();
+        if (checker && broken.empty()) {
+            broken = checker->AfterFrame();
+            if (!broken.empty()) {
+                std::cerr << fmt::format("flipcrowd: frame {}: {}\n", loop.framesRun(), broken);
+                loop.Stop();
+            }
+        }
         if (!render || !render->hasOutput()) return;
         render->ClearOutput();
         platform::Image image;
@@ -208,6 +277,15 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
         }
     }
     platform::Trace::Emit("end");
+    if (record) {
+        record->frames = loop.framesRun();
+        recordFile << WriteReplay(*record);
+        recordFile.flush();
+        if (!recordFile) {
+            std::cerr << "flipcrowd: could not write the whole replay to " << options.recordPath << "\n";
+            return 1;
+        }
+    }
     for (; nextPicture < options.pictures.size(); ++nextPicture) {
         std::cerr << "flipcrowd: the run ended at " << clock.frameStart() << " s, before the picture at "
                   << options.pictures[nextPicture].at << " s\n";
@@ -225,6 +303,7 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
             return 1;
         }
     }
+    if (!broken.empty()) return 1;
     return pictureFailed ? 1 : 0;
 }
 

@@ -1,12 +1,22 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/options.h"
+#include "platform/ui/button.h"
 
 namespace app {
 
 // Plays the scene with no window on the virtual clock, feeding the --input script, until --seconds of
 // unscaled time have passed or the script says quit. Returns the process exit status.
 int RunHeadless(const Options& options);
+
+// Why a button cannot be pressed as a finger would press it, or empty when it can.
+std::string WhyNotPressable(const platform::Button& button);
+// A script's `button` line: presses the button on the object of that name when it is on screen and
+// interactable; otherwise the trace tells why (`button-refused`, naming the script line), and so does stderr.
+bool PressButtonNamed(const std::string& name, int line);
 
 // The plain-words account of a run, built from its trace lines.
 std::string Narrate(const std::vector<std::string>& traceLines);

@@ -14,14 +14,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"Flipcrowd: a runner game. Without --headless it opens a window."};
     // ./play passes its own flags first; a flag given again later wins.
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    std::string platformName;
+    std::string& platformName = o.platformName;
     uint32_t seed = 0;
     cli.add_flag("--headless", o.headless, "Run without a window, driven by --input");
     cli.add_option("--data-dir", o.dataDir, "Folder of settings.json and analytics.jsonl");
     cli.add_option("--input", o.inputPath, "Scripted input (headless)")->check(CLI::ExistingFile);
     cli.add_option("--trace", o.tracePath, "Write a JSON-lines trace of the run here");
-    cli.add_option("--seconds", o.seconds, "Unscaled seconds to run (headless)")->check(CLI::Range(0.0, 24.0 * 3600.0));
-    cli.add_option("--fps", o.fps, "Virtual frames per second (headless)")->check(CLI::Range(1, 1000));
+    auto* secondsOption = cli.add_option("--seconds", o.seconds, "Unscaled seconds to run (headless)")
+                              ->check(CLI::Range(0.0, 24.0 * 3600.0));
+    auto* fpsOption =
+        cli.add_option("--fps", o.fps, "Virtual frames per second (headless)")->check(CLI::Range(1, 1000));
     auto* seedOption = cli.add_option("--seed", seed, "Seed of the random numbers");
     std::string size;
     cli.add_option("--screenshot", o.screenshotPath, "Save a PNG picture of the screen at the --at times");
@@ -30,12 +32,22 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         "Unscaled seconds of the run at which --screenshot is taken: S or S,S,... (default: the end of the run)");
     auto* sizeOption = cli.add_option("--size", size, "Picture size WxH (default 540x960)");
     cli.add_option("--audio-out", o.audioOutPath, "Write what would be heard to this WAV file (headless)");
-    cli.add_option(
+    auto* sceneOption = cli.add_option(
         "--scene", o.scene,
         "Scene to start with (default: the loading screen, which loads Game; Game where the content has none)");
-    cli.add_option("--content", o.contentDir, "Content folder (scenes, prefabs)")->check(CLI::ExistingDirectory);
+    auto* contentOption =
+        cli.add_option("--content", o.contentDir, "Content folder (scenes, prefabs)")->check(CLI::ExistingDirectory);
     cli.add_flag("--narrate", o.narrate, "Tell what happened in plain words at the end (headless)");
-    cli.add_option("--platform", platformName, "Pretend to run on: linux, windows, osx, android, ios, web, editor");
+    auto* platformOption =
+        cli.add_option("--platform", platformName, "Pretend to run on: linux, windows, osx, android, ios, web, editor");
+    auto* recordOption = cli.add_option(
+        "--record", o.recordPath,
+        "Write the run down as a replay (headless): its seed (one is picked when --seed is not given), the stored "
+        "settings it started from and every input by frame");
+    auto* replayOption = cli.add_option("--replay", o.replayPath,
+                                        "Play a replay file headless, from its settings and seed, to the same trace "
+                                        "(the data folder is neither read nor written)");
+    auto* inputOption = cli.get_option("--input");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -47,6 +59,30 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         return kUsageError;
     }
     if (*seedOption) o.seed = seed;
+    o.secondsGiven = static_cast<bool>(*secondsOption);
+    if (*replayOption) {
+        // The file holds what the run was made of; a flag that changed it would make another run.
+        const std::pair<CLI::Option*, const char*> clashes[] = {
+            {inputOption, "--input: the replay holds the input"},
+            {recordOption, "--record: a replay is already written down"},
+            {seedOption, "--seed: the replay holds the seed"},
+            {fpsOption, "--fps: the replay holds the frame rate"},
+            {sceneOption, "--scene: the replay holds the first scene"},
+            {contentOption, "--content: the replay holds the content folder"},
+            {platformOption, "--platform: the replay holds the platform"},
+            {sizeOption, "--size: the replay holds the screen size"}};
+        for (auto& [option, why] : clashes) {
+            if (*option) {
+                std::cerr << "flipcrowd: --replay cannot go with " << why << "\n";
+                return kUsageError;
+            }
+        }
+        o.headless = true;
+    }
+    if (*recordOption && !o.headless) {
+        std::cerr << "flipcrowd: --record writes down headless runs; add --headless\n";
+        return kUsageError;
+    }
     // A range check lets NaN through (every comparison with it is false), and a run of "nan" seconds
     // would end at once as a success.
     if (!std::isfinite(o.seconds)) {

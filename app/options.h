@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct Options {
     std::vector<PictureRequest> pictures;  // from the two above, in time order
     int pictureWidth = 540, pictureHeight = 960;
     double seconds = 10.0;  // headless: unscaled seconds to run
+    bool secondsGiven = false;
     int fps = 60;
     std::optional<uint32_t> seed;
     // Empty: the loading screen ("Loading", which loads "Game"), or "Game" itself where the content
@@ -35,6 +37,12 @@ struct Options {
     std::string contentDir;  // empty: the content folder the build knows
     bool narrate = false;
     std::optional<platform::RuntimePlatform> platform;
+    std::string platformName;  // as given
+    std::string recordPath;    // headless: write the run down as a replay here
+    std::string replayPath;    // headless: play this replay instead of an input script
+    // Set: the run starts from these stored settings, kept in memory; the data folder is not touched
+    // (replays and soak runs, which must not depend on, or change, what a folder holds).
+    std::optional<std::map<std::string, int>> startSettings;
 };
 
 // Exit status for content, script and flag errors, so scripts can tell them from a crash.

@@ -50,8 +50,9 @@ void GameSession::EndFrame() { platform::Settings::FlushIfDirty(); }
 
 std::optional<int> GameSession::Start() {
     std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    const bool inMemory = options_.startSettings.has_value();
     std::error_code ec;
-    fs::create_directories(dataDir, ec);
+    if (!inMemory) fs::create_directories(dataDir, ec);
     if (ec) {
         std::cerr << "flipcrowd: cannot create the data folder " << dataDir << ": " << ec.message() << "\n";
         return kUsageError;
@@ -77,7 +78,13 @@ std::optional<int> GameSession::Start() {
         platform::Trace::Emit("log", {{"level", platform::LogLevelName(level)}, {"msg", std::string(message)}});
     });
 
-    settings_ = std::make_unique<platform::SettingsStore>(fs::path(dataDir) / "settings.json");
+    if (inMemory) {
+        settings_ = std::make_unique<platform::SettingsStore>();
+        for (const auto& [key, value] : *options_.startSettings) settings_->SetInt(key, value);
+    } else {
+        settings_ = std::make_unique<platform::SettingsStore>(fs::path(dataDir) / "settings.json");
+    }
+    startSettings_ = settings_->Values();
     platform::Settings::Install(settings_.get());
     settingsListener_ = settings_->AddWriteListener([](std::string_view key, int value) {
         if (key.empty())
@@ -85,7 +92,7 @@ std::optional<int> GameSession::Start() {
         else
             platform::Trace::Emit("setting", {{"key", std::string(key)}, {"value", value}});
     });
-    platform::Analytics::Open(fs::path(dataDir) / "analytics.jsonl");
+    platform::Analytics::Open(inMemory ? fs::path() : fs::path(dataDir) / "analytics.jsonl");
     analyticsListener_ = platform::Analytics::AddListener([](const nlohmann::json& event) {
         nlohmann::json fields = event;
         fields.erase("event");

@@ -1,13 +1,15 @@
 // GameSession: everything a run of the game needs around the engine, for the window and the headless
 // runner alike: the data folder with its settings and analytics files, the content, the trace, and the
-// first scene, and (when the run draws) the drawing systems. It keeps the settings store alive across scene reloads and
-// flushes it at every scene change and at the end. Teardown runs in dependency order: the engine (and with it the
-// scene: OnDisable, OnDestroy) goes first, while settings, analytics and the trace still listen, so whatever the last
-// frame's objects store on their way out is written; the services close after it.
+// first scene, and (when the run draws) the drawing systems. Given start settings (a replay, a soak run), the
+// store lives in memory and nothing in the data folder is read or written. It keeps the settings store alive across
+// scene reloads and flushes it at every scene change and at the end. Teardown runs in dependency order: the engine (and
+// with it the scene: OnDisable, OnDestroy) goes first, while settings, analytics and the trace still listen, so
+// whatever the last frame's objects store on their way out is written; the services close after it.
 #pragma once
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,8 @@ public:
     // is incomplete must not end as a success.
     bool traceWritten() const { return !trace_.is_open() || trace_.good(); }
     const std::string& tracePath() const { return options_.tracePath; }
+    // The stored settings as the run found them, before its first scene loaded.
+    const std::map<std::string, int, std::less<>>& startSettings() const { return startSettings_; }
     // Set when the scene the loading screen was loading could not be loaded: the run cannot reach its
     // game, and ends with this message and a usage-error status.
     const std::string& stuckOnLoading() const { return stuckOnLoading_; }
@@ -63,6 +67,7 @@ private:
     int hapticsListener_ = 0;
     int linkListener_ = 0;
     std::string stuckOnLoading_;
+    std::map<std::string, int, std::less<>> startSettings_;
 };
 
 }  // namespace app

@@ -1,0 +1,322 @@
+#include "app/replay.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/services/app.h"
+
+namespace app {
+
+namespace {
+
+using nlohmann::ordered_json;
+using platform::InputEvent;
+using platform::Key;
+
+constexpr const char* kFormat = "flipcrowd-replay";
+
+constexpr std::pair<Key, const char*> kKeys[] = {{Key::Up, "up"},       {Key::Down, "down"},     {Key::Left, "left"},
+                                                 {Key::Right, "right"}, {Key::Escape, "escape"}, {Key::Space, "space"}};
+
+const char* KeyName(Key key) {
+    for (auto& [k, name] : kKeys)
+        if (k == key) return name;
+    return "up";
+}
+
+ordered_json EventLine(const ReplayEvent& e) {
+    ordered_json line;
+    line["frame"] = e.frame;
+    switch (e.kind) {
+        case ReplayEvent::Kind::Quit:
+            line["ev"] = "quit";
+            break;
+        case ReplayEvent::Kind::Button:
+            line["ev"] = "button";
+            line["object"] = e.object;
+            line["line"] = e.line;
+            break;
+        case ReplayEvent::Kind::Input:
+            switch (e.input.kind) {
+                case InputEvent::Kind::TouchDown:
+                case InputEvent::Kind::TouchMove:
+                case InputEvent::Kind::TouchUp:
+                    line["ev"] = e.input.kind == InputEvent::Kind::TouchDown   ? "down"
+                                 : e.input.kind == InputEvent::Kind::TouchMove ? "move"
+                                                                               : "up";
+                    // As doubles: every float is one, and the shortest text of a double reads back to it.
+                    line["x"] = static_cast<double>(e.input.position.x);
+                    line["y"] = static_cast<double>(e.input.position.y);
+                    break;
+                case InputEvent::Kind::KeyDown:
+                case InputEvent::Kind::KeyUp:
+                    line["ev"] = e.input.kind == InputEvent::Kind::KeyDown ? "key-down" : "key-up";
+                    line["key"] = KeyName(e.input.key);
+                    break;
+            }
+            break;
+    }
+    return line;
+}
+
+// Reads the fields of one line; each getter records the first fault it finds.
+class Fields {
+public:
+    explicit Fields(const ordered_json& line) : line_(line) {}
+    const std::string& error() const { return error_; }
+
+    long Whole(const char* key, long min, long max) {
+        const ordered_json* v = Find(key);
+        if (!v) return min;
+        if (!v->is_number_integer() || v->get<long long>() < min || v->get<long long>() > max) {
+            Fail(fmt::format("'{}' must be a whole number from {} to {}", key, min, max));
+            return min;
+        }
+        return static_cast<long>(v->get<long long>());
+    }
+    double Number(const char* key) {
+        const ordered_json* v = Find(key);
+        if (!v) return 0.0;
+        if (!v->is_number() || !std::isfinite(v->get<double>())) {
+            Fail(fmt::format("'{}' must be a number", key));
+            return 0.0;
+        }
+        return v->get<double>();
+    }
+    std::string Text(const char* key, bool optional = false) {
+        const ordered_json* v = Find(key, optional);
+        if (!v) return "";
+        if (!v->is_string()) {
+            Fail(fmt::format("'{}' must be a text", key));
+            return "";
+        }
+        return v->get<std::string>();
+    }
+    const ordered_json* Find(const char* key, bool optional = false) {
+        auto it = line_.find(key);
+        if (it == line_.end()) {
+            if (!optional) Fail(fmt::format("'{}' is missing", key));
+            return nullptr;
+        }
+        return &*it;
+    }
+    void Fail(const std::string& what) {
+        if (error_.empty()) error_ = what;
+    }
+
+private:
+    const ordered_json& line_;
+    std::string error_;
+};
+
+}  // namespace
+
+std::string WriteReplay(const Replay& r) {
+    ordered_json header;
+    header["format"] = kFormat;
+    header["version"] = Replay::kVersion;
+    header["seed"] = r.seed;
+    header["fps"] = r.fps;
+    header["seconds"] = r.seconds;
+    header["screen"] = {r.width, r.height};
+    header["scene"] = r.scene;
+    header["content"] = r.content;
+    header["platform"] = r.platform;
+    header["settings"] = ordered_json::object();
+    for (auto& [key, value] : r.settings) header["settings"][key] = value;
+    if (r.checks) header["checks"] = true;
+    // Object names and settings keys are outside text: bad bytes are replaced rather than thrown on.
+    auto dump = [](const ordered_json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
+    std::string out = dump(header) + "\n";
+    for (const ReplayEvent& e : r.events) out += dump(EventLine(e)) + "\n";
+    out += dump(ordered_json{{"ev", "end"}, {"frames", r.frames}}) + "\n";
+    return out;
+}
+
+bool SaveReplay(const std::string& path, const Replay& replay, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << WriteReplay(replay);
+    out.flush();
+    if (!out) {
+        error = fmt::format("{}: cannot write the replay file", path);
+        return false;
+    }
+    return true;
+}
+
+std::optional<Replay> ParseReplay(const std::string& text, const std::string& fileName, std::string& error) {
+    Replay r;
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    bool header = false, ended = false;
+    auto fail = [&](const std::string& what) {
+        error = fmt::format("{}:{}: {}", fileName, number, what);
+        return std::nullopt;
+    };
+    constexpr long kMaxFrame = std::numeric_limits<int>::max();
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (raw.find_first_not_of(" \t") == std::string::npos) continue;
+        if (ended) return fail("nothing may follow the end line");
+        const auto line = ordered_json::parse(raw, nullptr, false);
+        if (line.is_discarded()) return fail("not a JSON line (the file may have been cut short)");
+        if (!line.is_object()) return fail("each line must be a JSON object");
+        Fields f(line);
+        if (!header) {
+            if (f.Text("format") != kFormat)
+                return fail("not a flipcrowd replay (its first line must name the format)");
+            const long version = f.Whole("version", 0, 1000);
+            if (f.error().empty() && version != Replay::kVersion)
+                return fail(fmt::format("replay version {} is not known here (this build reads version {})", version,
+                                        Replay::kVersion));
+            r.seed = static_cast<uint32_t>(f.Whole("seed", 0, std::numeric_limits<uint32_t>::max()));
+            r.fps = static_cast<int>(f.Whole("fps", 1, 1000));
+            r.seconds = f.Number("seconds");
+            if (f.error().empty() && (r.seconds < 0 || r.seconds > 24.0 * 3600.0))
+                f.Fail("'seconds' must be from 0 to 86400");
+            if (const ordered_json* screen = f.Find("screen")) {
+                if (!screen->is_array() || screen->size() != 2 || !(*screen)[0].is_number_integer() ||
+                    !(*screen)[1].is_number_integer() || (*screen)[0].get<long long>() < 1 ||
+                    (*screen)[1].get<long long>() < 1 || (*screen)[0].get<long long>() > 8192 ||
+                    (*screen)[1].get<long long>() > 8192) {
+                    f.Fail("'screen' must be [width, height] in pixels, each 1 to 8192");
+                } else {
+                    r.width = (*screen)[0].get<int>();
+                    r.height = (*screen)[1].get<int>();
+                }
+            }
+            r.scene = f.Text("scene");
+            r.content = f.Text("content");
+            r.platform = f.Text("platform");
+            if (const ordered_json* settings = f.Find("settings")) {
+                if (!settings->is_object()) f.Fail("'settings' must be an object of whole numbers");
+                for (auto it = settings->begin(); settings->is_object() && it != settings->end(); ++it) {
+                    const auto& v = it.value();
+                    if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
+                        v.get<long long>() > std::numeric_limits<int>::max()) {
+                        f.Fail(fmt::format("the setting '{}' must be a 32-bit whole number", it.key()));
+                        break;
+                    }
+                    r.settings[it.key()] = v.get<int>();
+                }
+            }
+            if (const ordered_json* checks = f.Find("checks", true)) {
+                if (!checks->is_boolean())
+                    f.Fail("'checks' must be true or false");
+                else
+                    r.checks = checks->get<bool>();
+            }
+            if (!f.error().empty()) return fail(f.error());
+            header = true;
+            continue;
+        }
+        const std::string ev = f.Text("ev");
+        if (!f.error().empty()) return fail(f.error());
+        if (ev == "end") {
+            r.frames = f.Whole("frames", 0, kMaxFrame);
+            if (!f.error().empty()) return fail(f.error());
+            if (!r.events.empty() && r.events.back().frame > r.frames + 1)
+                return fail(fmt::format("the run ended after {} frames, before its last event", r.frames));
+            ended = true;
+            continue;
+        }
+        ReplayEvent e;
+        e.frame = f.Whole("frame", 1, kMaxFrame);
+        if (ev == "down" || ev == "move" || ev == "up") {
+            e.input.kind = ev == "down"   ? InputEvent::Kind::TouchDown
+                           : ev == "move" ? InputEvent::Kind::TouchMove
+                                          : InputEvent::Kind::TouchUp;
+            e.input.position = {static_cast<float>(f.Number("x")), static_cast<float>(f.Number("y"))};
+        } else if (ev == "key-down" || ev == "key-up") {
+            e.input.kind = ev == "key-down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            const std::string key = f.Text("key");
+            bool known = false;
+            for (auto& [k, name] : kKeys)
+                if (key == name) {
+                    e.input.key = k;
+                    known = true;
+                }
+            if (f.error().empty() && !known)
+                f.Fail(fmt::format("unknown key '{}' (expected up, down, left, right, escape or space)", key));
+        } else if (ev == "button") {
+            e.kind = ReplayEvent::Kind::Button;
+            e.object = f.Text("object");
+            e.line = static_cast<int>(f.Whole("line", 0, std::numeric_limits<int>::max()));
+            if (f.error().empty() && e.object.empty()) f.Fail("'object' must name the button's object");
+        } else if (ev == "quit") {
+            e.kind = ReplayEvent::Kind::Quit;
+        } else {
+            return fail(
+                fmt::format("unknown event '{}' (expected down, move, up, key-down, key-up, button, quit or end)", ev));
+        }
+        if (!f.error().empty()) return fail(f.error());
+        if (!r.events.empty() && e.frame < r.events.back().frame)
+            return fail(fmt::format("frame {} comes after frame {}: events must be in frame order", e.frame,
+                                    r.events.back().frame));
+        r.events.push_back(std::move(e));
+    }
+    if (!header) {
+        number = std::max(number, 1);
+        return fail("empty: a replay starts with its header line");
+    }
+    if (!ended) {
+        ++number;
+        return fail("the end line is missing: the file was cut short, or the recorded run did not finish");
+    }
+    return r;
+}
+
+std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = fmt::format("{}: cannot read the replay file", path);
+        return std::nullopt;
+    }
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    return ParseReplay(buffer.str(), path, error);
+}
+
+Replay ReplayOf(const Options& options, const std::map<std::string, int, std::less<>>& settings) {
+    Replay r;
+    r.seed = options.seed.value_or(0);
+    r.fps = options.fps;
+    r.seconds = options.seconds;
+    r.width = options.pictureWidth;
+    r.height = options.pictureHeight;
+    r.scene = options.scene;
+    r.content = options.contentDir;
+    r.platform = options.platformName;
+    r.settings.insert(settings.begin(), settings.end());
+    return r;
+}
+
+bool ApplyReplay(const Replay& replay, Options& options, std::string& error) {
+    options.seed = replay.seed;
+    options.fps = replay.fps;
+    if (!options.secondsGiven) options.seconds = replay.frames / static_cast<double>(replay.fps);
+    options.pictureWidth = replay.width;
+    options.pictureHeight = replay.height;
+    options.scene = replay.scene;
+    options.contentDir = replay.content;
+    options.platform.reset();
+    if (!replay.platform.empty()) {
+        options.platform = platform::Application::ParsePlatform(replay.platform);
+        if (!options.platform) {
+            error = "unknown platform '" + replay.platform + "'";
+            return false;
+        }
+    }
+    options.platformName = replay.platform;
+    options.startSettings.emplace(replay.settings.begin(), replay.settings.end());
+    return true;
+}
+
+}  // namespace app
