@@ -108,12 +108,16 @@ std::string InvariantChecker::CheckBalance() {
     return "";
 }
 
-std::string InvariantChecker::CheckTrails(platform::Scene& scene) {
+std::string InvariantChecker::CheckTrail(const game::MarkerManager& trail) {
     constexpr int kMostMarks = game::MarkerTrail::kCutAt - 1;
+    if (trail.markerList.size() > kMostMarks)
+        return fmt::format("trail: {} holds {} marks (at most {})", trail.name(), trail.markerList.size(), kMostMarks);
+    return "";
+}
+
+std::string InvariantChecker::CheckTrails(platform::Scene& scene) {
     for (const game::MarkerManager* trail : scene.FindObjectsOfType<game::MarkerManager>(true))
-        if (trail->markerList.size() > kMostMarks)
-            return fmt::format("trail: {} holds {} marks (at most {})", trail->name(), trail->markerList.size(),
-                               kMostMarks);
+        if (std::string fault = CheckTrail(*trail); !fault.empty()) return fault;
     return "";
 }
 
@@ -124,7 +128,15 @@ std::string InvariantChecker::AfterFrame() {
         Fail(CheckCountLabel(*player));
     }
     Fail(CheckBalance());
-    if (platform::Engine* engine = platform::Engine::CurrentOrNull()) Fail(CheckTrails(engine->activeScene()));
+    // The crowd's trails every frame; the whole scene's (waiting allies, fallen members) every half second,
+    // since a search of the scene costs more than the frame itself. A trail grows a mark a step at most,
+    // so one past its cap stays past it until the sweep sees it.
+    if (const game::PlayerController* player = game::PlayerController::Instance.Get())
+        for (const auto& member : player->allyChars)
+            if (const game::AllyCharController* m = member.Get())
+                if (const game::MarkerManager* trail = m->GetComponent<game::MarkerManager>()) Fail(CheckTrail(*trail));
+    if (++frames_ % kSweepFrames == 0)
+        if (platform::Engine* engine = platform::Engine::CurrentOrNull()) Fail(CheckTrails(engine->activeScene()));
     // The state field itself, for a move made past the session's own setter (or set by the scene file).
     if (const game::GameController* session = game::GameController::Instance.Get(); session && session->state != state_)
         Fail(fmt::format("session state: the session holds {} but its last move was to {}",

@@ -18,7 +18,8 @@ class Scene;
 }
 namespace game {
 class PlayerController;
-}
+class MarkerManager;
+}  // namespace game
 
 namespace app {
 
@@ -35,6 +36,7 @@ public:
     static std::string CheckRoster(const game::PlayerController& player);
     static std::string CheckCountLabel(const game::PlayerController& player);
     static std::string CheckBalance();
+    static std::string CheckTrail(const game::MarkerManager& trail);
     static std::string CheckTrails(platform::Scene& scene);
     // The moves of the session state one scene allows.
     static bool Allowed(game::GameState from, game::GameState to);
@@ -43,8 +45,10 @@ private:
     void Fail(const std::string& what) {
         if (fault_.empty()) fault_ = what;
     }
+    static constexpr long kSweepFrames = 30;
     std::string fault_;
     game::GameState state_ = game::GameState::Idle;
+    long frames_ = 0;
 };
 
 // `flipcrowd soak ...`: returns the exit status (0 all runs clean, 1 a broken invariant, 2 bad flags).
