@@ -104,8 +104,8 @@ TEST_F(ReplayRun, FlagsThatWouldMakeAnotherRunAreUsageErrors) {
                             " --seconds 1",
                         dir),
               0);
-    for (const std::string extra : {"--input " + Path("in"), "--record " + Path("rec2"), std::string("--seed 3"),
-                                    std::string("--fps 30"), std::string("--scene Game")}) {
+    for (const std::string& extra : {"--input " + Path("in"), "--record " + Path("rec2"), std::string("--seed 3"),
+                                     std::string("--fps 30"), std::string("--scene Game")}) {
         SCOPED_TRACE(extra);
         EXPECT_EQ(Flipcrowd("--replay " + Path("rec") + " " + extra, dir), 2);
         EXPECT_NE(Read(dir / "out").find("--replay cannot go with"), std::string::npos) << Read(dir / "out");
