@@ -9,13 +9,15 @@
 // by one second before the kill are the ones that ended too long ago to count (unless a later frame
 // ended with the same values).
 //
-// FLIPCROWD_KILLS sets the number of kills (16 by default), FLIPCROWD_KILL_SEED the random moments.
+// FLIPCROWD_KILLS sets the number of kills (by default 16, fewer where a run is slow), FLIPCROWD_KILL_SEED
+// the draw of the moments, FLIPCROWD_BIN another build of the game to play.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 using State = std::map<std::string, int>;
 
 const State kStartSettings = {{"Tutorial", 1}, {"Money", 100000}};
+constexpr int kRounds = 3;  // of the kill script; a whole run then lasts about 800 s of game time
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -117,10 +120,13 @@ public:
                 }
                 lastFrame_ = line.value("frame", lastFrame_);
                 lines_.push_back(std::move(line));
+                readAt_.push_back(Clock::now());
             }
         }
     }
     const std::vector<json>& lines() const { return lines_; }
+    // When each line was read: a tenth of a millisecond or so after it was written.
+    const std::vector<Clock::time_point>& readAt() const { return readAt_; }
     long lastFrame() const { return lastFrame_; }
     int brokenLines() const { return brokenLines_; }
 
@@ -129,6 +135,7 @@ private:
     int fd_ = -1;
     std::string pending_;
     std::vector<json> lines_;
+    std::vector<Clock::time_point> readAt_;
     long lastFrame_ = -1;
     int brokenLines_ = 0;
 };
@@ -190,30 +197,31 @@ std::string Show(const State& state) {
     return j.dump();
 }
 
-// Where in the run the kill landed, from the trace up to it. Purchases and level changes last a few
-// frames: a kill within kNear frames of one counts for it.
-std::string PhaseAt(const std::vector<json>& lines) {
-    constexpr long kNear = 30;
-    long last = -1, purchase = -100, change = -100;
-    std::string phase = "loading";
-    bool inGame = false;
-    for (const json& line : lines) {
+// Where in the run the kill landed, from the trace up to it. Purchases and level changes last a frame or
+// a few, and the start screen writes no lines while it waits: a kill within a millisecond (some tens of
+// frames) of a purchase or of a press of continue or retry counts for it.
+std::string PhaseAt(const TraceTail& tail, Clock::time_point killedAt) {
+    const auto near = killedAt - std::chrono::milliseconds(1);
+    bool purchase = false, change = false, inGame = false;
+    std::string phase;
+    for (size_t i = 0; i < tail.lines().size(); ++i) {
+        const json& line = tail.lines()[i];
         const std::string ev = line.value("ev", "");
-        last = line.value("frame", last);
+        const std::string object = line.value("object", "");
+        const bool recent = tail.readAt()[i] >= near;
         if (ev == "scene" && line.value("name", "") == "Game") {
             inGame = true;
             phase = "start screen";
         }
-        if (ev == "purchase") purchase = last;
-        if (ev == "button" && (line.value("object", "") == "ContinueButton" || line.value("object", "") == "RetryButton"))
-            change = last;
+        if (ev == "purchase") purchase = recent;
+        if (ev == "button" && (object == "ContinueButton" || object == "RetryButton")) change = recent;
         if (ev == "state" && line.value("state", "") == "Gameplay") phase = "playing";
         if (ev == "screen") phase = "end screen";
         if (ev == "end") phase = "closing";
     }
     if (!inGame) return "loading";
-    if (last - change <= kNear) return "level change";
-    if (last - purchase <= kNear) return "purchases";
+    if (change) return "level change";
+    if (purchase) return "purchases";
     return phase;
 }
 
@@ -237,7 +245,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         script = dir / "run.input";
-        std::ofstream(script) << KillScript(4);
+        std::ofstream(script) << KillScript(kRounds);
     }
     void TearDown() override {
         std::error_code ec;
@@ -250,20 +258,27 @@ protected:
         fs::create_directories(dir / "data");
         std::ofstream(dir / "data/settings.json") << json(kStartSettings).dump();
         fs::remove(dir / "trace");
-        return {FLIPCROWD_BINARY, "--headless", "--data-dir", (dir / "data").string(), "--input", script.string(),
-                "--trace", (dir / "trace").string(), "--seconds", "2000"};
+        const char* other = std::getenv("FLIPCROWD_BIN");
+        return {other ? other : FLIPCROWD_BINARY,
+                "--headless",
+                "--data-dir",
+                (dir / "data").string(),
+                "--input",
+                script.string(),
+                "--trace",
+                (dir / "trace").string(),
+                "--seconds",
+                "2000"};
     }
 
     fs::path dir, script;
 };
 
 TEST_F(KillTest, SettingsFileAlwaysHoldsARecentFrameEnd) {
-    const char* countText = std::getenv("FLIPCROWD_KILLS");
-    const int kills = countText ? std::atoi(countText) : 16;
     const char* seedText = std::getenv("FLIPCROWD_KILL_SEED");
-    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const unsigned seed =
+        seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
     std::mt19937 rng(seed);
-    std::cout << "kills: " << kills << ", seed " << seed << " (FLIPCROWD_KILL_SEED repeats the moments' draw)\n";
 
     // One whole run first: how long it takes here, and that it does what the kills are meant to interrupt.
     std::map<std::string, int> markers;  // event kind -> how many the run has
@@ -285,22 +300,32 @@ TEST_F(KillTest, SettingsFileAlwaysHoldsARecentFrameEnd) {
             if (ev == "button" && line.value("object", "") == "ContinueButton") ++markers["continue"];
             if (ev == "button" && line.value("object", "") == "RetryButton") ++markers["retry"];
         }
-        EXPECT_GE(markers["purchase"], 20);
-        EXPECT_GE(markers["continue"], 10);
-        EXPECT_GE(markers["retry"], 3);
+        // Every press the script makes lands: seven upgrades a round and three at the end, every level won
+        // and the lost one retried.
+        EXPECT_EQ(markers["purchase"], 7 * kRounds + 3);
+        EXPECT_EQ(markers["continue"], 3 * kRounds);
+        EXPECT_EQ(markers["retry"], kRounds);
         std::string why;
         const std::optional<State> saved = ReadSettings(dir / "data/settings.json", why);
         ASSERT_TRUE(saved) << why;
         EXPECT_EQ(Show(*saved), Show(FrameEnds(tail.lines()).back().second)) << "a finished run saves its last state";
-        std::cout << "a whole run takes " << runSeconds << " s: " << markers["purchase"] << " purchases, "
-                  << markers["continue"] << " levels won and continued, " << markers["retry"] << " retries\n";
+        std::cout << "seed " << seed << " (FLIPCROWD_KILL_SEED repeats the draw of the moments); a whole run takes "
+                  << runSeconds << " s: " << markers["purchase"] << " purchases, " << markers["continue"]
+                  << " levels won and continued, " << markers["retry"] << " retries\n";
     }
+
+    // A kill costs about half a run. Without a count asked for, as many as fit in about 20 s, so that a
+    // sanitizer build, whose runs take several times longer, still finishes in reasonable time.
+    const char* countText = std::getenv("FLIPCROWD_KILLS");
+    const int kills = countText ? std::atoi(countText) : std::clamp(static_cast<int>(40.0 / runSeconds), 6, 16);
 
     std::map<std::string, int> phases;
     int unreadable = 0, mixed = 0, stale = 0, behind = 0, finishedFirst = 0, timed = 0;
     std::vector<std::string> faults;
-    std::uniform_real_distribution<double> moment(0.0, runSeconds);
-    std::uniform_real_distribution<double> after(0.0, 0.002);
+    // The runs vary a little in length: kills drawn over the whole run rarely come after its end.
+    std::uniform_real_distribution<double> moment(0.0, 0.9 * runSeconds);
+    // A frame takes tens of microseconds here, so half a millisecond after a line is still its moment.
+    std::uniform_real_distribution<double> after(0.0, 0.0005);
     const std::vector<std::pair<std::string, std::string>> aims = {
         {"purchase", "purchase"}, {"continue", "ContinueButton"}, {"retry", "RetryButton"}, {"screen", "screen"}};
     for (int k = 0; k < kills; ++k) {
@@ -359,7 +384,7 @@ TEST_F(KillTest, SettingsFileAlwaysHoldsARecentFrameEnd) {
         for (auto& [when, frame] : seen)
             if (when <= killedAt - std::chrono::seconds(1)) oldest = frame;
         const auto ends = FrameEnds(tail.lines());
-        const std::string phase = PhaseAt(tail.lines());
+        const std::string phase = PhaseAt(tail, killedAt);
         ++phases[phase];
 
         std::string why;
