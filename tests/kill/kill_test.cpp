@@ -42,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 using State = std::map<std::string, int>;
 
 const State kStartSettings = {{"Tutorial", 1}, {"Money", 100000}};
-constexpr int kRounds = 3;  // of the kill script; a whole run then lasts about 800 s of game time
+constexpr int kRounds = 4;  // of the kill script; a whole run then lasts about 1,000 s of game time
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -317,10 +317,10 @@ TEST_F(KillTest, SettingsFileAlwaysHoldsARecentFrameEnd) {
     // A kill costs about half a run. Without a count asked for, as many as fit in about 20 s, so that a
     // sanitizer build, whose runs take several times longer, still finishes in reasonable time.
     const char* countText = std::getenv("FLIPCROWD_KILLS");
-    const int kills = countText ? std::atoi(countText) : std::clamp(static_cast<int>(40.0 / runSeconds), 6, 16);
+    const int kills = countText ? std::atoi(countText) : std::clamp(static_cast<int>(40.0 / runSeconds), 4, 16);
 
     std::map<std::string, int> phases;
-    int unreadable = 0, mixed = 0, stale = 0, behind = 0, finishedFirst = 0, timed = 0;
+    int unreadable = 0, mixed = 0, stale = 0, behind = 0, finishedFirst = 0, timed = 0, aged = 0;
     std::vector<std::string> faults;
     // The runs vary a little in length: kills drawn over the whole run rarely come after its end.
     std::uniform_real_distribution<double> moment(0.0, 0.9 * runSeconds);
@@ -383,6 +383,7 @@ TEST_F(KillTest, SettingsFileAlwaysHoldsARecentFrameEnd) {
         long oldest = -1;
         for (auto& [when, frame] : seen)
             if (when <= killedAt - std::chrono::seconds(1)) oldest = frame;
+        if (oldest >= 0) ++aged;
         const auto ends = FrameEnds(tail.lines());
         const std::string phase = PhaseAt(tail, killedAt);
         ++phases[phase];
@@ -422,7 +423,8 @@ TEST_F(KillTest, SettingsFileAlwaysHoldsARecentFrameEnd) {
     }
 
     std::cout << kills << " kills (" << timed << " at a random moment, " << kills - timed << " aimed): " << unreadable
-              << " unreadable, " << mixed << " mixed, " << stale << " stale; " << behind
+              << " unreadable, " << mixed << " mixed, " << stale << " stale; " << aged
+              << " came over a second into their run, where the age limit bites; " << behind
               << " files held an earlier frame of the last second; " << finishedFirst
               << " runs ended before their kill\nwhere the kills landed:";
     for (auto& [phase, count] : phases) std::cout << " " << phase << " " << count << ";";
