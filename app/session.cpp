@@ -46,7 +46,13 @@ GameSession::~GameSession() {
     if (analyticsListener_) platform::Analytics::RemoveListener(analyticsListener_);
 }
 
-void GameSession::EndFrame() { platform::Settings::FlushIfDirty(); }
+void GameSession::EndFrame() {
+    platform::Settings::EndFrame();
+    if (flushAtFrameEnd_) {
+        flushAtFrameEnd_ = false;
+        platform::Settings::Flush();
+    }
+}
 
 std::optional<int> GameSession::Start() {
     std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
@@ -82,7 +88,9 @@ std::optional<int> GameSession::Start() {
         settings_ = std::make_unique<platform::SettingsStore>();
         for (const auto& [key, value] : *options_.startSettings) settings_->SetInt(key, value);
     } else {
-        settings_ = std::make_unique<platform::SettingsStore>(fs::path(dataDir) / "settings.json");
+        // Only frame ends reach the file, so a kill never leaves a purchase's price paid without its level.
+        settings_ = std::make_unique<platform::SettingsStore>(fs::path(dataDir) / "settings.json",
+                                                              platform::WriteMode::FrameEnds);
     }
     startSettings_ = settings_->Values();
     platform::Settings::Install(settings_.get());
@@ -125,10 +133,11 @@ std::optional<int> GameSession::Start() {
     engine_->SetSceneSource(source);
     platform::Materials::SetContentRoot(source->root());
     platform::Clips::SetContentRoot(source->root());
-    listenerIds_.push_back(engine_->AddSceneLoadedListener([](platform::Scene& scene) {
+    listenerIds_.push_back(engine_->AddSceneLoadedListener([this](platform::Scene& scene) {
         platform::Trace::Emit("scene", {{"name", scene.name()}});
-        // Whatever the last scene stored is on disk before the next one runs.
-        platform::Settings::Flush();
+        // Whatever the last scene stored is on disk before the next one runs: written as this frame ends,
+        // since the rest of the frame may still store something (a flush here could write half of it).
+        flushAtFrameEnd_ = true;
     }));
 
     listenerIds_.push_back(engine_->AddSceneFailedListener([this](const std::string&, const std::string& error) {

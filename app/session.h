@@ -2,9 +2,10 @@
 // runner alike: the data folder with its settings and analytics files, the content, the trace, and the
 // first scene, and (when the run draws) the drawing systems. Given start settings (a replay, a soak run), the
 // store lives in memory and nothing in the data folder is read or written. It keeps the settings store alive across
-// scene reloads and flushes it at every scene change and at the end. Teardown runs in dependency order: the engine (and
-// with it the scene: OnDisable, OnDestroy) goes first, while settings, analytics and the trace still listen, so
-// whatever the last frame's objects store on their way out is written; the services close after it.
+// scene reloads and flushes it at the end of every frame that changed scene, and at the end. Teardown runs in
+// dependency order: the engine (and with it the scene: OnDisable, OnDestroy) goes first, while settings, analytics
+// and the trace still listen, so whatever the last frame's objects store on their way out is written; the services
+// close after it.
 #pragma once
 
 #include <fstream>
@@ -34,8 +35,8 @@ public:
     std::optional<int> Start();
 
     platform::Engine& engine() { return *engine_; }
-    // The loop calls this after each engine frame: settings stored during the frame reach the file here,
-    // in one write, where the store has no writer thread (the web build).
+    // The loop calls this after each engine frame: the settings as the frame left them are what the store
+    // may write (by its writer thread; in one write here where it has none, the web build).
     void EndFrame();
     // Every trace line of the run, also when no --trace file was asked for (the narrator reads them).
     const std::vector<std::string>& traceLines() const { return lines_; }
@@ -68,6 +69,7 @@ private:
     int linkListener_ = 0;
     std::string stuckOnLoading_;
     std::map<std::string, int, std::less<>> startSettings_;
+    bool flushAtFrameEnd_ = false;  // a scene loaded during the frame
 };
 
 }  // namespace app

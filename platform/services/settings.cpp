@@ -188,8 +188,11 @@ SettingsStore::SettingsStore(fs::path file_, WriteMode mode_) : file(std::move(f
     if constexpr (!kHasThreads) mode = WriteMode::Synchronous;  // the web build runs without threads
     bool dirty = Load();
     if (dirty) version = 1;
+    // What was loaded (and kept from a damaged file) is the state before any frame.
+    published = values;
+    publishedVersion = version;
     if (file.empty()) return;
-    if (mode == WriteMode::Background) {
+    if (mode != WriteMode::Synchronous) {
         try {
             writer = std::thread([this] { WriterLoop(); });
         } catch (const std::system_error& e) {
@@ -310,9 +313,10 @@ void SettingsStore::DeleteAll() {
 }
 
 void SettingsStore::Changed(bool persist, std::string_view key, int value) {
-    // Without the writer thread the change waits for the frame's FlushIfDirty(): a file write syncs the
-    // disk twice, far too slow to do for every coin on the main thread.
-    if (persist && !file.empty() && writer.joinable()) wake.notify_all();
+    // Without the writer thread the change waits for the frame's EndFrame(): a file write syncs the
+    // disk twice, far too slow to do for every coin on the main thread. In FrameEnds mode the frame may be
+    // half done here, so only EndFrame() wakes the writer.
+    if (persist && !file.empty() && writer.joinable() && mode == WriteMode::Background) wake.notify_all();
     std::vector<std::shared_ptr<WriteListener>> current;
     {
         std::lock_guard lock(listenerMutex);
@@ -329,14 +333,28 @@ void SettingsStore::Flush() {
         return;
     }
     std::unique_lock lock(mutex);
+    if (mode == WriteMode::FrameEnds) {
+        published = values;
+        publishedVersion = version;
+    }
     if (writtenVersion == version) return;
     uint64_t ticket = ++flushRequested;
     wake.notify_all();
     flushed.wait(lock, [&] { return flushServed >= ticket; });
 }
 
-void SettingsStore::FlushIfDirty() {
-    if (file.empty() || writer.joinable()) return;
+void SettingsStore::EndFrame() {
+    if (file.empty() || mode == WriteMode::Background) return;
+    if (writer.joinable()) {
+        {
+            std::lock_guard lock(mutex);
+            if (publishedVersion == version) return;
+            published = values;
+            publishedVersion = version;
+        }
+        wake.notify_all();
+        return;
+    }
     {
         std::lock_guard lock(mutex);
         // A failed write is not retried every frame: only after a further change (or at Flush()).
@@ -356,10 +374,10 @@ void SettingsStore::WriteIfDirty() {
     uint64_t snapshotVersion;
     {
         std::lock_guard lock(mutex);
-        handledVersion = version;
-        if (writtenVersion == version) return;
-        snapshot = values;
-        snapshotVersion = version;
+        snapshotVersion = TargetVersion();
+        handledVersion = snapshotVersion;
+        if (writtenVersion == snapshotVersion) return;
+        snapshot = mode == WriteMode::FrameEnds ? published : values;
     }
     WriteSnapshot(snapshot, snapshotVersion);
 }
@@ -395,18 +413,25 @@ bool SettingsStore::WriteSnapshot(const ValueMap& snapshot, uint64_t snapshotVer
 void SettingsStore::WriterLoop() {
     std::unique_lock lock(mutex);
     for (;;) {
-        wake.wait(lock, [&] { return stopping || version != handledVersion || flushRequested != flushServed; });
-        if (version == handledVersion && flushRequested == flushServed) break;  // stopping, nothing left
+        wake.wait(lock, [&] { return stopping || TargetVersion() != handledVersion || flushRequested != flushServed; });
+        if (TargetVersion() == handledVersion && flushRequested == flushServed) break;  // stopping, nothing left
         // Let a burst of changes (a coin counter ticking up) settle into one write.
         if (!stopping && flushRequested == flushServed)
             wake.wait_for(lock, kBackgroundCoalesce, [&] { return stopping || flushRequested != flushServed; });
         uint64_t ticket = flushRequested;
+        std::function<void()> hook = writerWakeHook;
         lock.unlock();
+        if (hook) hook();
         WriteIfDirty();
         lock.lock();
         if (ticket > flushServed) flushServed = ticket;
         flushed.notify_all();
     }
+}
+
+void SettingsStore::OnWriterWake(std::function<void()> hook) {
+    std::lock_guard lock(mutex);
+    writerWakeHook = std::move(hook);
 }
 
 int SettingsStore::AddWriteListener(WriteListener listener) {

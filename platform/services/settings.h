@@ -5,13 +5,18 @@
 //   and a write takes effect in memory at once (the next GetInt on any thread sees it).
 // - Writing the file: WriteMode::Background hands it to the store's writer thread, which wakes on a change,
 //   waits a short moment (kBackgroundCoalesce) so that a burst of changes lands as one write, then writes the
-//   latest values; a value is on disk well within a second of being set. WriteMode::Synchronous (builds
-//   without threads; web builds always use it) never writes inside SetInt/DeleteAll: the app loop calls
-//   FlushIfDirty() after each frame, which writes once if anything changed since the last attempt, so a
-//   frame costs at most one file write however many values it sets. In Background mode FlushIfDirty() does
-//   nothing (the writer keeps its own time).
+//   latest values; a value is on disk well within a second of being set. That suits code without a frame
+//   loop (tools, tests); inside one it may catch a frame half done (a price paid, its level not yet stored).
+//   WriteMode::FrameEnds is for the app loop, which calls EndFrame() after each frame: EndFrame() publishes
+//   the values as the frame left them, and the writer thread (same coalescing, same delay) writes only
+//   published values, so the file always holds the state at the end of some frame.
+//   WriteMode::Synchronous (builds without threads; web builds always use it, and FrameEnds turns into it
+//   there) never writes inside SetInt/DeleteAll: EndFrame() writes once if anything changed since the last
+//   attempt, so a frame costs at most one file write however many values it sets, and again only frame
+//   ends reach the file. In Background mode EndFrame() does nothing (the writer keeps its own time).
 //   Flush() blocks until everything set before the call has been written (or the write has failed and was
-//   logged). The destructor flushes and stops the writer. fileWriteCount() counts completed file writes.
+//   logged), in every mode: called inside a frame, it writes the values as they stand. The destructor
+//   flushes and stops the writer. fileWriteCount() counts completed file writes.
 // - The file is replaced atomically (temp file in the same folder, flushed and synced, renamed over the old
 //   one, folder synced), so a crash or kill at any moment leaves either the old or the new complete file.
 // - A file that is not a JSON object of 32-bit integers is moved aside to "<file>.corrupt-<UTC time>" (never
@@ -43,10 +48,11 @@
 
 namespace platform {
 
-enum class WriteMode { Background, Synchronous };
+enum class WriteMode { Background, FrameEnds, Synchronous };
 
 class SettingsStore {
 public:
+    using ValueMap = std::map<std::string, int, std::less<>>;
     using WriteListener = std::function<void(std::string_view key, int value)>;
 
     // How long the writer waits after a change for more changes before writing.
@@ -63,8 +69,10 @@ public:
     // Erases every key; written to the file like any other change.
     void DeleteAll();
     void Flush();
-    // The once-a-frame write point of Synchronous mode (see above).
-    void FlushIfDirty();
+    // The app loop's once-a-frame point (see above): the values now are the frame's end state.
+    void EndFrame();
+    // Tests: runs on the writer thread each time it has woken to write, just before it takes the values.
+    void OnWriterWake(std::function<void()> hook);
 
     int AddWriteListener(WriteListener listener);
     void RemoveWriteListener(int id);
@@ -75,16 +83,19 @@ public:
     // File writes that completed since the store was made (for tests and diagnostics).
     uint64_t fileWriteCount() const;
     // A copy of every key and value, sorted by key.
-    std::map<std::string, int, std::less<>> Values() const;
+    ValueMap Values() const;
 
 private:
     // Returns true when the loaded values differ from the file (a damaged file was set aside).
     bool Load();
     // Schedules the write (when `persist`) and tells the listeners.
     void Changed(bool persist, std::string_view key, int value);
-    // Writes the current values if they differ from what is on disk. Serialised by writeMutex.
+    // What the file should hold next: the published values in FrameEnds mode, the live ones otherwise.
+    // Called with `mutex` held.
+    uint64_t TargetVersion() const { return mode == WriteMode::FrameEnds ? publishedVersion : version; }
+    // Writes the target values if they differ from what is on disk. Serialised by writeMutex.
     void WriteIfDirty();
-    bool WriteSnapshot(const std::map<std::string, int, std::less<>>& snapshot, uint64_t version);
+    bool WriteSnapshot(const ValueMap& snapshot, uint64_t version);
     void WriterLoop();
 
     const std::filesystem::path file;
@@ -93,14 +104,17 @@ private:
     mutable std::mutex mutex;         // guards everything below except the listener list and writeMutex
     std::condition_variable wake;     // writer: a change, a flush request or stop
     std::condition_variable flushed;  // Flush(): the writer finished a round
-    std::map<std::string, int, std::less<>> values;
-    uint64_t version = 0;         // bumped on every change
+    ValueMap values;
+    uint64_t version = 0;  // bumped on every change
+    ValueMap published;    // FrameEnds: the values at the last EndFrame() or Flush()
+    uint64_t publishedVersion = 0;
     uint64_t handledVersion = 0;  // last version the writer attempted
     uint64_t writtenVersion = 0;  // last version known to be on disk
     uint64_t flushRequested = 0;
     uint64_t flushServed = 0;
     bool stopping = false;
     bool failing = false;  // inside a streak of failed writes (one log per streak)
+    std::function<void()> writerWakeHook;
     uint64_t fileWrites = 0;
 
     std::mutex writeMutex;  // one file write at a time
@@ -119,7 +133,7 @@ public:
     static void SetInt(std::string_view key, int value) { Current().SetInt(key, value); }
     static void DeleteAll() { Current().DeleteAll(); }
     static void Flush() { Current().Flush(); }
-    static void FlushIfDirty() { Current().FlushIfDirty(); }
+    static void EndFrame() { Current().EndFrame(); }
 
     // The caller keeps ownership and must Install(nullptr) before destroying the store.
     static void Install(SettingsStore* store);

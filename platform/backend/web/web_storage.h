@@ -13,7 +13,7 @@
 //   one more write after it, so every change is written and two never race. The page also syncs when
 //   it is hidden (switched away from, closed on a phone).
 // - SyncAfterSettingsWrites() is the once-a-frame hook: it syncs when the settings store has written
-//   its file since the last call, which is at most once a frame (the web store writes at FlushIfDirty).
+//   its file since the last call, which is at most once a frame (the web store writes at EndFrame).
 // - Module.flipcrowdStorage.count, on the page, counts finished writes to IndexedDB (tests/web/ reads it).
 // Main thread only.
 #pragma once

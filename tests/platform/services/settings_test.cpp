@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -27,12 +29,24 @@ using platform::Settings;
 using platform::SettingsStore;
 using platform::WriteMode;
 
+namespace {
+const char* ModeName(WriteMode mode) {
+    switch (mode) {
+        case WriteMode::Background:
+            return "Background";
+        case WriteMode::FrameEnds:
+            return "FrameEnds";
+        case WriteMode::Synchronous:
+            return "Synchronous";
+    }
+    return "?";
+}
+}  // namespace
+
 namespace platform {
 // Found by argument lookup, so the test listing names the mode instead of dumping its bytes.
 void PrintTo(WriteMode mode, std::ostream* os);
-void PrintTo(WriteMode mode, std::ostream* os) {
-    *os << (mode == WriteMode::Background ? "Background" : "Synchronous");
-}
+void PrintTo(WriteMode mode, std::ostream* os) { *os << ModeName(mode); }
 }  // namespace platform
 
 namespace {
@@ -123,8 +137,9 @@ TEST_P(SettingsModeTest, FlushPutsEverythingOnDisk) {
     EXPECT_EQ(doc, nlohmann::json({{"Money", 49}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SettingsModeTest, ::testing::Values(WriteMode::Background, WriteMode::Synchronous),
-                         [](auto& info) { return info.param == WriteMode::Background ? "Background" : "Synchronous"; });
+INSTANTIATE_TEST_SUITE_P(Modes, SettingsModeTest,
+                         ::testing::Values(WriteMode::Background, WriteMode::FrameEnds, WriteMode::Synchronous),
+                         [](auto& info) { return ModeName(info.param); });
 
 TEST_F(SettingsTest, MissingFileAndFolderAreAFreshStart) {
     LogCapture log;
@@ -164,10 +179,13 @@ TEST_F(SettingsTest, ListenersHearEveryWriteOnTheCallingThread) {
                                        std::pair<std::string, int>{"", 0}));
 }
 
-TEST_F(SettingsTest, BackgroundWriterSavesWithoutAFlush) {
-    if (!platform::kHasThreads) GTEST_SKIP() << "no writer thread in this build: writes wait for the frame's flush";
-    SettingsStore store(file, WriteMode::Background);
+class SettingsWriterTest : public SettingsTest, public ::testing::WithParamInterface<WriteMode> {};
+
+TEST_P(SettingsWriterTest, WriterSavesWithoutAFlush) {
+    if (!platform::kHasThreads) GTEST_SKIP() << "no writer thread in this build: writes wait for the frame's end";
+    SettingsStore store(file, GetParam());
     store.SetInt("Money", 250);
+    store.EndFrame();  // all a FrameEnds store waits for; nothing to a Background one
     // Poll rather than sleep a fixed time: the value must appear, well within the generous limit.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     bool seen = false;
@@ -177,6 +195,60 @@ TEST_F(SettingsTest, BackgroundWriterSavesWithoutAFlush) {
         if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(seen) << "the value did not reach " << file << " within 3 s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SettingsWriterTest, ::testing::Values(WriteMode::Background, WriteMode::FrameEnds),
+                         [](auto& info) { return ModeName(info.param); });
+
+// A purchase stores the new balance, then the new level, in one frame. The writer may wake in between;
+// what it writes then must be the last frame's end, never the price paid without the level.
+TEST_F(SettingsTest, FrameEndsWriterNeverWritesHalfAFrame) {
+    if (!platform::kHasThreads) GTEST_SKIP() << "no writer thread in this build";
+    SettingsStore store(file, WriteMode::FrameEnds);
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false, armed = true;
+    store.OnWriterWake([&] {
+        std::unique_lock lock(m);
+        if (!armed) return;
+        armed = false;
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    auto waitFor = [](auto done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return done();
+    };
+
+    store.SetInt("Money", 500);
+    store.SetInt("SpeedLevel", 0);
+    store.EndFrame();
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return held; })) << "the writer never woke";
+    }
+    // The next frame pays; the writer goes on while that frame is half done.
+    store.SetInt("Money", 400);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(waitFor([&] { return store.fileWriteCount() == 1; })) << "the writer did not write";
+    EXPECT_EQ(nlohmann::json::parse(Read(file)), nlohmann::json({{"Money", 500}, {"SpeedLevel", 0}}));
+
+    store.SetInt("SpeedLevel", 1);
+    store.EndFrame();
+    ASSERT_TRUE(waitFor([&] { return store.fileWriteCount() == 2; })) << "the frame's end was not written";
+    EXPECT_EQ(nlohmann::json::parse(Read(file)), nlohmann::json({{"Money", 400}, {"SpeedLevel", 1}}));
+
+    // A flush inside a frame writes the values as they stand: the caller asked for everything.
+    store.SetInt("Money", 300);
+    store.Flush();
+    EXPECT_EQ(nlohmann::json::parse(Read(file)), nlohmann::json({{"Money", 300}, {"SpeedLevel", 1}}));
 }
 
 struct CorruptCase {
@@ -255,25 +327,25 @@ TEST_F(SettingsTest, SynchronousStoreWritesAtMostOnceAFrame) {
     EXPECT_EQ(store.fileWriteCount(), 0u);
     EXPECT_FALSE(fs::exists(file)) << "nothing is written inside SetInt";
 
-    store.FlushIfDirty();  // the end of the frame
+    store.EndFrame();  // the end of the frame
     EXPECT_EQ(store.fileWriteCount(), 1u);
     EXPECT_EQ(nlohmann::json::parse(Read(file)), nlohmann::json({{"Level", 3}, {"Money", 20}}));
 
-    store.FlushIfDirty();      // a frame that changed nothing
+    store.EndFrame();          // a frame that changed nothing
     store.SetInt("Level", 3);  // nor does a value it already has
-    store.FlushIfDirty();
+    store.EndFrame();
     EXPECT_EQ(store.fileWriteCount(), 1u);
 
     store.DeleteAll();
     store.SetInt("Tutorial", 1);
-    store.FlushIfDirty();
+    store.EndFrame();
     EXPECT_EQ(store.fileWriteCount(), 2u);
     EXPECT_EQ(nlohmann::json::parse(Read(file)), nlohmann::json({{"Tutorial", 1}}));
 
     store.SetInt("Tutorial", 2);
     store.Flush();  // a flush still writes at once
     EXPECT_EQ(store.fileWriteCount(), 3u);
-    store.FlushIfDirty();
+    store.EndFrame();
     EXPECT_EQ(store.fileWriteCount(), 3u);
 }
 
@@ -337,7 +409,7 @@ TEST_F(SettingsTest, KillDuringWritesLeavesAWholeFile) {
             for (int i = 0;; ++i) {
                 store.SetInt("key" + std::to_string(i % 1500), round * 100000 + i);
                 if (mode == WriteMode::Background && i % 50 == 0) store.Flush();
-                if (mode == WriteMode::Synchronous) store.FlushIfDirty();  // as if every change had a frame
+                if (mode == WriteMode::Synchronous) store.EndFrame();  // as if every change had a frame
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
