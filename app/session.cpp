@@ -72,9 +72,9 @@ std::optional<int> GameSession::Start() {
     }
 
     platform::Trace::SetSink([this](const platform::Trace::Line& line) {
-        // Messages carry outside text (file names, script words) that may not be UTF-8: replace bad bytes
-        // rather than let the dump throw and take the run, and its unsaved settings, down with it.
-        std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        // Text replaces bytes that are not UTF-8 rather than throw and take the run, and its unsaved
+        // settings, down with it.
+        std::string text = platform::Trace::Text(line);
         if (trace_.is_open()) trace_ << text << '\n' << std::flush;
         lines_.push_back(std::move(text));
         for (auto& l : traceListeners_) l(line);

@@ -28,6 +28,10 @@ void Trace::RoundNumbers(nlohmann::ordered_json& value) {
     }
 }
 
+std::string Trace::Text(const Line& line) {
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void Trace::SetSink(std::function<void(const Line&)> sink) { Sink() = std::move(sink); }
 
 bool Trace::Enabled() { return static_cast<bool>(Sink()); }
