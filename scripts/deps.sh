@@ -17,6 +17,11 @@ FLIPCROWD_PACKAGES=(
 FLIPCROWD_WEB_PACKAGES=(emscripten chromium)
 command -v npm >/dev/null 2>&1 || FLIPCROWD_WEB_PACKAGES+=(npm)
 
+# The fuzz targets (the `fuzz` preset, scripts/fuzz.sh): Debian's clang with its libFuzzer and sanitizer
+# runtimes. ./test installs them too, so CI's bounded fuzz run finds them.
+# shellcheck disable=SC2034
+FLIPCROWD_FUZZ_PACKAGES=(clang libclang-rt-dev)
+
 say() { printf '==> %s\n' "$*"; }
 
 # Prints, one a line, the packages among "$@" that are not fully installed. One dpkg-query call, so the
