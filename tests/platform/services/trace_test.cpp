@@ -15,7 +15,7 @@ using platform::Trace;
 struct Collect {
     std::vector<std::string> lines;
     Collect() {
-        Trace::SetSink([this](const Trace::Line& line) { lines.push_back(line.dump()); });
+        Trace::SetSink([this](const Trace::Line& line) { lines.push_back(Trace::Text(line)); });
     }
     ~Collect() { Trace::SetSink(nullptr); }
 };
@@ -53,6 +53,17 @@ TEST(TraceNumbers, EmitRoundsEveryFieldNestedOrNotAndLeavesWholeNumbersAndText) 
     ASSERT_EQ(trace.lines.size(), 1u);
     EXPECT_EQ(trace.lines[0], R"({"t":0.0,"frame":0,"ev":"probe","big":4000000000,"n":7,)"
                               R"("pose":{"list":[0.3333,1,true],"y":-2.5},"text":"0.123456","z":12.3457})");
+}
+
+TEST(TraceText, BytesThatAreNotUtf8BecomeReplacementCharactersAndTheLineStillParses) {
+    Collect trace;
+    // A lone continuation byte, a cut-off sequence at the end, an overlong '/', and a key of outside text.
+    Trace::Emit("log\xff", {{"msg", "a\x80z \xc0\xaf \xe4\xb8"}, {"k\xfe", "ok \xc3\xa9"}});
+    ASSERT_EQ(trace.lines.size(), 1u);
+    const std::string r = "\xef\xbf\xbd";
+    EXPECT_EQ(trace.lines[0], R"({"t":0.0,"frame":0,"ev":"log)" + r + R"(","k)" + r + R"(":"ok é","msg":"a)" + r +
+                                  "z " + r + r + " " + r + R"("})");
+    EXPECT_FALSE(nlohmann::json::parse(trace.lines[0], nullptr, false).is_discarded());
 }
 
 }  // namespace
