@@ -22,7 +22,7 @@ fi
 targets=("$@")
 ((${#targets[@]})) || targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
-    if [[ ! " ${all_targets[*]} " =~ " $t " ]]; then
+    if [[ " ${all_targets[*]} " != *" $t "* ]]; then
         echo "scripts/fuzz.sh: unknown target '$t' (one of: ${all_targets[*]})" >&2
         exit 2
     fi
@@ -45,7 +45,9 @@ for t in "${targets[@]}"; do
     seeds="fuzz/corpus/$(corpus_of "$t")"
     rm -rf "$run"
     mkdir -p "$run" "$corpus"
-    cp -n "$seeds"/* "$corpus"/
+    for seed in "$seeds"/*; do
+        [[ -e "$corpus/${seed##*/}" ]] || cp "$seed" "$corpus/"
+    done
     dict=()
     [[ -f "fuzz/$(corpus_of "$t").dict" ]] && dict=("-dict=fuzz/$(corpus_of "$t").dict")
     # A hang is an input that takes 10 s; the log keeps libFuzzer's status lines and any report.
