@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/scene_input.h"
 #include "game/check/content_check.h"
 #include "game/register_components.h"
 #include "platform/core/log.h"
@@ -18,8 +19,6 @@
 #include "platform/scenefile/scene_file.h"
 
 namespace {
-
-constexpr std::string_view kSeparator = "\n---\n";
 
 [[noreturn]] void Broken(const char* what, const std::string& detail) {
     std::fprintf(stderr, "property broken: %s\n%s\n", what, detail.c_str());
@@ -43,18 +42,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::string_view sceneText = input, prefabText;
-    bool hasPrefab = false;
-    if (size_t at = input.find(kSeparator); at != std::string_view::npos) {
-        sceneText = input.substr(0, at);
-        prefabText = input.substr(at + kSeparator.size());
-        hasPrefab = true;
-    }
-
-    platform::FileSceneSource source(FLIPCROWD_CONTENT_DIR);
-    source.AddText("scenes/Fuzz.json", std::string(sceneText));
-    if (hasPrefab) source.AddText("prefabs/Fuzz.json", std::string(prefabText));
+    fuzz::SceneInput in;
+    fuzz::ReadSceneInput(data, size, in);
+    platform::FileSceneSource& source = in.source;
+    const bool hasPrefab = in.hasPrefab;
 
     const game::ContentReport report = game::CheckContent(source, "Fuzz");
     if (!report.sceneFound)
