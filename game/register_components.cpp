@@ -21,6 +21,7 @@
 #include "game/dressing/fog_manager.h"
 #include "game/dressing/harmonic_motion.h"
 #include "game/dressing/look_at.h"
+#include "game/dressing/occluder_fade.h"
 #include "game/dressing/path_manager.h"
 #include "game/dressing/return_to_pool.h"
 #include "game/dressing/rotate.h"
@@ -113,6 +114,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<Rotator>("Rotator");
     ComponentRegistry::Register<Rotate>("Rotate");
     ComponentRegistry::Register<LookAt>("LookAt");
+    ComponentRegistry::Register<OccluderFade>("OccluderFade");
     ComponentRegistry::Register<SetFixedRotation>("SetFixedRotation");
     ComponentRegistry::Register<WorldRotationLock>("WorldRotationLock");
     ComponentRegistry::Register<WorldPositionLock>("WorldPositionLock");

@@ -1,0 +1,63 @@
+#include "game/dressing/occluder_fade.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <memory>
+
+#include "game/crowd/player_controller.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
+
+namespace game {
+
+void OccluderFade::LateUpdate() {
+    for (Faded& f : faded_) f.seen = false;
+    PlayerController* runner = PlayerController::Instance.Get();
+    platform::GameObject* body = runner ? runner->character.Get() : nullptr;
+    if (body) {
+        const glm::vec3 from = transform()->position();
+        // The middle of the body, on whichever side of its face it runs.
+        const glm::vec3 to = body->transform()->position() + body->transform()->up() * 0.9f;
+        const glm::vec3 way = to - from;
+        const float length = glm::length(way);
+        if (length > 0.01f) {
+            platform::Physics::BoxCastAll(from, glm::vec3(0.05f), way / length, length, runner->platformLayer, hits_,
+                                          platform::QueryTriggerInteraction::Ignore);
+            for (const platform::RaycastHit& hit : hits_) {
+                platform::GameObject* platformObject = hit.collider->gameObject();
+                if (platformObject == runner->currentPlatform.Get()) continue;
+                renderers_.clear();
+                platformObject->GetComponentsInChildren<platform::MeshRenderer>(renderers_, false);
+                for (platform::MeshRenderer* r : renderers_) {
+                    auto it = std::find_if(faded_.begin(), faded_.end(),
+                                           [r](const Faded& f) { return f.renderer.Get() == r; });
+                    if (it != faded_.end()) {
+                        it->seen = true;
+                        continue;
+                    }
+                    Faded f{platform::Ref<platform::MeshRenderer>(r), r->sharedMaterial(), nullptr, true};
+                    f.seeThrough = std::make_shared<platform::Material>(*f.original);
+                    f.seeThrough->name += " (see-through)";
+                    f.seeThrough->mainColor.a = std::min(f.seeThrough->mainColor.a, opacity);
+                    r->SetSharedMaterial(f.seeThrough);
+                    faded_.push_back(std::move(f));
+                }
+            }
+        }
+    }
+    for (Faded& f : faded_)
+        if (!f.seen) Restore(f);
+    std::erase_if(faded_, [](const Faded& f) { return !f.seen; });
+}
+
+void OccluderFade::OnDisable() {
+    for (Faded& f : faded_) Restore(f);
+    faded_.clear();
+}
+
+void OccluderFade::Restore(Faded& f) {
+    platform::MeshRenderer* r = f.renderer.Get();
+    if (r && r->sharedMaterial() == f.seeThrough) r->SetSharedMaterial(f.original);
+}
+
+}  // namespace game

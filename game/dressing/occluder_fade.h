@@ -1,0 +1,43 @@
+// OccluderFade: on the camera, makes the platforms that stand between it and the runner's body
+// see-through, so a runner on the ground under a raised platform stays in the picture. Each frame it
+// sweeps a small box from the camera to the middle of the body against the runner's platform layer;
+// every mesh of a platform it meets (the one the body runs on excepted) is drawn with a copy of its
+// material at `_Opacity`, and gets its own material back once nothing of it is in the way (or when this
+// component is switched off). A platform repainted meanwhile keeps its new material.
+#pragma once
+
+#include <vector>
+
+#include "platform/physics/physics.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/scene/component.h"
+
+namespace game {
+
+class OccluderFade : public platform::Component {
+public:
+    float opacity = 0.3f;
+
+    void LateUpdate() override;
+    void OnDisable() override;
+
+    template <class V>
+    void Fields(V& v) {
+        v.Field("_Opacity", opacity);
+    }
+
+private:
+    struct Faded {
+        platform::Ref<platform::MeshRenderer> renderer;
+        platform::MaterialPtr original;
+        platform::MaterialPtr seeThrough;
+        bool seen = false;  // still in the way this frame
+    };
+    void Restore(Faded& f);
+    std::vector<Faded> faded_;
+    std::vector<platform::RaycastHit> hits_;
+    std::vector<platform::MeshRenderer*> renderers_;
+};
+
+}  // namespace game
