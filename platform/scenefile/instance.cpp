@@ -2,6 +2,8 @@
 // it, its root's header replaced key by key, and overrides layered onto its components.
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/reflect/content_path.h"
 #include "platform/scene/component_type.h"
 #include "platform/scenefile/parser.h"
@@ -11,7 +13,10 @@ namespace platform::scenefile {
 int AppendTree(Tree& dst, const Tree& src, int parent) {
     int offO = static_cast<int>(dst.objects.size());
     int offS = static_cast<int>(dst.scopes.size());
-    dst.objects.reserve(dst.objects.size() + src.objects.size());
+    // Grown the usual way: reserving just enough for each appended tree would move the whole tree
+    // for every copy of a repeated instance, quadratic in the number of copies.
+    if (const size_t needed = dst.objects.size() + src.objects.size(); needed > dst.objects.capacity())
+        dst.objects.reserve(std::max(needed, 2 * dst.objects.capacity()));
     for (const ObjectDesc& o : src.objects) {
         ObjectDesc c = o;
         c.parent = o.parent < 0 ? parent : o.parent + offO;
