@@ -115,7 +115,7 @@ void PhysicsWorld::Add(Collider& c) {
     p.collider = &c;
     p.object = c.gameObject();
     p.transform = c.transform();
-    p.id = c.handle().index;
+    p.id = nextId_++;
     p.trigger = c.isTrigger;
     p.layer = -1;
     c.proxy_ = slot;

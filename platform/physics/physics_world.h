@@ -67,7 +67,7 @@ private:
         Collider* collider = nullptr;  // null: a free slot
         Rigidbody* body = nullptr;
         glm::vec3 min{0.0f}, max{0.0f};
-        uint32_t id = 0;  // the collider's handle index: half of a pair key
+        uint32_t id = 0;  // the order its collider joined this world in: half of a pair key
         uint32_t generation = 0;
         int order = -1;  // its entry's index in order_; -1 while it has none (new, or free)
         int nextInBody = -1;
@@ -157,6 +157,10 @@ private:
 
     std::vector<Proxy> proxies_;
     std::vector<int> freeSlots_;
+    // Pair keys, and so the order of a step's contact events, follow the order colliders joined in, not
+    // their handles: handle slots are reused across scenes, so a run would order its contacts
+    // differently after other runs in the same process than alone.
+    uint32_t nextId_ = 0;
     std::vector<int> layers_[32];
     std::vector<Entry> order_;
     std::vector<Entry> added_;
