@@ -448,9 +448,7 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
     } else if (tag == "FinishLine") {
         if (finishLineReached) return;
         Dispatched(other);
-        finishLineReached = true;
-        forwardSpeed *= 2.0f;
-        if (platform::Trace::Enabled()) platform::Trace::Emit("finish", {{"z", z}, {"speed", forwardSpeed}});
+        CrossFinishLine(z);
     } else if (tag == "NumberWall" || tag == "Boulder") {
         if (z - lastObstaclePos < 1.0f) return;
         for (const auto& seen : obstaclesHit)
@@ -497,12 +495,7 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
             RemoveAllyAtFinishLine(5);
             if (platform::Trace::Enabled()) platform::Trace::Emit("bonus", {{"tile", object->name}, {"kept", 5}});
         } else {
-            StartCoroutine(tile->AnimateTile());
-            if (platform::Trace::Enabled())
-                platform::Trace::Emit(
-                    "bonus",
-                    {{"tile", object->name}, {"completed", true}, {"multiplier", DecimalValue(tile->multiplier)}});
-            OnLevelComplete(tile->multiplier);
+            CompleteOnTile(*tile);
         }
     } else if (tag == "Tutorial") {
         if (Handled(tutorialsHit, object)) return;
@@ -514,9 +507,46 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
                 ui->ShowSlideTutorial();
         }
     } else if (tag == "ColorPlatform") {
-        // Its effect comes on contact stay, from this step's stay on.
         Dispatched(other);
+        // The engine reports a stay from the second step of a contact on; the platform acts from the first.
+        OnTriggerStay(other);
     }
+}
+
+void PlayerController::CrossFinishLine(float lineZ) {
+    if (finishLineReached) return;
+    finishLineReached = true;
+    forwardSpeed *= 2.0f;
+    if (platform::Trace::Enabled()) platform::Trace::Emit("finish", {{"z", lineZ}, {"speed", forwardSpeed}});
+    LandForFinish();
+}
+
+void PlayerController::LandForFinish() {
+    platform::Transform* body = character ? character->transform() : nullptr;
+    if (!body) return;
+    const bool onTiles = isAbovePlatform && !switchingPos && std::abs(body->position().y - startFaceY_) < 0.05f;
+    if (!onTiles) Switch(SwitchKind::Land, nullptr);
+}
+
+BonusTile* PlayerController::LastBonusTile() {
+    if (lastTile_) return lastTile_.Get();
+    const GameController* session = GameController::Instance.Get();
+    const LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr;
+    const platform::GameObject* zone = level ? level->endSystem.Get() : nullptr;
+    if (!zone) return nullptr;
+    BonusTile* last = nullptr;
+    for (BonusTile* tile : zone->GetComponentsInChildren<BonusTile>(false))
+        if (!last || tile->transform()->position().z > last->transform()->position().z) last = tile;
+    lastTile_ = last;
+    return last;
+}
+
+void PlayerController::CompleteOnTile(BonusTile& tile) {
+    StartCoroutine(tile.AnimateTile());
+    if (platform::Trace::Enabled())
+        platform::Trace::Emit(
+            "bonus", {{"tile", tile.gameObject()->name}, {"completed", true}, {"multiplier", DecimalValue(tile.multiplier)}});
+    OnLevelComplete(tile.multiplier);
 }
 
 void PlayerController::OnTriggerStay(platform::Collider& other) {
@@ -582,9 +612,20 @@ void PlayerController::OnRightPlatform() {
 void PlayerController::OnStartLevel() {
     move = true;
     groundPoseIndex_ = currentCharPosIndex;
-    if (AllyCharController* main = mainChar.Get()) main->RunAnim();
+    if (AllyCharController* main = mainChar.Get()) {
+        main->RunAnim();
+        leaderRest_ = main->transform()->localPosition();
+        leaderRestTurn_ = main->transform()->localRotation();
+    }
     GameController* session = GameController::Instance.Get();
     if (session && session->currentLevelInfo) currentPlatform = session->currentLevelInfo->startPlatform;
+    if (platform::Transform* body = character ? character->transform() : nullptr) {
+        bodyRest_ = body->localPosition();
+        startFaceY_ = body->position().y;
+        platformPos = body->position();
+    }
+    switchOrigin_ = CurrentFace();
+    FindFaceTiers();
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 // are remembered for the level, gates and walls by their depth.
 #pragma once
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 namespace game {
 
 class AllyCharController;
+class BonusTile;
 class Multiplier;
 
 class PlayerController : public platform::Component {
@@ -149,6 +151,10 @@ public:
     platform::Coroutine DescendToDefaultPlatform();
     platform::Coroutine ShowPassThroughEffect();
 
+    // Where the main character rests on the body (its local place under `character` when the run
+    // started); every knock-back puts it back there.
+    const glm::vec3& leaderRestPlace() const { return leaderRest_; }
+
     template <class V>
     void Fields(V& v) {
         v.Field("_CamParent", camParent);
@@ -186,14 +192,42 @@ public:
     void Warnings(std::vector<std::string>& out) const;
 
 private:
-    enum class SwitchKind { JumpUp, ClimbUp, ClimbDown, DropDown, Fall };
+    enum class SwitchKind { JumpUp, ClimbUp, ClimbDown, DropDown, Fall, Land };
+    // One face the body can run on: the platform, which side of it, and the pose index of the camera
+    // and the count label there.
+    struct Face {
+        platform::Ref<platform::GameObject> platform;
+        bool above = true;
+        int pose = 0;
+        float height = 0.0f;
+    };
+    Face CurrentFace() const;
+    // Ends a switch under way and puts the body, the main character and every tracked field on `face`:
+    // upright or upside down at its height, the leader at its resting place, the camera on its pose.
+    void SettleOnFace(const Face& face);
+    // The finish line is crossed once, by contact or (for a runner under the ground, which the line's
+    // volume does not reach) by the leader passing its z.
+    void CrossFinishLine(float lineZ);
+    // Past the finish line the crowd is taken to the face the bonus tiles lie on, whatever face it ran on.
+    void LandForFinish();
+    // The level completes on `tile`: it flashes and its multiplier is the level's.
+    void CompleteOnTile(BonusTile& tile);
+    // Every running step: the finish line and the end of the tiles, judged by where the leader is.
+    void PastTheLine();
+    // The level's last bonus tile (largest z), found when the finish line is crossed.
+    BonusTile* LastBonusTile();
+    void TraceRunner();
     // The nearest platform straight above or below where the body will be when a switch ends, that is
     // not the current one and not already touching the cast box at its start; null when none.
     platform::Collider* FindPlatform(bool upward);
     void Switch(SwitchKind kind, platform::Collider* target);
-    // The pose index of the top face of `landing` where the body comes down on it: the ground's index
-    // plus two faces for every platform under `landing` there.
-    int PoseOnTopOf(const platform::Collider& landing);
+    // The pose index of a face: faces are counted by height tier over the level's platforms, two a tier
+    // (underside, top), from the ground's top, so every height the level reaches has a pose of its own.
+    int PoseOf(const platform::Collider& platform, bool above) const;
+    // The distinct heights of the top faces of the level's platforms, lowest first, taken at the start.
+    void FindFaceTiers();
+    std::vector<float> topTiers_;
+    platform::Tween camMove_, labelMove_;
     void MovePoses();
     bool SwipeAllowed(bool up) const;
 
@@ -232,6 +266,17 @@ private:
     // The pose index of the ground's top face: the one the run starts on.
     int groundPoseIndex_ = 0;
     double nextRunnerTrace_ = 0.0;
+    // Where the latest switch began: a knock-back may take the body back there.
+    Face switchOrigin_;
+    // Counts switches, so the lock of one that a knock-back cancelled does not end a later one's.
+    unsigned switchSerial_ = 0;
+    // Rest places taken when the run starts: the body under the root, the leader under the body.
+    glm::vec3 bodyRest_{0.0f};
+    glm::vec3 leaderRest_{0.0f};
+    glm::quat leaderRestTurn_{1.0f, 0.0f, 0.0f, 0.0f};
+    // The height of the face the run starts on, which the bonus tiles continue.
+    float startFaceY_ = 0.0f;
+    platform::Ref<BonusTile> lastTile_;
     // Each follower's transform as last found, with the member it was found on: SnakeLikeMovement
     // reuses it while the same member (same handle, still alive) holds the place. Past the finish line
     // a follower the trail does not reach glides into line: its two animations, restarted every step.

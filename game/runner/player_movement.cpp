@@ -7,7 +7,9 @@
 
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
+#include "game/finish/bonus_tile.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/input/swipe_input.h"
 #include "game/runner/marker_manager.h"
@@ -35,7 +37,7 @@ int LevelNumber() {
 }
 
 const char* KindName(int kind) {
-    static const char* names[] = {"jump_up", "climb_up", "climb_down", "drop_down", "fall"};
+    static const char* names[] = {"jump_up", "climb_up", "climb_down", "drop_down", "fall", "land"};
     return names[kind];
 }
 
@@ -114,33 +116,72 @@ void PlayerController::JumpDown() {
 // The physics step
 
 void PlayerController::FixedUpdate() {
-    if (obstacleFreeze || obstacleWallHit) return;
-    if (!Playing() || !move) return;
+    if (!obstacleFreeze && !obstacleWallHit && Playing() && move) {
+        platform::Transform* root = transform();
+        glm::vec3 p = root->position();
+        p.z += forwardSpeed * platform::Time::fixedDeltaTime();
+        root->SetPosition(p);
 
-    platform::Transform* root = transform();
-    glm::vec3 p = root->position();
-    p.z += forwardSpeed * platform::Time::fixedDeltaTime();
-    root->SetPosition(p);
+        SnakeLikeMovement();
 
-    SnakeLikeMovement();
-
-    platform::Transform* body = character ? character->transform() : nullptr;
-    if (body && !switchingPos && std::abs(body->position().y - root->position().y) > 0.1f) {
-        const float d = isAbovePlatform ? 0.2f : 0.5f;
-        platform::Physics::BoxCastAll(body->position() + glm::vec3(0.0f, 10.0f, d),
-                                      glm::vec3(charWidth / 2.0f, 0.05f, 0.1f), glm::vec3(0.0f, -1.0f, 0.0f),
-                                      platform::Physics::Infinity, platformLayer, hits_);
-        bool stillThere = false;
-        for (const platform::RaycastHit& hit : hits_)
-            if (hit.collider->gameObject() == currentPlatform.Get()) stillThere = true;
-        if (!stillThere) StartCoroutine(DescendToDefaultPlatform());
+        platform::Transform* body = character ? character->transform() : nullptr;
+        if (body && !switchingPos && std::abs(body->position().y - root->position().y) > 0.1f) {
+            const float d = isAbovePlatform ? 0.2f : 0.5f;
+            platform::Physics::BoxCastAll(body->position() + glm::vec3(0.0f, 10.0f, d),
+                                          glm::vec3(charWidth / 2.0f, 0.05f, 0.1f), glm::vec3(0.0f, -1.0f, 0.0f),
+                                          platform::Physics::Infinity, platformLayer, hits_);
+            bool stillThere = false;
+            for (const platform::RaycastHit& hit : hits_)
+                if (hit.collider->gameObject() == currentPlatform.Get()) stillThere = true;
+            if (!stillThere) StartCoroutine(DescendToDefaultPlatform());
+        }
+        PastTheLine();
     }
+    TraceRunner();
+}
 
-    if (platform::Trace::Enabled() && platform::Time::time() + 1e-6 >= nextRunnerTrace_) {
-        nextRunnerTrace_ = std::floor(platform::Time::time() + 1e-6) + 1.0;
-        glm::vec3 b = body ? body->position() : p;
-        platform::Trace::Emit("runner", {{"z", Round3(p.z)}, {"y", Round3(b.y)}, {"upside_down", !isAbovePlatform}});
+void PlayerController::PastTheLine() {
+    const AllyCharController* leader = allyChars.empty() ? nullptr : allyChars[0].Get();
+    if (!leader) return;
+    const float z = leader->transform()->position().z;
+    if (!finishLineReached) {
+        // The line's volume stands on the top face only: a runner under the ground, or one a switch has
+        // carried clear of it, crosses the line where its leader passes it.
+        const GameController* session = GameController::Instance.Get();
+        const LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr;
+        const platform::GameObject* line = level ? level->finishLine.Get() : nullptr;
+        if (!line) return;
+        const platform::Collider* volume = line->GetComponent<platform::Collider>();
+        const float lineZ = line->transform()->position().z;
+        const float beyond = volume ? volume->bounds().max().z : lineZ;
+        if (z > beyond + 0.5f) CrossFinishLine(lineZ);
+        return;
     }
+    // A crowd the tiles cannot hold runs past the last one: the level ends there, on that tile.
+    BonusTile* last = LastBonusTile();
+    if (!last) return;
+    const platform::Collider* tile = last->GetComponent<platform::Collider>();
+    const float end = tile ? tile->bounds().max().z : last->transform()->position().z;
+    if (z > end + 0.5f) CompleteOnTile(*last);
+}
+
+void PlayerController::TraceRunner() {
+    if (!platform::Trace::Enabled() || !Playing()) return;
+    if (platform::Time::time() + 1e-6 < nextRunnerTrace_) return;
+    nextRunnerTrace_ = std::floor(platform::Time::time() + 1e-6) + 1.0;
+    const glm::vec3 p = transform()->position();
+    const glm::vec3 b = character ? character->transform()->position() : p;
+    nlohmann::json fields = {{"z", Round3(p.z)}, {"y", Round3(b.y)}, {"upside_down", !isAbovePlatform}};
+    // What the player watches: the crowd's leader.
+    if (const AllyCharController* leader = allyChars.empty() ? nullptr : allyChars[0].Get()) {
+        const platform::Transform* t = leader->transform();
+        const glm::vec3 l = t->position();
+        fields["lead_x"] = Round3(l.x);
+        fields["lead_y"] = Round3(l.y);
+        fields["lead_z"] = Round3(l.z);
+        fields["lead_upside_down"] = (t->rotation() * glm::vec3(0.0f, 1.0f, 0.0f)).y < 0.0f;
+    }
+    platform::Trace::Emit("runner", std::move(fields));
 }
 
 platform::Coroutine PlayerController::DescendToDefaultPlatform() {
@@ -181,38 +222,40 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
     platform::Collider* current = currentPlatform ? currentPlatform->GetComponent<platform::Collider>() : nullptr;
     float targetY = start.y;
     bool above = isAbovePlatform;
-    int poseStep = 0;
     switch (kind) {
         case SwitchKind::JumpUp:
             targetY = target->bounds().min().y;
             above = false;
-            poseStep = 1;
             break;
         case SwitchKind::ClimbUp:
             targetY = start.y + (current ? current->bounds().size().y : 0.0f);
             above = true;
-            poseStep = 1;
             break;
         case SwitchKind::ClimbDown:
             targetY = start.y - (current ? current->bounds().size().y : 0.0f);
             above = false;
-            poseStep = -1;
             break;
         case SwitchKind::DropDown:
         case SwitchKind::Fall:
             targetY = target->bounds().max().y;
             above = true;
-            poseStep = -1;
+            break;
+        case SwitchKind::Land:
+            targetY = startFaceY_;
+            above = true;
             break;
     }
 
+    switchOrigin_ = CurrentFace();
+    switchOrigin_.height = std::abs(start.y) <= 0.1f ? 0.0f : start.y;
+    ++switchSerial_;
     if (target) currentPlatform = target->gameObject();
     switchingPos = true;
     const bool wasAbove = isAbovePlatform;
     isAbovePlatform = above;
     const glm::vec3 from = kind == SwitchKind::ClimbUp ? start : rootPos;
     platformPos = {from.x, targetY, from.z};
-    previousPlatPos = {from.x, std::abs(start.y) <= 0.1f ? 0.0f : start.y, from.z};
+    previousPlatPos = {from.x, switchOrigin_.height, from.z};
 
     Tweens::Kill(body);
     // The half turn outlasts the lock, so a switch may cut the last one short; its turn is added to
@@ -256,15 +299,39 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
         case SwitchKind::Fall:
             Tweens::MoveY(body, targetY, T).SetEase(platform::Ease::InQuad);
             break;
+        case SwitchKind::Land: {
+            // From under the ground the crowd goes round the ground's edge, as a climb does; from a face
+            // above it comes straight down. Either way it ends upright on the tiles' face.
+            const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
+            const GameController* session = GameController::Instance.Get();
+            const LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr;
+            platform::GameObject* ground = level ? level->startPlatform.Get() : nullptr;
+            const platform::Collider* groundBox = ground ? ground->GetComponent<platform::Collider>() : nullptr;
+            if (start.y < targetY - 0.05f) {
+                const float edge = groundBox ? groundBox->bounds().max().x : start.x;
+                Tweens::NewSequence()
+                    .Append(Tweens::MoveX(body, edge, T / 3.0f).SetEase(platform::Ease::Linear))
+                    .Append(Tweens::MoveY(body, targetY, T / 3.0f).SetEase(platform::Ease::Linear))
+                    .Append(Tweens::MoveX(body, bodyRest_.x, T / 3.0f).SetEase(platform::Ease::Linear));
+            } else {
+                Tweens::MoveY(body, targetY, T).SetEase(platform::Ease::InQuad);
+                Tweens::MoveX(body, bodyRest_.x, T).SetEase(platform::Ease::Linear);
+            }
+            Tweens::Rotate(body, upright, T).SetEase(platform::Ease::Linear);
+            if (ground) currentPlatform = ground;
+            break;
+        }
     }
 
-    // A fall or a drop may pass more than one face on its way down (a fall off a raised top skips that
-    // platform's underside; under a high platform the next one down may be raised too), so its index
-    // is counted where it lands; the swipes between neighbouring faces step by one.
-    if (kind == SwitchKind::Fall || kind == SwitchKind::DropDown)
-        currentCharPosIndex = PoseOnTopOf(*target);
-    else
-        currentCharPosIndex += poseStep;
+    if (kind == SwitchKind::Land) {
+        currentCharPosIndex = groundPoseIndex_;
+    } else {
+        platform::Collider* face = target ? target : current;
+        if (face)
+            currentCharPosIndex = PoseOf(*face, above);
+        else
+            currentCharPosIndex += above ? 1 : -1;
+    }
     MovePoses();
     if (platform::Trace::Enabled())
         platform::Trace::Emit("switch", {{"kind", KindName(static_cast<int>(kind))},
@@ -274,17 +341,63 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
     StartCoroutine(SwitchingComplete(T));
 }
 
-int PlayerController::PoseOnTopOf(const platform::Collider& landing) {
+void PlayerController::FindFaceTiers() {
+    topTiers_.clear();
+    std::vector<platform::Collider*> boxes;
+    // Every platform the track's column passes through, wherever along the level it lies.
+    platform::Physics::OverlapBox(glm::vec3(0.0f), glm::vec3(0.01f, 1.0e4f, 1.0e6f), platformLayer, boxes);
+    for (const platform::Collider* box : boxes) {
+        const float top = box->bounds().max().y;
+        bool known = false;
+        for (float t : topTiers_)
+            if (std::abs(t - top) < 0.05f) known = true;
+        if (!known) topTiers_.push_back(top);
+    }
+    std::sort(topTiers_.begin(), topTiers_.end());
+}
+
+int PlayerController::PoseOf(const platform::Collider& platform, bool above) const {
+    const float top = platform.bounds().max().y;
+    int tier = 0, startTier = 0;
+    for (size_t i = 0; i < topTiers_.size(); ++i) {
+        if (topTiers_[i] < top - 0.05f) tier = static_cast<int>(i) + 1;
+        if (topTiers_[i] < startFaceY_ - 0.05f) startTier = static_cast<int>(i) + 1;
+    }
+    return groundPoseIndex_ + 2 * (tier - startTier) - (above ? 0 : 1);
+}
+
+PlayerController::Face PlayerController::CurrentFace() const {
+    return {currentPlatform, isAbovePlatform, currentCharPosIndex, platformPos.y};
+}
+
+void PlayerController::SettleOnFace(const Face& face) {
     platform::Transform* body = character ? character->transform() : nullptr;
-    if (!body) return groundPoseIndex_;
-    // The column below where the body will be when the switch ends, as the switch's own cast sees it.
-    platform::Physics::BoxCastAll(body->position() + boxCenterOffset, boxcastSize / 2.0f, glm::vec3(0.0f, -1.0f, 0.0f),
-                                  platform::Physics::Infinity, platformLayer, hits_);
-    const float top = landing.bounds().max().y;
-    int below = 0;
-    for (const platform::RaycastHit& hit : hits_)
-        if (hit.collider != &landing && hit.collider->bounds().max().y < top - 0.01f) ++below;
-    return groundPoseIndex_ + 2 * below;
+    if (!body) return;
+    Tweens::Kill(body);
+    ++switchSerial_;
+    switchingPos = false;
+    glm::vec3 local = body->localPosition();
+    local.x = bodyRest_.x;
+    local.z = bodyRest_.z;
+    body->SetLocalPosition(local);
+    glm::vec3 p = body->position();
+    p.y = face.height;
+    body->SetPosition(p);
+    body->SetEulerAngles(face.above ? glm::vec3(0.0f) : glm::vec3(0.0f, 0.0f, 180.0f));
+    if (face.platform) currentPlatform = face.platform;
+    isAbovePlatform = face.above;
+    platformPos.y = face.height;
+    previousPlatPos.y = face.height;
+    switchOrigin_ = CurrentFace();
+    if (currentCharPosIndex != face.pose) {
+        currentCharPosIndex = face.pose;
+        MovePoses();
+    }
+    if (AllyCharController* leader = allyChars.empty() ? nullptr : allyChars[0].Get())
+        if (leader == mainChar.Get()) {
+            leader->transform()->SetLocalPosition(leaderRest_);
+            leader->transform()->SetLocalRotation(leaderRestTurn_);
+        }
 }
 
 void PlayerController::MovePoses() {
@@ -303,16 +416,20 @@ void PlayerController::MovePoses() {
         }
         return poses[static_cast<size_t>(index)].Get();
     };
+    // A move toward the pose of a switch that was cut short would pull against this one.
+    camMove_.Kill();
+    labelMove_.Kill();
     if (platform::GameObject* pose = poseOf(camPoses); pose && camParent)
-        Tweens::Move(camParent->transform(), pose->transform()->localPosition(), 1.0f, platform::Space::Local);
+        camMove_ = Tweens::Move(camParent->transform(), pose->transform()->localPosition(), 1.0f, platform::Space::Local);
     platform::Transform* holder = playerCount ? playerCount->transform()->parent() : nullptr;
     if (platform::GameObject* pose = poseOf(scorePoses); pose && holder)
-        Tweens::Move(holder, pose->transform()->localPosition(), 0.5f, platform::Space::Local);
+        labelMove_ = Tweens::Move(holder, pose->transform()->localPosition(), 0.5f, platform::Space::Local);
 }
 
 platform::Coroutine PlayerController::SwitchingComplete(float time) {
+    const unsigned serial = switchSerial_;
     co_await platform::WaitForSeconds(time);
-    switchingPos = false;
+    if (serial == switchSerial_) switchingPos = false;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -381,6 +498,12 @@ platform::Coroutine PlayerController::KnockbackPlayer() {
     obstacleFreeze = true;
     stopRecording = true;
     if (CameraShake* shake = camShake.Get()) shake->ShakeCamera(CameraShakeType::OnObstacleHit);
+    // The body comes back to one of the two faces of its latest switch, so a switch under way ends here.
+    const Face aimed = CurrentFace();
+    const Face origin = switchOrigin_;
+    if (platform::Transform* body = character ? character->transform() : nullptr) Tweens::Kill(body);
+    ++switchSerial_;
+    switchingPos = false;
 
     const float step = platform::Time::fixedDeltaTime();
     MarkerManager* leadTrail = allyChars.empty() ? nullptr : TrailOf(allyChars[0].Get());
@@ -390,11 +513,13 @@ platform::Coroutine PlayerController::KnockbackPlayer() {
     if (count < n + 1) n = count - 1;
     float zBack = 0.0f;
     float targetY = 0.0f;
+    bool toOrigin = false;
     if (n >= 1) {
         const MarkerTrail& L = leadTrail->markerList;
         const float lastZ = L[count - 1].position.z;
         const float t = L[count - n].position.y;
-        targetY = std::abs(previousPlatPos.y - t) < std::abs(platformPos.y - t) ? previousPlatPos.y : platformPos.y;
+        toOrigin = std::abs(previousPlatPos.y - t) < std::abs(platformPos.y - t);
+        targetY = toOrigin ? previousPlatPos.y : platformPos.y;
         // Back to where the trail was last at that height, if it was.
         for (int index = count - n - 1; index >= 0; --index) {
             if (std::abs(L[index].position.y - targetY) < 0.03f) {
@@ -428,11 +553,12 @@ platform::Coroutine PlayerController::KnockbackPlayer() {
             co_await platform::WaitForSeconds(step);
         }
         leadTrail->ClearFrontItems(n - 1);
-        if (AllyCharController* main = allyChars.empty() ? nullptr : allyChars[0].Get()) {
-            glm::vec3 p = main->transform()->position();
-            main->transform()->SetPosition({p.x, targetY, p.z});
-        }
     }
+    // Everything that tracks the face (body, leader, side, platform, camera and label poses) lands on
+    // the one the leader went back to; moving the leader alone would split the crowd from its runner.
+    Face face = toOrigin ? origin : aimed;
+    face.height = n >= 1 ? targetY : aimed.height;
+    SettleOnFace(face);
     co_await platform::WaitForEndOfFrame();
     StartCoroutine(PauseMovement());
 }

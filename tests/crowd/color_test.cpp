@@ -89,6 +89,28 @@ TEST_F(ColorTest, ARightPlatformAddsTenMembersASecondAndAWrongOneTakesThemAway) 
     EXPECT_EQ(HapticsOf(game::HapticTypes::LightImpact), static_cast<int>(gains.size()));
 }
 
+// The engine reports a stay only from a contact's second step; the platform acts in the first.
+TEST_F(ColorTest, APlatformActsInThePhysicsStepOfTheFirstContact) {
+    for (const char* color : {"Blue", "Red"}) {
+        SCOPED_TRACE(color);
+        trace.clear();
+        LoadCrowd(Level(json::array({ColorStretch("Stretch", color, 10, 40)})));
+        StartRun();
+        player().move = false;
+        GrowTo(5);
+        trace.clear();
+        player().move = true;
+        RunSeconds(3.0);
+        double contact = -1;
+        for (auto& line : Events("contact"))
+            if (line.value("object", "") == "Stretch") contact = line.value("t", 0.0);
+        const auto effects = TimesOf(std::string(color) == "Blue" ? "copy" : "remove");
+        ASSERT_GE(contact, 0.0);
+        ASSERT_FALSE(effects.empty());
+        EXPECT_NEAR(effects.front(), contact, 1e-6);
+    }
+}
+
 TEST_F(ColorTest, ThreeMembersOnAWrongPlatformFailTheLevelAFifthOfASecondAfterTheFirstLoss) {
     LoadCrowd(Level(json::array({ColorStretch("Wrong", "Red", 10, 40)})));
     StartRun();

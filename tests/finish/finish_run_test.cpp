@@ -143,4 +143,56 @@ TEST_F(FinishRunTest, TheFinishLineDoublesTheSpeedOnlyOnItsFirstEntry) {
     EXPECT_DOUBLE_EQ(Events("finish")[0].value("speed", 0.0), 10.0);
 }
 
+// Whatever face the runner is on at the finish line, and however big the crowd, the level ends: the line
+// counts where the leader passes it (its volume stands on the top face only), the crowd is taken onto
+// the tiles' face, and a crowd the row cannot hold completes on the last tile when it runs past it.
+TEST_F(FinishRunTest, EveryRunPastTheLineEndsOnATileWhateverItsFaceOrSize) {
+    struct Case {
+        const char* name;
+        bool underTheGround;  // climbed down under the ground before the line
+        int crowd;
+        const char* tile;  // the tile it completes on
+        int left;
+    };
+    const Case cases[] = {
+        {"under the ground, one member", true, 1, "Bonus_1", 1},
+        {"on top, more members than the row holds", false, 18, "Bonus_1.4", 3},
+        {"under the ground, more than the row holds", true, 18, "Bonus_1.4", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        json level = Level();
+        level["children"][2]["position"] = {0, 0, 20};  // the finish line, with no volume of its own
+        level["children"][3]["position"] = {0, 0, 0};
+        level["children"][3]["children"] = finishtest::TileRow(3, 30);
+        LoadCrowd(level);
+        StartRun();
+        GrowTo(c.crowd);
+        if (c.underTheGround) {
+            player().OnSwipeDown();
+            RunSeconds(1.0);
+            ASSERT_FALSE(player().isAbovePlatform);
+            ASSERT_LT(player().character->transform()->position().y, -0.5f);
+        }
+        for (int i = 0; i < 60 * 20 && session().state != game::GameState::Completed; ++i) Frame();
+        ASSERT_EQ(session().state, game::GameState::Completed);
+        EXPECT_EQ(Events("finish").size(), 1u);
+        const auto completed = Events("bonus").back();
+        EXPECT_TRUE(completed.value("completed", false));
+        EXPECT_EQ(completed.value("tile", ""), c.tile);
+        EXPECT_EQ(player().GetAllyCount(), c.left);
+        // On the tiles' face, upright, with the leader on its body.
+        const platform::Transform* body = player().character->transform();
+        EXPECT_TRUE(player().isAbovePlatform);
+        EXPECT_NEAR(body->position().y, 0.0f, 1e-4f);
+        EXPECT_NEAR(body->position().x, 0.0f, 1e-4f);
+        EXPECT_NEAR((body->rotation() * glm::vec3(0, 1, 0)).y, 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::distance(Member(0)->transform()->localPosition(), player().leaderRestPlace()), 0.0f, 1e-4f);
+        const float stoppedAt = player().transform()->position().z;
+        RunSeconds(1.0);
+        EXPECT_EQ(player().transform()->position().z, stoppedAt);
+    }
+}
+
 }  // namespace

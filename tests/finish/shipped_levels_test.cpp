@@ -106,7 +106,7 @@ TEST(ShippedFinish, EachLevelIsWonByItsWinningScriptAndLostByItsLosingOne) {
         double multiplier;   // the tile the crowd ends on; 0 for a lost run
     };
     const Case cases[] = {
-        {1, "win-level-1.input", 2.4}, {2, "win-level-2.input", 1.6}, {3, "win-level-3.input", 1.2},
+        {1, "win-level-1.input", 2.6}, {2, "win-level-2.input", 1.6}, {3, "win-level-3.input", 1.2},
         {1, "lose-level-1.input", 0},  {2, "lose-level-2.input", 0},  {3, "lose-level-3.input", 0},
     };
     const fs::path dir = fs::temp_directory_path() / ("flipcrowd-finish-won-" + std::to_string(::getpid()));

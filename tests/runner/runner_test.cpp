@@ -39,7 +39,7 @@ json RunnerLevel(const json& extraChildren = json::array()) {
     return level;
 }
 
-json RunnerPlayer(int indexCountGap = 3, int followers = 0) {
+json RunnerPlayer(int indexCountGap = 3, int followers = 0, int poseCount = 6) {
     json crowd = json::array(
         {{{"name", "MainChar"},
           {"tag", "Ally"},
@@ -51,7 +51,7 @@ json RunnerPlayer(int indexCountGap = 3, int followers = 0) {
         crowd.push_back({{"name", "Follower_" + std::to_string(i)},
                          {"components", {{{"type", "AllyCharController"}}, {{"type", "MarkerManager"}}}}});
     json poses = json::array(), labels = json::array(), camPoses = json::array(), scorePoses = json::array();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < poseCount; ++i) {
         poses.push_back({{"name", "Pose_" + std::to_string(i)}, {"position", {0, 2 * i, -8}}});
         labels.push_back({{"name", "Pose_" + std::to_string(i)}, {"position", {0, i, 0}}});
         camPoses.push_back("Player/CamPoses/Pose_" + std::to_string(i));
@@ -229,10 +229,11 @@ TEST_F(RunnerTest, TheBodyDropsWhereTheUpperPlatformEndsAndFallsOffARaisedTopTha
     EXPECT_EQ(player().currentPlatform.Get(), activeLevel()->transform()->Find("StartPlatform")->gameObject());
 }
 
-// A fall or drop counts its pose where the body lands, however many faces it passes: off a raised top
-// to the ground (which skips the raised platform's underside), off an underside, off a high platform
-// onto a raised one, and a fall that follows a climb at once. Stepping one down per fall would leave
-// the ground on pose 2 and take a later climb onto a high top past the last pose.
+// Every face has the pose of its height tier, however the body got there: a fall off a raised top
+// skips that platform's underside, a jump from the ground to a high underside skips the raised tier,
+// and a fall that follows a climb at once lands where it lands. Counting one pose a switch would leave
+// the ground on pose 2, and would give a high platform reached from the ground the raised one's pose,
+// whose camera looks at it from the wrong height.
 TEST_F(RunnerTest, AFallOrDropTakesThePoseOfTheFaceItLandsOn) {
     // Besides the fixture's platforms: a high one (faces 8 and 9) from z 100 to 130, and where it ends
     // a raised one (faces 4.5 and 5.5) from z 130 to 160.
@@ -251,8 +252,8 @@ TEST_F(RunnerTest, AFallOrDropTakesThePoseOfTheFaceItLandsOn) {
          {{100, true}, {104, true}},
          168,
          {"jump_up", "climb_up", "fall", "fall"},
-         {2, 3, 3, 1}},
-        {"off a high underside onto a raised top", {{100, true}}, 138, {"jump_up", "drop_down"}, {2, 3}},
+         {4, 5, 3, 1}},
+        {"off a high underside onto a raised top", {{100, true}}, 138, {"jump_up", "drop_down"}, {4, 3}},
         {"a climb onto a top that ends under it, then the fall",
          {{58, true}, {68.5f, true}},
          78,
@@ -426,6 +427,86 @@ TEST_F(RunnerTest, ABlockerEnteredOnceStartsOneKnockBackOfFiftyMarksInSeventeenW
     EXPECT_LT(root()->position().z, zBefore - 4.0f);
 }
 
+// A knock-back takes the crowd back to one of the two faces of the latest switch, the one its trail
+// was on a rewind ago; the body, the leader and everything that tracks the face land there together,
+// and a switch under way is cancelled. Moving the leader alone left the crowd on one face and the body
+// (so the camera, the tracking and the next switch) on the other.
+TEST_F(RunnerTest, AKnockBackNearASwitchPutsBodyLeaderAndFaceBackTogether) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, bool>> swipes;  // at which z, up (true) or down
+        float blockerZ;
+        float y;  // the face the crowd ends on
+        bool above;
+        const char* platform;
+        int pose;
+    };
+    const Case cases[] = {
+        {"a jump up met mid-way", {{20, true}}, 21.5f, 2.5f, true, "StartPlatform", 1},
+        {"just after a jump up", {{20, true}}, 24, 2.5f, true, "StartPlatform", 1},
+        {"long after a jump up", {{8, true}}, 25, 4.5f, false, "Upper", 2},
+        {"just after a drop down", {{8, true}, {20, false}}, 22, 4.5f, false, "Upper", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json blocker = {{"name", "Blocker"},
+                        {"tag", "Blocker"},
+                        {"position", {0, 3.4, c.blockerZ}},
+                        {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 2, 0.5}}}}}};
+        LoadRunner(RunnerLevel(json::array({blocker})));
+        StartRun();
+        size_t next = 0;
+        while (!player().stopRecording) {
+            if (next < c.swipes.size() && root()->position().z >= c.swipes[next].first) {
+                if (c.swipes[next].second)
+                    game::SwipeInput::OnSwipeUp.Raise();
+                else
+                    game::SwipeInput::OnSwipeDown.Raise();
+                ++next;
+            }
+            Frame();
+            ASSERT_LT(root()->position().z, c.blockerZ + 5) << "no knock-back";
+        }
+        ASSERT_EQ(next, c.swipes.size());
+        while (player().stopRecording) Frame();
+        RunSeconds(0.2);
+        // The blocker is in the way again; what is asked is where the crowd stands once thrown back.
+        const platform::Transform* lead = player().mainChar->transform();
+        EXPECT_NEAR(body()->position().y, c.y, 1e-4f);
+        EXPECT_NEAR(body()->localPosition().x, 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::distance(lead->localPosition(), player().leaderRestPlace()), 0.0f, 1e-4f);
+        EXPECT_NEAR(lead->position().y, c.y, 1e-4f);
+        EXPECT_EQ((lead->rotation() * glm::vec3(0, 1, 0)).y > 0, c.above);
+        EXPECT_EQ(player().isAbovePlatform, c.above);
+        EXPECT_EQ(player().currentPlatform->name, c.platform);
+        EXPECT_FALSE(player().switchingPos);
+        EXPECT_EQ(player().currentCharPosIndex, c.pose);
+        RunSeconds(1.0);
+        EXPECT_EQ(Find("Player/CamRig")->transform()->localPosition(),
+                  Find("Player/CamPoses/Pose_" + std::to_string(c.pose))->transform()->localPosition());
+    }
+}
+
+// Bounced by a blocker it never passes, the crowd's leader keeps its place on the body, and the root
+// comes back to the same place every time instead of creeping backwards.
+TEST_F(RunnerTest, RepeatedKnockBacksKeepTheLeaderOnItsBody) {
+    json blocker = {{"name", "Blocker"},
+                    {"tag", "Blocker"},
+                    {"position", {0, 3.4, 20}},
+                    {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {4, 2, 0.5}}}}}};
+    LoadRunner(RunnerLevel(json::array({blocker})));
+    StartRun();
+    std::vector<float> thrownTo;
+    for (int hit = 0; hit < 6; ++hit) {
+        while (!player().stopRecording) Frame();
+        while (player().stopRecording) Frame();
+        thrownTo.push_back(root()->position().z);
+        EXPECT_NEAR(glm::distance(player().mainChar->transform()->localPosition(), player().leaderRestPlace()), 0.0f,
+                    1e-4f);
+    }
+    for (float z : thrownTo) EXPECT_NEAR(z, thrownTo.front(), 0.15f);
+}
+
 TEST_F(RunnerTest, AKnockBackEarlyInTheRunRewindsOverTheMarksThereAre) {
     LoadRunner();
     StartRun();
@@ -465,20 +546,18 @@ TEST_F(RunnerTest, SettingsThatBreakTheKnockBackAreContentErrors) {
 }
 
 TEST_F(RunnerTest, APoseIndexBeyondTheListsUsesTheNearestPoseAndWarnsOnce) {
-    LoadRunner();
+    // Four poses for three tiers of faces: the high platform's underside (4) and top (5) have none.
+    LoadRunner(RunnerLevel(json::array({Platform("High", 8.5f, 100, 130)})), RunnerPlayer(3, 0, 4));
     StartRun();
-    RunSeconds(8.0);                        // on the start face, nothing overhead
-    game::SwipeInput::OnSwipeDown.Raise();  // climb down: index 0
+    while (root()->position().z < 100.0f) Frame();
+    game::SwipeInput::OnSwipeUp.Raise();  // jump up to the high underside
     Settle();
-    player().currentCharPosIndex = 0;
-    // Under the start platform, climb down is not possible; force another index drop by hand.
-    player().isAbovePlatform = true;
-    game::SwipeInput::OnSwipeDown.Raise();  // index -1: no pose
+    EXPECT_EQ(player().currentCharPosIndex, 4);
+    game::SwipeInput::OnSwipeUp.Raise();  // climb onto its top
     Settle();
-    EXPECT_EQ(player().currentCharPosIndex, -1);
-    RunSeconds(1.0);
+    EXPECT_EQ(player().currentCharPosIndex, 5);
     EXPECT_EQ(Find("Player/CamRig")->transform()->localPosition(),
-              Find("Player/CamPoses/Pose_0")->transform()->localPosition());
+              Find("Player/CamPoses/Pose_3")->transform()->localPosition());
     EXPECT_EQ(log.Count(platform::LogLevel::Warning, "has no camera or label pose"), 1);
 }
 
