@@ -227,7 +227,7 @@ TEST_F(RunnerOnLevelTest, TheLeaderStaysOnItsPlaceOnTheBodyOnceNothingMovesIt) {
         const std::string fault = InvariantChecker::CheckLeaderOnBody(*player, {0, 0, 0}, c.settledFor);
         EXPECT_EQ(fault.empty(), c.fault.empty()) << fault;
         EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-        if (!fault.empty()) EXPECT_EQ(fault.rfind("leader on body: MainChar ", 0), 0u) << fault;
+        EXPECT_TRUE(fault.empty() || fault.rfind("leader on body: MainChar ", 0) == 0) << fault;
     }
     // Its resting place is where it stood when the run began, wherever the content put it.
     main()->SetLocalPosition({0.3f, 0, 0});
@@ -269,7 +269,7 @@ TEST_F(RunnerOnLevelTest, TheLeaderRunsOnAFaceOfThePlatformsUnderOrOverIt) {
         const std::string fault = InvariantChecker::CheckOnTrack(*player, c.settledFor);
         EXPECT_EQ(fault.empty(), c.fault.empty()) << fault;
         EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-        if (!fault.empty()) EXPECT_EQ(fault.rfind("on the track: MainChar ", 0), 0u) << fault;
+        EXPECT_TRUE(fault.empty() || fault.rfind("on the track: MainChar ", 0) == 0) << fault;
     }
 }
 
@@ -361,7 +361,7 @@ TEST_F(RunnerOnLevelTest, EveryLevelEndsPastItsTilesAndInTimeUnlessABlockerHolds
         const std::string fault = InvariantChecker::CheckLevelEnds(*player, c.state, end);
         EXPECT_EQ(fault.empty(), c.fault.empty()) << fault;
         EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-        if (!fault.empty()) EXPECT_EQ(fault.rfind("every level ends: ", 0), 0u) << fault;
+        EXPECT_TRUE(fault.empty() || fault.rfind("every level ends: ", 0) == 0) << fault;
     }
 }
 
