@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 #include <memory>
 
+#include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
@@ -13,19 +14,24 @@ namespace game {
 void OccluderFade::LateUpdate() {
     for (Faded& f : faded_) f.seen = false;
     PlayerController* runner = PlayerController::Instance.Get();
-    platform::GameObject* body = runner ? runner->character.Get() : nullptr;
-    if (body) {
+    // What the player watches is the crowd's leader; a knock-back walks it back along its trail apart
+    // from the body for a moment, so the leader it is (the body while there is no crowd).
+    platform::Transform* watched = nullptr;
+    if (runner && !runner->allyChars.empty() && runner->allyChars[0]) watched = runner->allyChars[0]->transform();
+    if (!watched && runner && runner->character) watched = runner->character->transform();
+    if (watched) {
         const glm::vec3 from = transform()->position();
-        // The middle of the body, on whichever side of its face it runs.
-        const glm::vec3 to = body->transform()->position() + body->transform()->up() * 0.9f;
+        // Its middle, on whichever side of its face it runs.
+        const glm::vec3 to = watched->position() + watched->up() * 0.9f;
         const glm::vec3 way = to - from;
         const float length = glm::length(way);
         if (length > 0.01f) {
             platform::Physics::BoxCastAll(from, glm::vec3(0.05f), way / length, length, runner->platformLayer, hits_,
                                           platform::QueryTriggerInteraction::Ignore);
             for (const platform::RaycastHit& hit : hits_) {
+                // The platform the body runs on is faded too when it is in the way: a switch makes its
+                // target the current platform at once, while the camera takes a second to follow.
                 platform::GameObject* platformObject = hit.collider->gameObject();
-                if (platformObject == runner->currentPlatform.Get()) continue;
                 renderers_.clear();
                 platformObject->GetComponentsInChildren<platform::MeshRenderer>(renderers_, false);
                 for (platform::MeshRenderer* r : renderers_) {

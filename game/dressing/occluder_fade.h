@@ -1,7 +1,8 @@
-// OccluderFade: on the camera, makes the platforms that stand between it and the runner's body
+// OccluderFade: on the camera, makes the platforms that stand between it and the crowd's leader
 // see-through, so a runner on the ground under a raised platform stays in the picture. Each frame it
-// sweeps a small box from the camera to the middle of the body against the runner's platform layer;
-// every mesh of a platform it meets (the one the body runs on excepted) is drawn with a copy of its
+// sweeps a small box from the camera to the leader's middle against the runner's platform layer;
+// every mesh of a platform it meets (the one the body runs on too, which a switch can put in the way
+// while the camera follows) is drawn with a copy of its
 // material at `_Opacity`, and gets its own material back once nothing of it is in the way (or when this
 // component is switched off). A platform repainted meanwhile keeps its new material.
 #pragma once

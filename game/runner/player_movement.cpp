@@ -326,6 +326,8 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
     if (kind == SwitchKind::Land) {
         currentCharPosIndex = groundPoseIndex_;
     } else {
+        // A run started in the frame its level was made in met no level to read the tiers from.
+        if (topTiers_.empty()) FindFaceTiers();
         platform::Collider* face = target ? target : current;
         if (face)
             currentCharPosIndex = PoseOf(*face, above);
@@ -343,11 +345,16 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
 
 void PlayerController::FindFaceTiers() {
     topTiers_.clear();
-    std::vector<platform::Collider*> boxes;
-    // Every platform the track's column passes through, wherever along the level it lies.
-    platform::Physics::OverlapBox(glm::vec3(0.0f), glm::vec3(0.01f, 1.0e4f, 1.0e6f), platformLayer, boxes);
-    for (const platform::Collider* box : boxes) {
-        const float top = box->bounds().max().y;
+    // The running level's platforms along the track's column, read from the level itself: the run can
+    // start in the frame the level was made in, before the physics world has taken its colliders in.
+    const GameController* session = GameController::Instance.Get();
+    const LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr;
+    if (!level) return;
+    for (const platform::Collider* box : level->gameObject()->GetComponentsInChildren<platform::Collider>(false)) {
+        if (box->isTrigger || !box->enabled() || !platform::InMask(platformLayer, box->gameObject()->layer)) continue;
+        const platform::Bounds b = box->bounds();
+        if (b.min().x > 0.0f || b.max().x < 0.0f) continue;
+        const float top = b.max().y;
         bool known = false;
         for (float t : topTiers_)
             if (std::abs(t - top) < 0.05f) known = true;
@@ -534,6 +541,11 @@ platform::Coroutine PlayerController::KnockbackPlayer() {
     }
     if (platform::Trace::Enabled())
         platform::Trace::Emit("knockback", {{"n", std::max(n, 0)}, {"zBack", Round3(zBack)}});
+    // The camera heads for the face the crowd goes back to while it walks back, not once it is there.
+    if (const Face& back = toOrigin ? origin : aimed; back.pose != currentCharPosIndex) {
+        currentCharPosIndex = back.pose;
+        MovePoses();
+    }
     for (auto& member : allyChars)
         if (AllyCharController* c = member.Get()) c->RefreshComponents();
 
