@@ -7,6 +7,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/gl.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/image.h"
 #include "platform/render/material.h"
 #include "platform/scene/game_object.h"
@@ -91,23 +92,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum kind, const char* defines, const char* body, std::string& error) {
-    const char* sources[] = {"#version 300 es\n", defines, body};
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 3, sources, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = fmt::format("the interface shader does not compile: {}", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 }  // namespace
@@ -137,25 +121,9 @@ bool CanvasRenderer::Init(std::string& error) {
     }
     for (int pie = 0; pie < 2; ++pie) {
         Program& p = programs_[pie];
-        GLuint vs = Compile(GL_VERTEX_SHADER, "", kVertex, error);
-        if (!vs) return failed_ = true, false;
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, pie ? "#define PIE 1\n" : "", kFragment, error);
-        if (!fs) {
-            glDeleteShader(vs);
-            return failed_ = true, false;
-        }
-        p.id = glCreateProgram();
-        glAttachShader(p.id, vs);
-        glAttachShader(p.id, fs);
-        glLinkProgram(p.id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            error = "the interface shader does not link";
-            return failed_ = true, false;
-        }
+        p.id = BuildProgram(pie ? "interface (pie)" : "interface", {kVertex}, {kFragment, pie ? "#define PIE 1\n" : ""},
+                            error);
+        if (!p.id) return failed_ = true, false;
         p.screen = glGetUniformLocation(p.id, "uScreen");
         p.texture = glGetUniformLocation(p.id, "uTexture");
     }

@@ -7,9 +7,10 @@
 //   text below its children. Only objects active in the hierarchy and enabled components are drawn.
 //   A Button tints its object and everything under it: pressedColor while held, disabledColor while not
 //   interactable.
-// - Draw(framebuffer, size) needs a current context; Init() on first use compiles the shader; the font
-//   atlas (the world labels' distance field, font.h) is uploaded when first drawn and again only if it
-//   is baked anew; a failure is returned in `error` (and nothing is drawn).
+// - Draw(framebuffer, size) needs a current context; Init() on first use builds the shader programs
+//   (gl_program.h); a failure is returned in `error` (and nothing is drawn).
+// - The font atlas (the world labels' distance field, font.h) is uploaded when first drawn and again
+//   only if it is baked anew.
 // - Consecutive quads sharing a texture go in one draw call; a steady frame allocates nothing.
 // - GL objects are freed by the destructor, which needs the context still current.
 #pragma once

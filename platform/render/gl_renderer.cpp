@@ -7,6 +7,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/gl.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/material.h"
 
 namespace platform {
@@ -265,24 +266,6 @@ void main() {
 }
 )";
 
-// Every shader is "#version 300 es", then the variant's defines, then its body.
-unsigned Compile(GLenum kind, const char* defines, const char* body, std::string& error) {
-    const char* sources[] = {"#version 300 es\n", defines, body};
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 3, sources, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = fmt::format("a {} shader did not compile: {}", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 constexpr GLsizei kInstanceStride = sizeof(InstanceData);
 static_assert(sizeof(InstanceData) == 176, "the instance attributes expect 16 + 4 + 4 + 5 x 4 floats");
 static_assert(sizeof(SpriteInstance) == 96, "the sprite attributes expect 6 x 4 floats");
@@ -309,29 +292,10 @@ GlRenderer::~GlRenderer() {
         if (id) glDeleteTextures(1, &id);
 }
 
-bool GlRenderer::Link(Program& program, const char* vertex, const char* fragment, std::string& error,
-                      const char* vertexDefines, const char* fragmentDefines) {
-    unsigned vs = Compile(GL_VERTEX_SHADER, vertexDefines, vertex, error);
-    if (!vs) return false;
-    unsigned fs = Compile(GL_FRAGMENT_SHADER, fragmentDefines, fragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    program.id = glCreateProgram();
-    glAttachShader(program.id, vs);
-    glAttachShader(program.id, fs);
-    glLinkProgram(program.id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program.id, sizeof log, nullptr, log);
-        error = fmt::format("a shader program did not link: {}", log);
-        return false;
-    }
+bool GlRenderer::Link(Program& program, std::string_view name, const ShaderStage& vertex, const ShaderStage& fragment,
+                      std::string& error) {
+    program.id = BuildProgram(name, vertex, fragment, error);
+    if (!program.id) return false;
     auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
     program.viewProjection = at("uViewProjection");
     program.uvTransform = at("uUvTransform");
@@ -366,11 +330,18 @@ bool GlRenderer::Init(std::string& error) {
         const std::string vertexDefines =
             std::string(posed ? "#define POSED 1\n" : "") + (lit ? "#define LIT 1\n" : "");
         const std::string fragmentDefines = textured ? "#define TEXTURED 1\n" : "";
-        if (!Link(meshPrograms_[v], kMeshVertex, kMeshFragment, error, vertexDefines.c_str(), fragmentDefines.c_str()))
+        // Named by its variant, so a shader that breaks in one variant only says which.
+        std::string variant;
+        for (const char* what : {posed ? "posed" : "", lit ? "lit" : "", textured ? "textured" : ""})
+            if (*what) variant += std::string(variant.empty() ? "" : ", ") + what;
+        const std::string name = variant.empty() ? "mesh" : "mesh (" + variant + ")";
+        if (!Link(meshPrograms_[v], name, {kMeshVertex, vertexDefines.c_str()},
+                  {kMeshFragment, fragmentDefines.c_str()}, error))
             return false;
     }
-    if (!Link(shadow_, kMeshVertex, kShadowFragment, error) || !Link(sky_, kSkyVertex, kSkyFragment, error) ||
-        !Link(sprite_, kSpriteVertex, kSpriteFragment, error))
+    if (!Link(shadow_, "shadow", {kMeshVertex}, {kShadowFragment}, error) ||
+        !Link(sky_, "sky", {kSkyVertex}, {kSkyFragment}, error) ||
+        !Link(sprite_, "sprite", {kSpriteVertex}, {kSpriteFragment}, error))
         return false;
 
     // The sprite quad: two triangles over the corners 0..1, then the instance attributes.

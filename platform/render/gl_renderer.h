@@ -4,9 +4,10 @@
 // per non-empty batch.
 //
 // Contract:
-// - Init() compiles the shaders (the mesh program in its variants: posed or not, lit or not, textured
-//   or not) and uploads the built-in meshes; it needs a current context and returns false with `error`
-//   set when there is none or GL refuses. Everything else needs Init first.
+// - Init() builds the shader programs (gl_program.h; the mesh program in its variants: posed or not,
+//   lit or not, textured or not) and uploads the built-in meshes; it needs a current context and
+//   returns false with `error` set when there is none or GL refuses (a shader's error names its
+//   program). Everything else needs Init first.
 // - Each frame's instances go to GL in one upload; buffers are made again only when a frame outgrows
 //   them.
 // - The GL objects are freed by the destructor, so destroy it while its context is still current.
@@ -18,9 +19,11 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/render/draw_list.h"
 #include "platform/render/font.h"
+#include "platform/render/gl_program.h"
 
 namespace platform {
 
@@ -57,8 +60,8 @@ private:
     };
     // The mesh program's variants, by what the batch needs: a posed humanoid, lighting, a texture.
     static constexpr int kPosed = 4, kLit = 2, kTextured = 1, kMeshVariants = 8;
-    bool Link(Program& program, const char* vertex, const char* fragment, std::string& error,
-              const char* vertexDefines = "", const char* fragmentDefines = "");
+    bool Link(Program& program, std::string_view name, const ShaderStage& vertex, const ShaderStage& fragment,
+              std::string& error);
     void SetFrameUniforms(const Program& program, const DrawList& list);
     // The variant for a batch, in use and with this frame's uniforms set.
     const Program& MeshProgram(const BatchKey& key, const DrawList& list);
