@@ -102,7 +102,6 @@ CanvasRenderer::~CanvasRenderer() {
     glDeleteVertexArrays(1, &vao_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
-    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
     glDeleteTextures(1, &white_);
     for (auto& [name, texture] : sprites_)
         if (texture) glDeleteTextures(1, &texture);
@@ -164,22 +163,8 @@ bool CanvasRenderer::Init(std::string& error) {
     return true;
 }
 
-unsigned CanvasRenderer::FontTexture() {
-    if (!font_) return 0;
-    if (fontTexture_ && fontVersion_ == font_->version()) return fontTexture_;
-    if (!fontTexture_) glGenTextures(1, &fontTexture_);
-    glBindTexture(GL_TEXTURE_2D, fontTexture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->width(), font_->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font_->pixels().data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // A distance field is read with plain bilinear filtering at any size.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    fontVersion_ = font_->version();
-    return fontTexture_;
+void CanvasRenderer::ShareFontTexture(std::shared_ptr<FontTexture> texture) {
+    if (texture) fontTexture_ = std::move(texture);
 }
 
 unsigned CanvasRenderer::SpriteTexture(const std::string& sprite) {
@@ -363,7 +348,9 @@ bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& er
         glUniform1i(p.texture, 0);
     }
     glActiveTexture(GL_TEXTURE0);
-    const unsigned font = FontTexture();
+    // Nobody shared the atlas's texture (no world drawn in this context): the interface keeps its own.
+    if (font_ && !fontTexture_) fontTexture_ = std::make_shared<FontTexture>();
+    const unsigned font = font_ ? fontTexture_->Of(*font_) : 0;
     const Program* current = nullptr;
     for (const CanvasBatch& b : batches_) {
         const Program& p = programs_[b.pie ? 1 : 0];

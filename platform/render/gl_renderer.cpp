@@ -285,7 +285,6 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &spriteBuffer_);
     glDeleteBuffers(1, &quadBuffer_);
     glDeleteVertexArrays(1, &spriteVao_);
-    glDeleteTextures(1, &atlas_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteTextures(1, &white_);
     for (auto& [name, id] : textures_)
@@ -497,23 +496,6 @@ const GlRenderer::Program& GlRenderer::MeshProgram(const BatchKey& key, const Dr
     return p;
 }
 
-unsigned GlRenderer::AtlasFor(const FontAtlas* font) {
-    if (!font) return white_;
-    if (atlas_ && atlasVersion_ == font->version()) return atlas_;
-    if (!atlas_) glGenTextures(1, &atlas_);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->width(), font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font->pixels().data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    atlasVersion_ = font->version();
-    return atlas_;
-}
-
 void GlRenderer::DrawSprites(const DrawList& list) {
     if (list.sprites.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
@@ -533,7 +515,7 @@ void GlRenderer::DrawSprites(const DrawList& list) {
     glUniform3fv(sprite_.cameraForward, 1, glm::value_ptr(list.view.cameraForward));
     glUniform3f(sprite_.fog, list.lighting.fogStart, list.lighting.fogEnd, list.lighting.fog ? 1.0f : 0.0f);
     glUniform1i(sprite_.atlas, 0);
-    glBindTexture(GL_TEXTURE_2D, AtlasFor(list.font));
+    glBindTexture(GL_TEXTURE_2D, list.font ? fontTexture_->Of(*list.font) : white_);
     glBindVertexArray(spriteVao_);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.sprites.size()));
     ++stats_.drawCalls;
