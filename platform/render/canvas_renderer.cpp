@@ -1,3 +1,10 @@
+// Contents:
+//   1. Shader sources: the quad shader (with and without pies), a colour helper
+//   2. Set-up and teardown: programs, the vertex layout, the white texture
+//   3. Textures: the shared font atlas, sprites read on first use
+//   4. Building the frame's quads: batching, images and labels, canvases in order
+//   5. Drawing: the frame's quads in one upload, a draw call per batch
+
 #include "platform/render/canvas_renderer.h"
 
 #include <fmt/format.h>
@@ -23,6 +30,9 @@
 namespace platform {
 
 namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Shader sources
 
 const char* const kVertex = R"(
 layout(location = 0) in vec2 aPosition;
@@ -96,6 +106,9 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------------
+// Set-up and teardown
+
 CanvasRenderer::~CanvasRenderer() {
     if (!ready_) return;
     for (Program& p : programs_) glDeleteProgram(p.id);
@@ -163,6 +176,9 @@ bool CanvasRenderer::Init(std::string& error) {
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Textures
+
 void CanvasRenderer::ShareFontTexture(std::shared_ptr<FontTexture> texture) {
     if (texture) fontTexture_ = std::move(texture);
 }
@@ -189,6 +205,9 @@ unsigned CanvasRenderer::SpriteTexture(const std::string& sprite) {
     sprites_[sprite] = texture;
     return texture;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Building the frame's quads
 
 void CanvasRenderer::AddQuad(glm::vec2 min, glm::vec2 max, glm::vec4 uv, Color color, float radius, float mode,
                              glm::vec4 fill, bool glyph, const std::string& sprite) {
@@ -309,6 +328,9 @@ void CanvasRenderer::Build(glm::vec2 screen) {
     for (const GameObject* canvas : order_)
         Element(*canvas, CanvasFrame(canvas->GetComponent<Canvas>()->ScaleFactor(screen), screen), Color::White());
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing
 
 bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& error) {
     drawCalls_ = 0;

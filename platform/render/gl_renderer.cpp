@@ -1,3 +1,11 @@
+// Contents:
+//   1. Shader sources: meshes (posed in the vertex shader), blob shadows, the sky, sprites
+//   2. Set-up and teardown: programs and uniforms, the sprite quad, built-in meshes, the white texture
+//   3. Material textures: read on first use
+//   4. Mesh batches: frame uniforms, instanced draws, the variant for a batch
+//   5. Sprites: labels and particles in one instanced draw
+//   6. The frame: one upload, opaque batches, the sky, shadows, blended batches, sprites
+
 #include "platform/render/gl_renderer.h"
 
 #include <stb/stb_image.h>
@@ -13,6 +21,9 @@
 namespace platform {
 
 namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Shader sources
 
 // Attribute slots: 0-3 the mesh's vertex, 4-7 the instance's model matrix columns, 8 its colour, 9-13
 // its character's joints (character_pose.h). Each program is built in variants (kMeshVariants): POSED
@@ -272,6 +283,9 @@ static_assert(sizeof(SpriteInstance) == 96, "the sprite attributes expect 6 x 4 
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------------
+// Set-up and teardown
+
 GlRenderer::~GlRenderer() {
     if (!ready_) return;
     for (GpuMesh& m : meshes_) {
@@ -410,6 +424,9 @@ bool GlRenderer::Init(std::string& error) {
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Material textures
+
 unsigned GlRenderer::TextureFor(const Material* material) {
     if (!material || material->mainTexture.empty()) return white_;
     auto it = textures_.find(material->mainTexture);
@@ -438,6 +455,9 @@ unsigned GlRenderer::TextureFor(const Material* material) {
     }
     return it->second ? it->second : white_;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Mesh batches
 
 void GlRenderer::SetFrameUniforms(const Program& p, const DrawList& list) {
     const FrameLighting& l = list.lighting;
@@ -496,6 +516,9 @@ const GlRenderer::Program& GlRenderer::MeshProgram(const BatchKey& key, const Dr
     return p;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Sprites
+
 void GlRenderer::DrawSprites(const DrawList& list) {
     if (list.sprites.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer_);
@@ -522,6 +545,9 @@ void GlRenderer::DrawSprites(const DrawList& list) {
     stats_.instances += list.sprites.size();
     stats_.triangles += 2 * list.sprites.size();
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The frame
 
 void GlRenderer::Draw(const DrawList& list, unsigned framebuffer) {
     stats_ = {};
