@@ -1,3 +1,11 @@
+// Contents:
+//   1. Tolerances and box maths: pair keys, the box sweep
+//   2. Construction and teardown
+//   3. Registration: colliders, bodies, layers, a scene's leaving
+//   4. The step: bounds, integration and pushes, the sweep, pairs, merging with the last step
+//   5. Delivery: trigger and collision events, as handles
+//   6. Queries: box casts and overlaps
+
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
@@ -10,6 +18,9 @@
 #include "platform/scene/scene.h"
 
 namespace platform {
+
+// ---------------------------------------------------------------------------------------------------
+// Tolerances and box maths
 
 namespace {
 // Solids this close count as touching: a body pushed out of a platform rests exactly on its face.
@@ -79,6 +90,9 @@ bool SweepBox(const glm::vec3& c, const glm::vec3& h, const glm::vec3& d, float 
     return true;
 }
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Construction and teardown
 
 PhysicsWorld::PhysicsWorld() = default;
 

@@ -1,3 +1,10 @@
+// Contents:
+//   1. Shader sources: the quad shader (with and without pies), a colour helper
+//   2. Set-up and teardown: programs, the vertex layout, the white texture
+//   3. Textures: the shared font atlas, sprites read on first use
+//   4. Building the frame's quads: batching, images and labels, canvases in order
+//   5. Drawing: the frame's quads in one upload, a draw call per batch
+
 #include "platform/render/canvas_renderer.h"
 
 #include <fmt/format.h>
@@ -7,6 +14,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/gl.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/image.h"
 #include "platform/render/material.h"
 #include "platform/scene/game_object.h"
@@ -22,6 +30,9 @@
 namespace platform {
 
 namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Shader sources
 
 const char* const kVertex = R"(
 layout(location = 0) in vec2 aPosition;
@@ -91,26 +102,12 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum kind, const char* defines, const char* body, std::string& error) {
-    const char* sources[] = {"#version 300 es\n", defines, body};
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 3, sources, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = fmt::format("the interface shader does not compile: {}", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Set-up and teardown
 
 CanvasRenderer::~CanvasRenderer() {
     if (!ready_) return;
@@ -118,7 +115,6 @@ CanvasRenderer::~CanvasRenderer() {
     glDeleteVertexArrays(1, &vao_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
-    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
     glDeleteTextures(1, &white_);
     for (auto& [name, texture] : sprites_)
         if (texture) glDeleteTextures(1, &texture);
@@ -137,25 +133,9 @@ bool CanvasRenderer::Init(std::string& error) {
     }
     for (int pie = 0; pie < 2; ++pie) {
         Program& p = programs_[pie];
-        GLuint vs = Compile(GL_VERTEX_SHADER, "", kVertex, error);
-        if (!vs) return failed_ = true, false;
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, pie ? "#define PIE 1\n" : "", kFragment, error);
-        if (!fs) {
-            glDeleteShader(vs);
-            return failed_ = true, false;
-        }
-        p.id = glCreateProgram();
-        glAttachShader(p.id, vs);
-        glAttachShader(p.id, fs);
-        glLinkProgram(p.id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            error = "the interface shader does not link";
-            return failed_ = true, false;
-        }
+        p.id = BuildProgram(pie ? "interface (pie)" : "interface", {kVertex}, {kFragment, pie ? "#define PIE 1\n" : ""},
+                            error);
+        if (!p.id) return failed_ = true, false;
         p.screen = glGetUniformLocation(p.id, "uScreen");
         p.texture = glGetUniformLocation(p.id, "uTexture");
     }
@@ -196,22 +176,11 @@ bool CanvasRenderer::Init(std::string& error) {
     return true;
 }
 
-unsigned CanvasRenderer::FontTexture() {
-    if (!font_) return 0;
-    if (fontTexture_ && fontVersion_ == font_->version()) return fontTexture_;
-    if (!fontTexture_) glGenTextures(1, &fontTexture_);
-    glBindTexture(GL_TEXTURE_2D, fontTexture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->width(), font_->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font_->pixels().data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // A distance field is read with plain bilinear filtering at any size.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    fontVersion_ = font_->version();
-    return fontTexture_;
+// ---------------------------------------------------------------------------------------------------
+// Textures
+
+void CanvasRenderer::ShareFontTexture(std::shared_ptr<FontTexture> texture) {
+    if (texture) fontTexture_ = std::move(texture);
 }
 
 unsigned CanvasRenderer::SpriteTexture(const std::string& sprite) {
@@ -236,6 +205,9 @@ unsigned CanvasRenderer::SpriteTexture(const std::string& sprite) {
     sprites_[sprite] = texture;
     return texture;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Building the frame's quads
 
 void CanvasRenderer::AddQuad(glm::vec2 min, glm::vec2 max, glm::vec4 uv, Color color, float radius, float mode,
                              glm::vec4 fill, bool glyph, const std::string& sprite) {
@@ -357,6 +329,9 @@ void CanvasRenderer::Build(glm::vec2 screen) {
         Element(*canvas, CanvasFrame(canvas->GetComponent<Canvas>()->ScaleFactor(screen), screen), Color::White());
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Drawing
+
 bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& error) {
     drawCalls_ = 0;
     if (!Init(error)) return false;
@@ -395,7 +370,9 @@ bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& er
         glUniform1i(p.texture, 0);
     }
     glActiveTexture(GL_TEXTURE0);
-    const unsigned font = FontTexture();
+    // Nobody shared the atlas's texture (no world drawn in this context): the interface keeps its own.
+    if (font_ && !fontTexture_) fontTexture_ = std::make_shared<FontTexture>();
+    const unsigned font = font_ ? fontTexture_->Of(*font_) : 0;
     const Program* current = nullptr;
     for (const CanvasBatch& b : batches_) {
         const Program& p = programs_[b.pie ? 1 : 0];

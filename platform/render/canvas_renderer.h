@@ -7,20 +7,25 @@
 //   text below its children. Only objects active in the hierarchy and enabled components are drawn.
 //   A Button tints its object and everything under it: pressedColor while held, disabledColor while not
 //   interactable.
-// - Draw(framebuffer, size) needs a current context; Init() on first use compiles the shader; the font
-//   atlas (the world labels' distance field, font.h) is uploaded when first drawn and again only if it
-//   is baked anew; a failure is returned in `error` (and nothing is drawn).
+// - Draw(framebuffer, size) needs a current context; Init() on first use builds the shader programs
+//   (gl_program.h); a failure is returned in `error` (and nothing is drawn).
+// - Letters come from the world labels' distance-field atlas (font.h) in the texture the world renderer
+//   shares (ShareFontTexture, font_texture.h), so the atlas is one texture for both; without one shared
+//   by the first draw it makes its own. The atlas is uploaded when first drawn and again only if it is
+//   baked anew.
 // - Consecutive quads sharing a texture go in one draw call; a steady frame allocates nothing.
 // - GL objects are freed by the destructor, which needs the context still current.
 #pragma once
 
 #include <glm/glm.hpp>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/color.h"
 #include "platform/render/canvas_text.h"
+#include "platform/render/font_texture.h"
 
 namespace platform {
 
@@ -56,6 +61,9 @@ public:
 
     void Build(glm::vec2 screenSize);
     bool Draw(unsigned framebuffer, glm::ivec2 size, std::string& error);
+    // Draws letters from `texture` from now on (null changes nothing).
+    void ShareFontTexture(std::shared_ptr<FontTexture> texture);
+    const FontTexture* fontTexture() const { return fontTexture_.get(); }
 
     const std::vector<CanvasVertex>& vertices() const { return vertices_; }
     const std::vector<CanvasBatch>& batches() const { return batches_; }
@@ -67,7 +75,6 @@ private:
     void AddQuad(glm::vec2 min, glm::vec2 max, glm::vec4 uv, Color color, float radius, float mode, glm::vec4 fill,
                  bool glyph, const std::string& sprite);
     unsigned SpriteTexture(const std::string& sprite);
-    unsigned FontTexture();
 
     std::vector<CanvasVertex> vertices_;
     std::vector<CanvasBatch> batches_;
@@ -82,8 +89,8 @@ private:
         int screen = -1, texture = -1;
     };
     Program programs_[2];  // without and with pies
-    unsigned vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, fontTexture_ = 0, white_ = 0;
-    uint64_t fontVersion_ = 0;  // of the atlas in fontTexture_
+    unsigned vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
+    std::shared_ptr<FontTexture> fontTexture_;
     size_t vertexCapacity_ = 0, indexQuads_ = 0;
     std::map<std::string, unsigned> sprites_;  // 0: could not be read
     int drawCalls_ = 0;

@@ -33,6 +33,10 @@ void CanvasSystem::Draw(const FrameInfo&) {
 }
 
 bool CanvasSystem::DrawInto(unsigned framebuffer, glm::ivec2 size, std::string& error) {
+    // Letters from the world's copy of the atlas, so it is uploaded once for both.
+    Engine* engine = Engine::CurrentOrNull();
+    if (RenderSystem* world = engine ? engine->System<RenderSystem>() : nullptr)
+        renderer_.ShareFontTexture(world->fontTexture());
     renderer_.Build(glm::vec2(size));
     return renderer_.Draw(framebuffer, size, error);
 }

@@ -7,6 +7,8 @@
 // - While it lives, world-following rectangles are placed through the main camera
 //   (Camera::WorldToScreenPoint), in front of the near plane only.
 // - DrawInto(framebuffer, size) draws the interface over a picture taken outside a frame.
+// - Letters are drawn from the RenderSystem's texture of the font atlas (font_texture.h), so both draw
+//   from one; the texture lives until neither system holds it.
 // - GL objects live as long as the system: destroy it while its context is current.
 #pragma once
 

@@ -1,3 +1,9 @@
+// Contents:
+//   1. Helpers: colours and scales, world matrices for a walk, distances to boxes
+//   2. The list and fixed-step poses
+//   3. Sprites: particle bursts and labels
+//   4. Building a frame's list: view and light, culling and batching, far characters, nearest first, sprites
+
 #include "platform/render/draw_list.h"
 
 #include <algorithm>
@@ -16,6 +22,9 @@
 namespace platform {
 
 namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Helpers
 
 glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
@@ -72,6 +81,9 @@ float BoxDistance2(const glm::mat4& model, const MeshData& mesh, const glm::vec3
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------------
+// The list and fixed-step poses
+
 void DrawList::Clear() {
     for (DrawBatch& b : batches) {
         b.instances.clear();
@@ -106,6 +118,9 @@ void SampleFixedStepPoses() {
     for (TextMesh* t : TextMesh::All())
         if (t->interpolate) t->poseTrack().Sample(world.Of(*t->transform()));
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Sprites
 
 namespace {
 
@@ -214,6 +229,9 @@ void AddLabels(const FrameView& v, const Frustum& frustum, float alpha, DrawList
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Building a frame's list
 
 bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList& out, double now) {
     out.Clear();

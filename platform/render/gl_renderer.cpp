@@ -1,3 +1,11 @@
+// Contents:
+//   1. Shader sources: meshes (posed in the vertex shader), blob shadows, the sky, sprites
+//   2. Set-up and teardown: programs and uniforms, the sprite quad, built-in meshes, the white texture
+//   3. Material textures: read on first use
+//   4. Mesh batches: frame uniforms, instanced draws, the variant for a batch
+//   5. Sprites: labels and particles in one instanced draw
+//   6. The frame: one upload, opaque batches, the sky, shadows, blended batches, sprites
+
 #include "platform/render/gl_renderer.h"
 
 #include <stb/stb_image.h>
@@ -7,11 +15,15 @@
 
 #include "platform/core/log.h"
 #include "platform/render/gl.h"
+#include "platform/render/gl_program.h"
 #include "platform/render/material.h"
 
 namespace platform {
 
 namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Shader sources
 
 // Attribute slots: 0-3 the mesh's vertex, 4-7 the instance's model matrix columns, 8 its colour, 9-13
 // its character's joints (character_pose.h). Each program is built in variants (kMeshVariants): POSED
@@ -265,29 +277,14 @@ void main() {
 }
 )";
 
-// Every shader is "#version 300 es", then the variant's defines, then its body.
-unsigned Compile(GLenum kind, const char* defines, const char* body, std::string& error) {
-    const char* sources[] = {"#version 300 es\n", defines, body};
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 3, sources, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = fmt::format("a {} shader did not compile: {}", kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 constexpr GLsizei kInstanceStride = sizeof(InstanceData);
 static_assert(sizeof(InstanceData) == 176, "the instance attributes expect 16 + 4 + 4 + 5 x 4 floats");
 static_assert(sizeof(SpriteInstance) == 96, "the sprite attributes expect 6 x 4 floats");
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Set-up and teardown
 
 GlRenderer::~GlRenderer() {
     if (!ready_) return;
@@ -302,36 +299,16 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &spriteBuffer_);
     glDeleteBuffers(1, &quadBuffer_);
     glDeleteVertexArrays(1, &spriteVao_);
-    glDeleteTextures(1, &atlas_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteTextures(1, &white_);
     for (auto& [name, id] : textures_)
         if (id) glDeleteTextures(1, &id);
 }
 
-bool GlRenderer::Link(Program& program, const char* vertex, const char* fragment, std::string& error,
-                      const char* vertexDefines, const char* fragmentDefines) {
-    unsigned vs = Compile(GL_VERTEX_SHADER, vertexDefines, vertex, error);
-    if (!vs) return false;
-    unsigned fs = Compile(GL_FRAGMENT_SHADER, fragmentDefines, fragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
-    program.id = glCreateProgram();
-    glAttachShader(program.id, vs);
-    glAttachShader(program.id, fs);
-    glLinkProgram(program.id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program.id, sizeof log, nullptr, log);
-        error = fmt::format("a shader program did not link: {}", log);
-        return false;
-    }
+bool GlRenderer::Link(Program& program, std::string_view name, const ShaderStage& vertex, const ShaderStage& fragment,
+                      std::string& error) {
+    program.id = BuildProgram(name, vertex, fragment, error);
+    if (!program.id) return false;
     auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
     program.viewProjection = at("uViewProjection");
     program.uvTransform = at("uUvTransform");
@@ -366,11 +343,18 @@ bool GlRenderer::Init(std::string& error) {
         const std::string vertexDefines =
             std::string(posed ? "#define POSED 1\n" : "") + (lit ? "#define LIT 1\n" : "");
         const std::string fragmentDefines = textured ? "#define TEXTURED 1\n" : "";
-        if (!Link(meshPrograms_[v], kMeshVertex, kMeshFragment, error, vertexDefines.c_str(), fragmentDefines.c_str()))
+        // Named by its variant, so a shader that breaks in one variant only says which.
+        std::string variant;
+        for (const char* what : {posed ? "posed" : "", lit ? "lit" : "", textured ? "textured" : ""})
+            if (*what) variant += std::string(variant.empty() ? "" : ", ") + what;
+        const std::string name = variant.empty() ? "mesh" : "mesh (" + variant + ")";
+        if (!Link(meshPrograms_[v], name, {kMeshVertex, vertexDefines.c_str()},
+                  {kMeshFragment, fragmentDefines.c_str()}, error))
             return false;
     }
-    if (!Link(shadow_, kMeshVertex, kShadowFragment, error) || !Link(sky_, kSkyVertex, kSkyFragment, error) ||
-        !Link(sprite_, kSpriteVertex, kSpriteFragment, error))
+    if (!Link(shadow_, "shadow", {kMeshVertex}, {kShadowFragment}, error) ||
+        !Link(sky_, "sky", {kSkyVertex}, {kSkyFragment}, error) ||
+        !Link(sprite_, "sprite", {kSpriteVertex}, {kSpriteFragment}, error))
         return false;
 
     // The sprite quad: two triangles over the corners 0..1, then the instance attributes.
@@ -440,6 +424,9 @@ bool GlRenderer::Init(std::string& error) {
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Material textures
+
 unsigned GlRenderer::TextureFor(const Material* material) {
     if (!material || material->mainTexture.empty()) return white_;
     auto it = textures_.find(material->mainTexture);
@@ -468,6 +455,9 @@ unsigned GlRenderer::TextureFor(const Material* material) {
     }
     return it->second ? it->second : white_;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Mesh batches
 
 void GlRenderer::SetFrameUniforms(const Program& p, const DrawList& list) {
     const FrameLighting& l = list.lighting;
@@ -526,22 +516,8 @@ const GlRenderer::Program& GlRenderer::MeshProgram(const BatchKey& key, const Dr
     return p;
 }
 
-unsigned GlRenderer::AtlasFor(const FontAtlas* font) {
-    if (!font) return white_;
-    if (atlas_ && atlasVersion_ == font->version()) return atlas_;
-    if (!atlas_) glGenTextures(1, &atlas_);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->width(), font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font->pixels().data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    atlasVersion_ = font->version();
-    return atlas_;
-}
+// ---------------------------------------------------------------------------------------------------
+// Sprites
 
 void GlRenderer::DrawSprites(const DrawList& list) {
     if (list.sprites.empty()) return;
@@ -562,13 +538,16 @@ void GlRenderer::DrawSprites(const DrawList& list) {
     glUniform3fv(sprite_.cameraForward, 1, glm::value_ptr(list.view.cameraForward));
     glUniform3f(sprite_.fog, list.lighting.fogStart, list.lighting.fogEnd, list.lighting.fog ? 1.0f : 0.0f);
     glUniform1i(sprite_.atlas, 0);
-    glBindTexture(GL_TEXTURE_2D, AtlasFor(list.font));
+    glBindTexture(GL_TEXTURE_2D, list.font ? fontTexture_->Of(*list.font) : white_);
     glBindVertexArray(spriteVao_);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.sprites.size()));
     ++stats_.drawCalls;
     stats_.instances += list.sprites.size();
     stats_.triangles += 2 * list.sprites.size();
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The frame
 
 void GlRenderer::Draw(const DrawList& list, unsigned framebuffer) {
     stats_ = {};

@@ -4,12 +4,15 @@
 // per non-empty batch.
 //
 // Contract:
-// - Init() compiles the shaders (the mesh program in its variants: posed or not, lit or not, textured
-//   or not) and uploads the built-in meshes; it needs a current context and returns false with `error`
-//   set when there is none or GL refuses. Everything else needs Init first.
+// - Init() builds the shader programs (gl_program.h; the mesh program in its variants: posed or not,
+//   lit or not, textured or not) and uploads the built-in meshes; it needs a current context and
+//   returns false with `error` set when there is none or GL refuses (a shader's error names its
+//   program). Everything else needs Init first.
 // - Each frame's instances go to GL in one upload; buffers are made again only when a frame outgrows
 //   them.
 // - The GL objects are freed by the destructor, so destroy it while its context is still current.
+// - Labels are drawn from the font atlas's texture (font_texture.h), which it makes and shares through
+//   fontTexture() so the interface draws from the same one; the last of its holders frees it.
 // - stats() tells what the last Draw did: draw calls (sky included), instances and triangles.
 // - A texture a material names is read from <content>/textures/ on first use; one that cannot be read
 //   is reported once and the surface drawn without it.
@@ -17,10 +20,14 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/render/draw_list.h"
 #include "platform/render/font.h"
+#include "platform/render/font_texture.h"
+#include "platform/render/gl_program.h"
 
 namespace platform {
 
@@ -43,6 +50,8 @@ public:
     void Draw(const DrawList& list, unsigned framebuffer);
     const RenderStats& stats() const { return stats_; }
     void ClearStats() { stats_ = {}; }
+    // The atlas's texture, for whoever else draws text in this context.
+    const std::shared_ptr<FontTexture>& fontTexture() const { return fontTexture_; }
 
 private:
     struct GpuMesh {
@@ -57,14 +66,13 @@ private:
     };
     // The mesh program's variants, by what the batch needs: a posed humanoid, lighting, a texture.
     static constexpr int kPosed = 4, kLit = 2, kTextured = 1, kMeshVariants = 8;
-    bool Link(Program& program, const char* vertex, const char* fragment, std::string& error,
-              const char* vertexDefines = "", const char* fragmentDefines = "");
+    bool Link(Program& program, std::string_view name, const ShaderStage& vertex, const ShaderStage& fragment,
+              std::string& error);
     void SetFrameUniforms(const Program& program, const DrawList& list);
     // The variant for a batch, in use and with this frame's uniforms set.
     const Program& MeshProgram(const BatchKey& key, const DrawList& list);
     void DrawInstanced(const DrawBatch& batch, const Program& program, size_t firstInstance);
     unsigned TextureFor(const Material* material);
-    unsigned AtlasFor(const FontAtlas* font);
     void DrawSprites(const DrawList& list);
 
     bool ready_ = false;
@@ -75,9 +83,9 @@ private:
     std::array<GpuMesh, static_cast<size_t>(BuiltinMesh::Count)> meshes_{};
     unsigned instanceBuffer_ = 0, emptyVao_ = 0, white_ = 0;
     size_t instanceCapacity_ = 0;
-    unsigned spriteVao_ = 0, quadBuffer_ = 0, spriteBuffer_ = 0, atlas_ = 0;
+    unsigned spriteVao_ = 0, quadBuffer_ = 0, spriteBuffer_ = 0;
     size_t spriteCapacity_ = 0;  // bytes
-    uint64_t atlasVersion_ = 0;
+    std::shared_ptr<FontTexture> fontTexture_ = std::make_shared<FontTexture>();
     std::map<std::string, unsigned> textures_;  // 0: could not be read
     struct Placed {
         const DrawBatch* batch;

@@ -1,3 +1,9 @@
+// Contents:
+//   1. The builder: vertices, triangles, quads, boxes, lathes and caps
+//   2. Shapes: box, spheres, cylinder, capsule, saw disc, plane, quad, shadow disc
+//   3. Humanoids: near and far, each vertex tagged with its body part
+//   4. Names, bounds and the built-in meshes: built once, on first use
+
 #include "platform/render/mesh.h"
 
 #include <array>
@@ -8,6 +14,9 @@
 namespace platform {
 
 namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// The builder
 
 constexpr float kPi = glm::pi<float>();
 
@@ -94,6 +103,9 @@ struct Builder {
             Triangle(center, static_cast<uint16_t>(first + s), static_cast<uint16_t>(first + (s + 1) % segments), n);
     }
 };
+
+// ---------------------------------------------------------------------------------------------------
+// Shapes
 
 std::vector<glm::vec4> SphereRings(int rings, float radius, float lowLat = -0.5f * kPi, float highLat = 0.5f * kPi,
                                    float yShift = 0.0f) {
@@ -195,6 +207,9 @@ MeshData ShadowDisc() {
     return b.mesh;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Humanoids
+
 void SetPart(Builder& b, HumanoidPart part) { b.part = static_cast<float>(part); }
 
 // Faces toward +z read as the face side.
@@ -245,6 +260,9 @@ MeshData HumanoidFar() {
     LightenFront(b, head, 1.18f);
     return b.mesh;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Names, bounds and the built-in meshes
 
 struct NamedMesh {
     BuiltinMesh mesh;

@@ -14,7 +14,8 @@
 // - RenderImage / TakeScreenshot draw the picture the screen shows, at any size, into an offscreen
 //   framebuffer and read it back: the main camera's view and, when the engine has a CanvasSystem, the
 //   interface over it. They need a current context and a camera, and report every failure in `error`.
-// - GL objects live as long as the system: destroy it while its context is current.
+// - GL objects live as long as the system: destroy it while its context is current. The font atlas's
+//   texture, shared with the CanvasSystem through fontTexture(), lives until neither system holds it.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -55,6 +56,8 @@ public:
     bool TakeScreenshot(const std::string& path, glm::ivec2 size, std::string& error);
 
     const RenderStats& stats() const { return gl_.stats(); }
+    // The font atlas's texture, shared with the interface (CanvasSystem).
+    const std::shared_ptr<FontTexture>& fontTexture() const { return gl_.fontTexture(); }
     const DrawList& drawList() const { return list_; }
 
 private:

@@ -1,3 +1,12 @@
+// Contents:
+//   1. Clock rounding, system type ids, routine errors
+//   2. Construction, teardown, the current engine and time
+//   3. The frame
+//   4. Lifecycle lists
+//   5. Timed routines
+//   6. Delayed calls and destruction
+//   7. Systems and scenes: systems, scene listeners, loading now, at the frame's end and in the background
+
 #include "platform/runtime/engine.h"
 
 #include <fmt/format.h>
@@ -10,6 +19,9 @@
 #include "platform/core/task.h"
 
 namespace platform {
+
+// ---------------------------------------------------------------------------------------------------
+// Clock rounding, system type ids, routine errors
 
 namespace {
 // Game time is summed from frame lengths; allow for the rounding of that sum when a wait or a fixed
@@ -44,6 +56,9 @@ size_t NextSystemTypeId() {
 void Coroutine::promise_type::unhandled_exception() noexcept {
     Log::Error("A timed routine threw an exception; the routine ends there");
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Construction, teardown, the current engine and time
 
 struct Engine::AsyncState {
     std::shared_ptr<AsyncLoad> load;

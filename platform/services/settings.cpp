@@ -1,3 +1,10 @@
+// Contents:
+//   1. Files: parsing, setting a damaged file aside, atomic writes
+//   2. Starting, stopping and loading
+//   3. Values: reads, changes and telling the listeners
+//   4. Writing: flushes, frame ends, the writer thread
+//   5. Hooks, listeners and the installed store
+
 #include "platform/services/settings.h"
 
 #include <fcntl.h>
@@ -23,6 +30,9 @@ namespace platform {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using ValueMap = std::map<std::string, int, std::less<>>;
+
+// ---------------------------------------------------------------------------------------------------
+// Files
 
 namespace {
 
@@ -184,6 +194,9 @@ bool WriteAtomically(const fs::path& target, const std::string& data, std::strin
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------------
+// Starting, stopping and loading
+
 SettingsStore::SettingsStore(fs::path file_, WriteMode mode_) : file(std::move(file_)), mode(mode_) {
     if constexpr (!kHasThreads) mode = WriteMode::Synchronous;  // the web build runs without threads
     bool dirty = Load();
@@ -266,6 +279,9 @@ bool SettingsStore::Load() {
     return !values.empty();
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Values
+
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
     std::lock_guard lock(mutex);
     auto it = values.find(key);
@@ -325,6 +341,9 @@ void SettingsStore::Changed(bool persist, std::string_view key, int value) {
     }
     for (auto& listener : current) (*listener)(key, value);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Writing
 
 void SettingsStore::Flush() {
     if (file.empty()) return;
@@ -428,6 +447,9 @@ void SettingsStore::WriterLoop() {
         flushed.notify_all();
     }
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Hooks, listeners and the installed store
 
 void SettingsStore::OnWriterWake(std::function<void()> hook) {
     std::lock_guard lock(mutex);

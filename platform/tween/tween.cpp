@@ -1,3 +1,10 @@
+// Contents:
+//   1. Due times, kinds and motion maths
+//   2. Records and the system's state: the pool, timing, values, playing, sequences
+//   3. The system and its engine hooks
+//   4. Handles: tweens and sequences
+//   5. Starting animations: the factories, kills and queries
+
 #include "platform/tween/tween.h"
 
 #include <algorithm>
@@ -9,6 +16,9 @@
 #include "platform/scene/game_object.h"
 
 namespace platform {
+
+// ---------------------------------------------------------------------------------------------------
+// Due times, kinds and motion maths
 
 namespace {
 
@@ -65,6 +75,9 @@ glm::vec3 PunchOffset(const glm::vec3& punch, float t, int vibrato, float elasti
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Records and the system's state
 
 struct TweenPart {
     uint32_t index;

@@ -12,8 +12,11 @@
 #include "platform/core/log.h"
 #include "platform/render/canvas_system.h"
 #include "platform/render/canvas_text.h"
+#include "platform/render/font_texture.h"
+#include "platform/render/gl.h"
 #include "platform/render/render_system.h"
 #include "platform/render/render_target.h"
+#include "platform/render/text_mesh.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_layout.h"
 #include "platform/ui/rect_transform.h"
@@ -331,6 +334,72 @@ TEST_F(CanvasDrawTest, AFrameWithoutACameraIsBlackUnderTheInterfaceAndTheWorldRe
     }
     EXPECT_EQ(warnings, 2) << "once for each stretch without a camera";
     Log::RemoveSink(sink);
+}
+
+// The world's labels and the interface draw from one texture of the atlas, uploaded once. Either system
+// may be removed first without taking the letters from the other, and a world system added later
+// brings a texture of its own that the interface then draws from.
+TEST_F(CanvasDrawTest, WorldLabelsAndTheInterfaceDrawFromOneAtlasTextureWhicheverGoesFirst) {
+    if (!Fonts::Default()) GTEST_SKIP() << "no DejaVu Sans Bold here";
+    GameObject* sign = engine.activeScene().CreateObject("Sign");
+    sign->transform()->SetPosition({0, 1, 2});
+    TextMesh* label = sign->AddComponent<TextMesh>();
+    label->text = "HH";
+    label->size = 1.5f;
+    label->color = Hex(0xFFD23F);
+    Text* text =
+        Element("Label", canvas, {{0.5f, 1}, {0.5f, 1}, {0, -40}, {900, 300}, {0.5f, 1}})->AddComponent<Text>();
+    text->text = "HHHH";
+    text->fontSize = 200;
+    text->color = Hex(0x3DDC84);
+
+    RenderTarget target;
+    std::string error;
+    ASSERT_TRUE(target.Create(size, error)) << error;
+    const auto read = [&] {
+        Image image;
+        EXPECT_TRUE(target.Read(image, error)) << error;
+        return image;
+    };
+    const auto worldAlone = [&](RenderSystem& world) {
+        EXPECT_TRUE(world.Render(1.0f, target.framebuffer(), size, error)) << error;
+        return read();
+    };
+    const auto interfaceAlone = [&](CanvasSystem& interface) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        EXPECT_TRUE(interface.DrawInto(target.framebuffer(), size, error)) << error;
+        return read();
+    };
+    const auto pixelsOf = [](const Image& image, glm::ivec3 colour) {
+        int n = 0;
+        for (size_t i = 0; i < image.rgba.size(); i += 4)
+            n += Near({image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]}, colour, 10);
+        return n;
+    };
+    const auto differing = [](const Image& a, const Image& b) { return CompareImages(a, b, 0).differingPixels; };
+
+    const Image worldLetters = worldAlone(render), interfaceLetters = interfaceAlone(ui);
+    ASSERT_GT(pixelsOf(worldLetters, {0xFF, 0xD2, 0x3F}), 100) << "the world's label";
+    ASSERT_GT(pixelsOf(interfaceLetters, {0x3D, 0xDC, 0x84}), 400) << "the interface's label";
+    const FontTexture* atlas = render.fontTexture().get();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(ui.renderer().fontTexture(), atlas);
+    EXPECT_NE(atlas->id(), 0u);
+    EXPECT_EQ(atlas->uploads(), 1) << "one upload for both";
+
+    engine.RemoveSystem(&render);
+    EXPECT_EQ(differing(interfaceAlone(ui), interfaceLetters), 0u) << "the world went first";
+    EXPECT_EQ(ui.renderer().fontTexture(), atlas);
+    EXPECT_EQ(atlas->uploads(), 1);
+
+    RenderSystem& world = engine.AddSystem(std::make_unique<RenderSystem>(), SystemOrder::Drawing);
+    EXPECT_EQ(differing(interfaceAlone(ui), interfaceLetters), 0u) << "drawn from the new world's texture";
+    EXPECT_EQ(ui.renderer().fontTexture(), world.fontTexture().get());
+    engine.RemoveSystem(&ui);
+    EXPECT_EQ(differing(worldAlone(world), worldLetters), 0u) << "the interface went first";
+    EXPECT_EQ(world.fontTexture()->uploads(), 1);
 }
 
 }  // namespace
