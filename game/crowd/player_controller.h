@@ -228,7 +228,8 @@ private:
     void FindFaceTiers();
     std::vector<float> topTiers_;
     platform::Tween camMove_, labelMove_;
-    void MovePoses();
+    // The camera rig and the count label go to the current pose's places over `camTime` and half of it.
+    void MovePoses(float camTime = 1.0f);
     bool SwipeAllowed(bool up) const;
 
     void ChangeColor(const std::string& col);

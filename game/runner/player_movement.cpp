@@ -407,7 +407,7 @@ void PlayerController::SettleOnFace(const Face& face) {
         }
 }
 
-void PlayerController::MovePoses() {
+void PlayerController::MovePoses(float camTime) {
     auto poseOf = [this](const std::vector<platform::Ref<platform::GameObject>>& poses) -> platform::GameObject* {
         if (poses.empty()) return nullptr;
         int index = currentCharPosIndex;
@@ -427,10 +427,10 @@ void PlayerController::MovePoses() {
     camMove_.Kill();
     labelMove_.Kill();
     if (platform::GameObject* pose = poseOf(camPoses); pose && camParent)
-        camMove_ = Tweens::Move(camParent->transform(), pose->transform()->localPosition(), 1.0f, platform::Space::Local);
+        camMove_ = Tweens::Move(camParent->transform(), pose->transform()->localPosition(), camTime, platform::Space::Local);
     platform::Transform* holder = playerCount ? playerCount->transform()->parent() : nullptr;
     if (platform::GameObject* pose = poseOf(scorePoses); pose && holder)
-        labelMove_ = Tweens::Move(holder, pose->transform()->localPosition(), 0.5f, platform::Space::Local);
+        labelMove_ = Tweens::Move(holder, pose->transform()->localPosition(), camTime / 2.0f, platform::Space::Local);
 }
 
 platform::Coroutine PlayerController::SwitchingComplete(float time) {
@@ -521,6 +521,7 @@ platform::Coroutine PlayerController::KnockbackPlayer() {
     float zBack = 0.0f;
     float targetY = 0.0f;
     bool toOrigin = false;
+    float rewindTime = 0.0f;
     if (n >= 1) {
         const MarkerTrail& L = leadTrail->markerList;
         const float lastZ = L[count - 1].position.z;
@@ -536,15 +537,20 @@ platform::Coroutine PlayerController::KnockbackPlayer() {
             if (index <= 2) break;
         }
         zBack = lastZ - L[count - n].position.z;
-        Tweens::MoveZ(transform(), transform()->position().z - zBack, obstacleFreezeTime * 0.8f)
-            .SetEase(platform::Ease::Linear);
+        // The root (and the camera with it) goes back in step with the crowd walking back its trail, so
+        // the camera keeps its distance from the leader the whole way.
+        const int s = std::max(1, static_cast<int>(obstacleFreezeTime * 0.7f / step));
+        const int perWait = (n + s - 1) / s;
+        const int waits = (n - 1 + perWait - 1) / perWait;
+        rewindTime = std::max(waits, 1) * step;
+        Tweens::MoveZ(transform(), transform()->position().z - zBack, rewindTime).SetEase(platform::Ease::Linear);
     }
     if (platform::Trace::Enabled())
         platform::Trace::Emit("knockback", {{"n", std::max(n, 0)}, {"zBack", Round3(zBack)}});
-    // The camera heads for the face the crowd goes back to while it walks back, not once it is there.
+    // The camera goes to the face the crowd goes back to while it walks back, arriving with it.
     if (const Face& back = toOrigin ? origin : aimed; back.pose != currentCharPosIndex) {
         currentCharPosIndex = back.pose;
-        MovePoses();
+        MovePoses(std::max(rewindTime, step));
     }
     for (auto& member : allyChars)
         if (AllyCharController* c = member.Get()) c->RefreshComponents();
