@@ -218,6 +218,24 @@ TEST_F(ScreensRun, TheFirstLevelTeachesItsFourSwipesOnAFreshInstall) {
     EXPECT_EQ(saved.value("SlideTutorialCount", 0), 5);
 }
 
+// Level 1 played with taps only: the runner runs into the blocker again and again. The hint comes with
+// the second knock-back, not before, shows the way past and stays while the knock-backs go on.
+TEST_F(ScreensRun, ABlockerMetTwiceShowsTheWayPastFromTheSecondKnockBack) {
+    Write("data/settings.json", R"({"Level": 1, "Tutorial": 1})");
+    ASSERT_EQ(Run("0.5 tap\n", 45, {"--seed", "1"}), 0) << err;
+    std::vector<std::string> seen;
+    for (auto& e : trace) {
+        const std::string ev = e.value("ev", "");
+        if (ev == "knockback") seen.push_back(ev);
+        if (ev == "hint") seen.push_back("hint " + e.value("object", "") + " " + e.value("dir", ""));
+    }
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4),
+              (std::vector<std::string>{"knockback", "knockback", "hint Blocker_1 down", "knockback"}));
+    EXPECT_EQ(Events("hint").size(), 1u) << "one showing for the whole loop";
+    EXPECT_TRUE(Events("timescale").empty()) << "the hint never holds the run";
+}
+
 TEST(ScreensNarration, TheScreensAreToldInPlainWords) {
     struct Case {
         json line;
@@ -230,6 +248,9 @@ TEST(ScreensNarration, TheScreensAreToldInPlainWords) {
         {{{"ev", "panel"}, {"name", "Step_2"}, {"on", true}}, ""},
         {{{"ev", "panel"}, {"name", "LevelFail"}, {"on", true}}, ""},
         {{{"ev", "tutorial"}, {"step", 2}, {"done", false}}, "Tutorial step 2 of 4: swipe up; the run waits for it."},
+        {{{"ev", "hint"}, {"object", "Blocker_1"}, {"dir", "up"}},
+         "The blocker 1 keeps throwing the runner back: a hint shows the way past, swipe up."},
+        {{{"ev", "panel"}, {"name", "HintUp"}, {"on", true}}, ""},
         {{{"ev", "timescale"}, {"value", 0.0}}, "Time stands still."},
         {{{"ev", "timescale"}, {"value", 0.01}}, "The game creeps at 0.01 of its speed."},
         {{{"ev", "timescale"}, {"value", 1.0}}, "The game runs at full speed."},
