@@ -156,7 +156,9 @@ void BlockerHint::Refresh() {
     if (inARow_ < 2) return;
     const UIManager* ui = session->uiManager.Get();
     if (ui && ui->SlideTutorialWaiting()) return Show(HintSwipe::None);
-    if (runner->switchingPos) return;  // the face it is going to is not the one it runs on yet
+    // Held while a switch is under way (the face it goes to is not the one it runs on yet) and while a
+    // knock-back holds the runner's swipes: a prompt shown then would ask for a swipe that does nothing.
+    if (runner->switchingPos || runner->stopRecording) return;
     Show(WayPast(*runner, blocker->bounds()));
 }
 

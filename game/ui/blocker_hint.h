@@ -6,8 +6,9 @@
 // "In a row": a knock-back by another blocker starts the count again. The swipe is worked out from the
 // level at the blocker the way the runner's own switches go (WayPast). The hint follows the runner: a
 // swipe onto a face that clears the blocker hides it, one onto a face that does not shows that face's
-// way; while a switch is under way it holds what it shows, and while a slide tutorial step waits for
-// its swipe it stays hidden. It never touches time or input: a tap or swipe goes where it would anyway.
+// way; while a switch is under way or a knock-back holds the swipes it keeps what it shows (so the
+// prompt comes once the knock-back lets the runner swipe again), and while a slide tutorial step waits
+// for its swipe it stays hidden. It never touches time or input: a tap or swipe goes where it would anyway.
 //
 // Each showing is traced (`hint` {object, dir}); the two prompts are switched through game/ui/show.h.
 #pragma once

@@ -219,7 +219,8 @@ TEST_F(ScreensRun, TheFirstLevelTeachesItsFourSwipesOnAFreshInstall) {
 }
 
 // Level 1 played with taps only: the runner runs into the blocker again and again. The hint comes with
-// the second knock-back, not before, shows the way past and stays while the knock-backs go on.
+// the second knock-back (once that knock-back takes swipes again), not before, shows the way past and
+// stays while the knock-backs go on.
 TEST_F(ScreensRun, ABlockerMetTwiceShowsTheWayPastFromTheSecondKnockBack) {
     Write("data/settings.json", R"({"Level": 1, "Tutorial": 1})");
     ASSERT_EQ(Run("0.5 tap\n", 45, {"--seed", "1"}), 0) << err;

@@ -141,13 +141,15 @@ TEST_F(BlockerHintTest, TheSecondKnockBackInARowShowsTheSwipeWhileTheRunGoesOnUn
     while (knockbacks() < 1) Frame();
     EXPECT_EQ(hint().showing(), game::HintSwipe::None);
     while (knockbacks() < 2) Frame();
+    EXPECT_EQ(hint().showing(), game::HintSwipe::None) << "not while the knock-back takes no swipe";
+    while (player().stopRecording) Frame();
+    Frame();
     EXPECT_EQ(KnockbacksAndHints(), (std::vector<std::string>{"knockback", "knockback", "hint Blocker down"}));
     EXPECT_TRUE(On("Down"));
     EXPECT_FALSE(On("Up"));
     EXPECT_EQ(engine->timeScale(), 1.0f) << "the hint does not hold the run";
 
     // The swipe it shows goes through as any swipe does; once under the ground the hint has done its work.
-    while (player().stopRecording) Frame();
     game::SwipeInput::OnSwipeDown.Raise();
     EXPECT_TRUE(player().switchingPos);
     EXPECT_TRUE(On("Down")) << "held while the switch is under way";
