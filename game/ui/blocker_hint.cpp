@@ -55,14 +55,14 @@ public:
         x_ = body->position().x;
 
         const Face start{own, runner_.isAbovePlatform};
-        if (Passes(start)) return HintSwipe::None;  // this face is not what the blocker stands in
+        if (Passes(start)) return HintSwipe::None;  // the face it runs on clears the blocker: nothing to show
         for (HintSwipe first : {HintSwipe::Up, HintSwipe::Down})
             if (std::optional<Face> f = After(start, first); f && Passes(*f)) return first;
         for (HintSwipe first : {HintSwipe::Up, HintSwipe::Down}) {
             const std::optional<Face> f = After(start, first);
             if (!f) continue;
             for (HintSwipe second : {HintSwipe::Up, HintSwipe::Down})
-                if (std::optional<Face> g = After(*f, second); g && !(*g == start) && Passes(*g)) return first;
+                if (std::optional<Face> g = After(*f, second); g && *g != start && Passes(*g)) return first;
         }
         return HintSwipe::None;
     }
