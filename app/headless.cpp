@@ -376,7 +376,8 @@ std::string Narrate(const std::vector<std::string>& lines) {
             // The end screens and the tutorial's steps are told by their own events.
             std::string name = line.value("name", "");
             bool on = line.value("on", false);
-            if (name != "LevelComplete" && name != "LevelFail" && name.rfind("Step_", 0) != 0)
+            if (name != "LevelComplete" && name != "LevelFail" && name.rfind("Step_", 0) != 0 &&
+                name.rfind("Hint", 0) != 0)
                 at(fmt::format("{} {}.", Capitalised(PlainWords(name)), on ? "is shown" : "goes away"));
         } else if (ev == "tutorial") {
             int step = line.value("step", 0);
@@ -385,6 +386,9 @@ std::string Narrate(const std::vector<std::string>& lines) {
             else
                 at(fmt::format("Tutorial step {} of 4: swipe {}; the run waits for it.", step,
                                step == 1 || step == 4 ? "down" : "up"));
+        } else if (ev == "hint") {
+            at(fmt::format("{} keeps throwing the runner back: a hint shows the way past, swipe {}.",
+                           Capitalised(PlainWords(line.value("object", ""))), line.value("dir", "")));
         } else if (ev == "timescale") {
             double value = line.value("value", 1.0);
             at(value == 0.0  ? "Time stands still."

@@ -50,6 +50,7 @@
 #include "game/obstacles/turret.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
+#include "game/ui/blocker_hint.h"
 #include "game/ui/despawn_to_pool.h"
 #include "game/ui/gui_manager.h"
 #include "game/ui/panel_switch.h"
@@ -103,6 +104,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<Pulse>("Pulse");
     ComponentRegistry::Register<SceneLoader>("SceneLoader");
     ComponentRegistry::Register<SwipeHint>("SwipeHint");
+    ComponentRegistry::Register<BlockerHint>("BlockerHint");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");
     ComponentRegistry::Register<MarkerManager>("MarkerManager");

@@ -24,6 +24,7 @@
 #include "game/obstacles/boulder.h"
 #include "game/obstacles/multiplier.h"
 #include "game/obstacles/number_wall.h"
+#include "game/ui/blocker_hint.h"
 #include "game/ui/ui_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
@@ -426,6 +427,7 @@ void PlayerController::OnTriggerEnter(platform::Collider& other) {
         Dispatched(other);
         Vibrate(HapticTypes::Warning);
         StartCoroutine(KnockbackPlayer());
+        if (BlockerHint* hint = BlockerHint::Instance.Get()) hint->OnKnockback(other);
     } else if (tag == "Bullet") {
         if (Handled(obstaclesHit, object)) return;
         Dispatched(other);

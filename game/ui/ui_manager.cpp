@@ -141,6 +141,7 @@ void UIManager::ShowSlideTutorial() {
         }
     }
     SetTimeScale(0.0f);
+    stepWaiting_ = true;
     if (platform::Trace::Enabled()) platform::Trace::Emit("tutorial", {{"step", slideTutCount}, {"done", false}});
 }
 
@@ -151,6 +152,7 @@ void UIManager::CompleteSlideTutorial() {
     Settings::SetInt(DataStrings::slideTutorialCount, slideTutCount);
     if (slideTutCount > 4) Settings::SetInt(DataStrings::tutorial, 1);
     SetTimeScale(1.0f);
+    stepWaiting_ = false;
     if (platform::Trace::Enabled()) platform::Trace::Emit("tutorial", {{"step", slideTutCount - 1}, {"done", true}});
 }
 

@@ -116,6 +116,8 @@ public:
     // Closes the due step: its screen goes, the count rises and is stored, the last step stores the
     // tutorial as done, and game time runs again.
     void CompleteSlideTutorial();
+    // A step is on the screen, holding time still until its swipe.
+    bool SlideTutorialWaiting() const { return stepWaiting_; }
 
     float lastMultiplier() const { return lastMultiplier_; }
 
@@ -170,6 +172,7 @@ private:
 
     float lastMultiplier_ = 0.0f;
     int slideTutCount = 1;
+    bool stepWaiting_ = false;
     int shownCoins_ = 0;
     int score_ = 0;       // the presentation's score, counted toward
     int totalScore_ = 0;  // the reward

@@ -197,7 +197,7 @@ TEST_F(ScreensRun, AWonLevelPaysItsRewardAndTheNextLevelStartsAfterAPurchase) {
 // A fresh install meets the first level's four tutorial steps; each holds the run still until its
 // swipe, and the fourth stores the tutorial as done. The swipes come late on purpose: a step waits.
 TEST_F(ScreensRun, TheFirstLevelTeachesItsFourSwipesOnAFreshInstall) {
-    ASSERT_EQ(Run("0.5 tap\n4 swipe down\n7 swipe up\n9.5 swipe up\n40 swipe down\n", 42), 0) << err;
+    ASSERT_EQ(Run("0.5 tap\n4 swipe down\n7 swipe up\n34 swipe up\n38.5 swipe down\n", 42), 0) << err;
     std::vector<std::string> steps;
     for (auto& e : Events("tutorial"))
         steps.push_back(std::to_string(e["step"].get<int>()) + (e["done"].get<bool>() ? " done" : " shown"));
@@ -211,11 +211,54 @@ TEST_F(ScreensRun, TheFirstLevelTeachesItsFourSwipesOnAFreshInstall) {
     ASSERT_GE(kinds.size(), 4u);
     EXPECT_EQ(kinds[0], "climb_down") << "under the track";
     EXPECT_EQ(kinds[1], "climb_up") << "and back";
-    EXPECT_EQ(kinds[2], "jump_up") << "up under the platform above";
-    EXPECT_EQ(kinds.back(), "climb_down") << "under the platform, past the blocker";
+    EXPECT_EQ(kinds[2], "jump_up") << "up under the platform above, over the blocker";
+    EXPECT_EQ(kinds.back(), "drop_down") << "and down onto the track past it";
+    EXPECT_TRUE(Events("knockback").empty());
     const json saved = json::parse(Read(dir / "data/settings.json"));
     EXPECT_EQ(saved.value("Tutorial", 0), 1);
     EXPECT_EQ(saved.value("SlideTutorialCount", 0), 5);
+}
+
+// The shipped fresh-install script: on nothing stored, it makes each swipe the tutorial shows 0.2 s after
+// the prompt (in unscaled time: the frame over 60), and that is enough to win level 1.
+TEST_F(ScreensRun, TheFreshInstallScriptAnswersEachTutorialPromptAndWinsLevelOne) {
+    Write("data/settings.json", "{}");
+    const std::string script = Read(fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo/fresh-install-level-1.input");
+    ASSERT_EQ(Run(script, 90, {"--seed", "1"}), 0) << err;
+    std::vector<double> swipes;  // the script's swipe moments, in order
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("#", 0) != 0 && line.find(" swipe ") != std::string::npos) swipes.push_back(std::stod(line));
+    std::vector<double> prompts;
+    for (auto& e : Events("tutorial"))
+        if (!e["done"].get<bool>()) prompts.push_back(e["frame"].get<int>() / 60.0 + 0.2);
+    ASSERT_EQ(prompts.size(), 4u);
+    ASSERT_EQ(swipes.size(), prompts.size());
+    for (size_t i = 0; i < prompts.size(); ++i) EXPECT_NEAR(swipes[i], prompts[i], 0.001) << "step " << i + 1;
+    std::vector<std::string> ends;
+    for (auto& e : Events("state"))
+        if (e["state"] != "Gameplay") ends.push_back(e["state"]);
+    EXPECT_EQ(ends, std::vector<std::string>{"Completed"});
+    EXPECT_TRUE(Events("knockback").empty());
+}
+
+// Level 1 played with taps only: the runner runs into the blocker again and again. The hint comes with
+// the second knock-back (once that knock-back takes swipes again), not before, shows the way past and
+// stays while the knock-backs go on.
+TEST_F(ScreensRun, ABlockerMetTwiceShowsTheWayPastFromTheSecondKnockBack) {
+    Write("data/settings.json", R"({"Level": 1, "Tutorial": 1})");
+    ASSERT_EQ(Run("0.5 tap\n", 45, {"--seed", "1"}), 0) << err;
+    std::vector<std::string> seen;
+    for (auto& e : trace) {
+        const std::string ev = e.value("ev", "");
+        if (ev == "knockback") seen.push_back(ev);
+        if (ev == "hint") seen.push_back("hint " + e.value("object", "") + " " + e.value("dir", ""));
+    }
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4),
+              (std::vector<std::string>{"knockback", "knockback", "hint Blocker_1 up", "knockback"}));
+    EXPECT_EQ(Events("hint").size(), 1u) << "one showing for the whole loop";
+    EXPECT_TRUE(Events("timescale").empty()) << "the hint never holds the run";
 }
 
 TEST(ScreensNarration, TheScreensAreToldInPlainWords) {
@@ -230,6 +273,9 @@ TEST(ScreensNarration, TheScreensAreToldInPlainWords) {
         {{{"ev", "panel"}, {"name", "Step_2"}, {"on", true}}, ""},
         {{{"ev", "panel"}, {"name", "LevelFail"}, {"on", true}}, ""},
         {{{"ev", "tutorial"}, {"step", 2}, {"done", false}}, "Tutorial step 2 of 4: swipe up; the run waits for it."},
+        {{{"ev", "hint"}, {"object", "Blocker_1"}, {"dir", "up"}},
+         "The blocker 1 keeps throwing the runner back: a hint shows the way past, swipe up."},
+        {{{"ev", "panel"}, {"name", "HintUp"}, {"on", true}}, ""},
         {{{"ev", "timescale"}, {"value", 0.0}}, "Time stands still."},
         {{{"ev", "timescale"}, {"value", 0.01}}, "The game creeps at 0.01 of its speed."},
         {{{"ev", "timescale"}, {"value", 1.0}}, "The game runs at full speed."},
