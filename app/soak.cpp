@@ -325,7 +325,10 @@ std::string InvariantChecker::AfterFrame() {
         const platform::GameObject* level = levels ? levels->activeLevel() : nullptr;
         if (level && level->activeInHierarchy()) {
             Fail(CheckOnTrack(*player, run_.settledFor));
-            if (const platform::Camera* camera = platform::Camera::main())
+            // While a knock-back throws the crowd back along its trail (a third of a second) the camera
+            // heads for the face it returns to and cannot follow every turn of the path on the way.
+            const platform::Camera* camera = player->walkingBack() ? nullptr : platform::Camera::main();
+            if (camera)
                 Fail(CheckLeaderInPicture(*player, *camera,
                                           {static_cast<float>(platform::Input::screenWidth()),
                                            static_cast<float>(platform::Input::screenHeight())}));

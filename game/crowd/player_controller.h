@@ -154,6 +154,8 @@ public:
     // Where the main character rests on the body (its local place under `character` when the run
     // started); every knock-back puts it back there.
     const glm::vec3& leaderRestPlace() const { return leaderRest_; }
+    // True while a knock-back walks the crowd back along its trails (before it settles on a face).
+    bool walkingBack() const { return walkingBack_; }
 
     template <class V>
     void Fields(V& v) {
@@ -271,6 +273,7 @@ private:
     Face switchOrigin_;
     // Counts switches, so the lock of one that a knock-back cancelled does not end a later one's.
     unsigned switchSerial_ = 0;
+    bool walkingBack_ = false;
     // Rest places taken when the run starts: the body under the root, the leader under the body.
     glm::vec3 bodyRest_{0.0f};
     glm::vec3 leaderRest_{0.0f};

@@ -556,6 +556,7 @@ platform::Coroutine PlayerController::KnockbackPlayer() {
         if (AllyCharController* c = member.Get()) c->RefreshComponents();
 
     if (n >= 1) {
+        walkingBack_ = true;
         const int s = std::max(1, static_cast<int>(obstacleFreezeTime * 0.7f / step));
         const int perWait = (n + s - 1) / s;
         for (int first = 1; first <= n - 1; first += perWait) {
@@ -577,6 +578,7 @@ platform::Coroutine PlayerController::KnockbackPlayer() {
     Face face = toOrigin ? origin : aimed;
     face.height = n >= 1 ? targetY : aimed.height;
     SettleOnFace(face);
+    walkingBack_ = false;
     co_await platform::WaitForEndOfFrame();
     StartCoroutine(PauseMovement());
 }

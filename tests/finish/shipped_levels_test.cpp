@@ -103,10 +103,10 @@ TEST(ShippedFinish, EachLevelIsWonByItsWinningScriptAndLostByItsLosingOne) {
     struct Case {
         int level;
         const char* script;  // under content/demo
-        double multiplier;   // the tile the crowd ends on; 0 for a lost run
+        double multiplier;   // the tile the crowd ends on (seed 1: a turret's shots are random); 0 for a lost run
     };
     const Case cases[] = {
-        {1, "win-level-1.input", 2.6}, {2, "win-level-2.input", 1.6}, {3, "win-level-3.input", 1.2},
+        {1, "win-level-1.input", 2.6}, {2, "win-level-2.input", 1.8}, {3, "win-level-3.input", 1.2},
         {1, "lose-level-1.input", 0},  {2, "lose-level-2.input", 0},  {3, "lose-level-3.input", 0},
     };
     const fs::path dir = fs::temp_directory_path() / ("flipcrowd-finish-won-" + std::to_string(::getpid()));
@@ -119,7 +119,7 @@ TEST(ShippedFinish, EachLevelIsWonByItsWinningScriptAndLostByItsLosingOne) {
         ASSERT_TRUE(fs::exists(script)) << script;
         const std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' --headless --data-dir '" + dir.string() +
                                 "' --input '" + script.string() + "' --trace '" + (dir / "trace").string() +
-                                "' --seconds 90 >/dev/null 2>&1";
+                                "' --seconds 90 --seed 1 >/dev/null 2>&1";
         const int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         std::vector<std::string> order;

@@ -93,7 +93,7 @@ TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
         double seconds;
     };
     const Case cases[] = {
-        {"level 1: a blocker just after a jump up", 1, 1, {"0.5 tap", "30.2 swipe up", "32.1 swipe up"}, 45},
+        {"level 1: a jump up at the last moment, met by the blocker", 1, 1, {"0.5 tap", "30.9 swipe up"}, 45},
         {"level 2: a blocker just after a drop down", 2, 4,
          ScriptFile(fs::path(FLIPCROWD_TEST_DATA) / "scripts/knockback-after-drop-level-2.input"), 60},
         {"level 1: taps only, bounced for a minute", 1, 1, {"0.5 tap"}, 60},
