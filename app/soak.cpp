@@ -91,18 +91,18 @@ void InvariantChecker::OnTrace(const nlohmann::ordered_json& line) {
 
 std::string InvariantChecker::CheckRoster(const game::PlayerController& player) {
     std::unordered_set<const game::AllyCharController*> seen;
-    for (size_t i = 0; i < player.allyChars.size(); ++i) {
-        const game::AllyCharController* member = player.allyChars[i].Get();
+    for (size_t i = 0; i < player.crowd().allyChars.size(); ++i) {
+        const game::AllyCharController* member = player.crowd().allyChars[i].Get();
         if (member && !seen.insert(member).second)
             return fmt::format("roster: {} is in the crowd twice (again at entry {} of {})", member->name(), i,
-                               player.allyChars.size());
+                               player.crowd().allyChars.size());
     }
     return "";
 }
 
 std::string InvariantChecker::CheckCountLabel(const game::PlayerController& player) {
-    const platform::Text* label = player.playerCount.Get();
-    if (!label || player.allyChars.empty() || platform::Tweens::IsTweening(label)) return "";
+    const platform::Text* label = player.crowd().playerCount.Get();
+    if (!label || player.crowd().allyChars.empty() || platform::Tweens::IsTweening(label)) return "";
     int shown = 0;
     const std::string& text = label->text;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), shown);
@@ -136,7 +136,7 @@ namespace {
 std::string At(const glm::vec3& p) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z); }
 
 const game::AllyCharController* Leader(const game::PlayerController& player) {
-    return player.allyChars.empty() ? nullptr : player.allyChars[0].Get();
+    return player.crowd().allyChars.empty() ? nullptr : player.crowd().allyChars[0].Get();
 }
 
 glm::vec3 MiddleOf(const platform::Transform& t) { return t.position() + t.up() * InvariantChecker::kLeaderMiddle; }
@@ -147,7 +147,7 @@ constexpr float kWholeLevel = 1.0e4f;
 // The solid colliders of the runner's platform layer whose boxes reach within `reach` of z.
 std::vector<platform::Collider*> PlatformsAround(const game::PlayerController& player, float z, float reach) {
     std::vector<platform::Collider*> found;
-    platform::Physics::OverlapBox({0.0f, 0.0f, z}, {kWholeLevel, kWholeLevel, reach}, player.platformLayer, found,
+    platform::Physics::OverlapBox({0.0f, 0.0f, z}, {kWholeLevel, kWholeLevel, reach}, player.motion().platformLayer, found,
                                   platform::QueryTriggerInteraction::Ignore);
     return found;
 }
@@ -166,8 +166,8 @@ bool Opaque(const platform::Collider& platformCollider) {
 std::string InvariantChecker::CheckLeaderOnBody(const game::PlayerController& player, const glm::vec3& rest,
                                                 double settledFor) {
     const game::AllyCharController* leader = Leader(player);
-    const platform::GameObject* body = player.character.Get();
-    if (!leader || leader != player.mainChar.Get() || !body || settledFor < kSettleSeconds) return "";
+    const platform::GameObject* body = player.motion().character.Get();
+    if (!leader || leader != player.crowd().mainChar.Get() || !body || settledFor < kSettleSeconds) return "";
     const platform::Transform* t = leader->transform();
     const glm::vec3 place = body->transform()->InverseTransformPoint(t->position());
     if (glm::length(place - rest) > kRestSlack)
@@ -176,12 +176,12 @@ std::string InvariantChecker::CheckLeaderOnBody(const game::PlayerController& pl
             "or knock-back",
             leader->name(), At(place), body->name, glm::length(place - rest), At(rest), settledFor);
     const float up = t->up().y;
-    if (player.isAbovePlatform ? up <= 0.0f : up >= 0.0f)
+    if (player.motion().isAbovePlatform ? up <= 0.0f : up >= 0.0f)
         return fmt::format(
             "leader on body: {} runs {} (its up {:.2f} in y) while the body runs {}, {:.2f} s after the "
             "last switch or knock-back",
             leader->name(), up > 0.0f ? "upright" : "upside down", up,
-            player.isAbovePlatform ? "upright on a top face" : "upside down under a platform", settledFor);
+            player.motion().isAbovePlatform ? "upright on a top face" : "upside down under a platform", settledFor);
     return "";
 }
 
@@ -263,7 +263,7 @@ std::string InvariantChecker::CheckLeaderInPicture(const game::PlayerController&
     std::vector<platform::RaycastHit> hits;
     // Short of the middle by a little: a leader turned on its side in a switch has its middle on the face.
     constexpr float kShort = 0.1f;
-    platform::Physics::BoxCastAll(from, glm::vec3(1e-3f), way / length, length - kShort, player.platformLayer, hits,
+    platform::Physics::BoxCastAll(from, glm::vec3(1e-3f), way / length, length - kShort, player.motion().platformLayer, hits,
                                   platform::QueryTriggerInteraction::Ignore);
     // A camera inside a platform sees none of it: its faces all look away and are not drawn.
     for (const platform::RaycastHit& hit : hits)
@@ -279,14 +279,14 @@ void InvariantChecker::StartRun() {
     if (platform::Engine* engine = platform::Engine::CurrentOrNull()) run_.lastTime = engine->time();
     const game::PlayerController* player = game::PlayerController::Instance.Get();
     if (!player) return;
-    if (const game::AllyCharController* main = player->mainChar.Get())
-        if (const platform::GameObject* body = player->character.Get())
+    if (const game::AllyCharController* main = player->crowd().mainChar.Get())
+        if (const platform::GameObject* body = player->motion().character.Get())
             run_.leaderRest = body->transform()->InverseTransformPoint(main->transform()->position());
     const game::GameController* session = game::GameController::Instance.Get();
     const game::LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr;
     if (!level) return;
-    if (const platform::GameObject* finish = level->finishLine.Get(); finish && player->forwardSpeed > 0.0f)
-        run_.end.longestSeconds = 3.0 * finish->transform()->position().z / player->forwardSpeed;
+    if (const platform::GameObject* finish = level->finishLine.Get(); finish && player->motion().forwardSpeed > 0.0f)
+        run_.end.longestSeconds = 3.0 * finish->transform()->position().z / player->motion().forwardSpeed;
     if (const platform::GameObject* endSystem = level->endSystem.Get()) {
         const std::vector<game::BonusTile*> tiles = endSystem->GetComponentsInChildren<game::BonusTile>(true);
         for (size_t i = 0; i < tiles.size(); ++i) {
@@ -302,9 +302,9 @@ void InvariantChecker::WatchRun(const game::PlayerController& player) {
     const platform::Engine* engine = platform::Engine::CurrentOrNull();
     if (!engine) return;
     const double now = engine->time();
-    const bool knockedBack = player.stopRecording || player.obstacleFreeze;
+    const bool knockedBack = player.motion().stopRecording || player.motion().obstacleFreeze;
     if (knockedBack) run_.lastKnockback = now;
-    if (knockedBack || player.switchingPos) run_.lastBusy = now;
+    if (knockedBack || player.motion().switchingPos) run_.lastBusy = now;
     // Time stops for a tutorial step and all but stops for the HUD's pause: neither counts as play.
     if (state_ == GameState::Gameplay && engine->timeScale() == 1.0f) run_.end.playedSeconds += now - run_.lastTime;
     run_.lastTime = now;
@@ -340,7 +340,7 @@ std::string InvariantChecker::AfterFrame() {
     // since a search of the scene costs more than the frame itself. A trail grows a mark a step at most,
     // so one past its cap stays past it until the sweep sees it.
     if (const game::PlayerController* player = game::PlayerController::Instance.Get())
-        for (const auto& member : player->allyChars)
+        for (const auto& member : player->crowd().allyChars)
             if (const game::AllyCharController* m = member.Get())
                 if (const game::MarkerManager* trail = m->GetComponent<game::MarkerManager>()) Fail(CheckTrail(*trail));
     if (++frames_ % kSweepFrames == 0)

@@ -48,7 +48,7 @@ void BM_Level(benchmark::State& state) {
         engine->Frame(1.0 / 60);
         game::GameController::Instance->StartGame();
         game::PlayerController& runner = *game::PlayerController::Instance.Get();
-        runner.forwardSpeed = speed;
+        runner.motion().forwardSpeed = speed;
         runner.AddAlly(crowd - runner.GetAllyCount());
         int swipes = 0;
         state.ResumeTiming();

@@ -75,7 +75,7 @@ struct Level {
             if (Transform* t = level->transform()->Find(part)) t->gameObject()->SetActive(false);
         game::GameController::Instance->StartGame();
         runner().AddAlly(kCrowd - 1);
-        runner().move = false;
+        runner().motion().move = false;
         for (int i = 0; i < 120; ++i) engine->Frame(1.0 / 60);
         ok = runner().GetAllyCount() == kCrowd;
     }
@@ -120,7 +120,7 @@ void CountDown(benchmark::State& state, bool withWall) {
         Ref<GameObject> wallObject = wall ? wall->gameObject() : nullptr;
         const long before = gAllocations.load();
         state.ResumeTiming();
-        runner.obstacleWallHit = true;
+        runner.motion().obstacleWallHit = true;
         if (wall) {
             Ref<game::PlayerController> self = &runner;
             wall->ReduceCountInTime(1.0f, [self] {
@@ -131,7 +131,7 @@ void CountDown(benchmark::State& state, bool withWall) {
         state.PauseTiming();
         allocations = gAllocations.load() - before;
         removed = kCrowd - runner.GetAllyCount();
-        const bool broke = !withWall || (!wallObject && !runner.obstacleWallHit);
+        const bool broke = !withWall || (!wallObject && !runner.motion().obstacleWallHit);
         level.reset();
         if (!broke) {
             state.SkipWithError("the wall did not break after its second");

@@ -63,17 +63,17 @@ void BM_CrowdStep(benchmark::State& state) {
     auto* leader = main->AddComponent<game::AllyCharController>();
     main->AddComponent<game::MarkerManager>();
     auto* runner = root->AddComponent<game::PlayerController>();
-    runner->character = body;
-    runner->charWidth = 0.6f;
-    runner->indexCountGap = 3;
-    runner->allyChars = {leader};
+    runner->motion().character = body;
+    runner->motion().charWidth = 0.6f;
+    runner->motion().indexCountGap = 3;
+    runner->crowd().allyChars = {leader};
     for (int i = 1; i < members; ++i) {
         GameObject* m = scene.CreateObject("Member", body->transform());
         auto* ally = m->AddComponent<game::AllyCharController>();
         m->AddComponent<game::MarkerManager>();
-        runner->allyChars.push_back(ally);
+        runner->crowd().allyChars.push_back(ally);
     }
-    runner->move = true;
+    runner->motion().move = true;
     for (int i = 0; i < 400; ++i) engine.Frame(0.02);  // trails full, ring buffers warm
     const long before = gAllocations.load();
     for (auto _ : state) engine.Frame(0.02);

@@ -139,25 +139,12 @@ void CheckGates(const Model& m, RuleFindings& out) {
 }
 
 void CheckKnockback(const Model& m, RuleFindings& out) {
+    // The same rules the scene builder holds the runner to, at the engine's fixed step.
     const float step = platform::Time::fixedDeltaTime();
     m.ForEachOfType("PlayerController", [&](int i, size_t k, const ComponentDesc& c) {
         const PlayerController* p = m.As<PlayerController>(i, k);
         if (!p) return;
-        if (!(p->knockbackDist > 0.0f)) {
-            out.At(c, fmt::format("/_KnockbackDist: must be above 0 (the knock-back divides by it), not {}",
-                                  Number(p->knockbackDist)));
-        } else if (!(p->forwardSpeed / p->knockbackDist / step >= 1.0f)) {
-            out.At(c, fmt::format("/_KnockbackDist: _ForwardSpeed / _KnockbackDist / the fixed step ({} / {} / {} = "
-                                  "{}) must be at least 1, or a blocker throws the runner back by no step",
-                                  Number(p->forwardSpeed), Number(p->knockbackDist), Number(step),
-                                  Number(p->forwardSpeed / p->knockbackDist / step)));
-        }
-        if (!(p->obstacleFreezeTime * 0.7f >= step))
-            out.At(c, fmt::format("/_ObstacleFreezeTime: x 0.7 ({}) must be at least one fixed step ({}), or the "
-                                  "knock-back has no time to walk the crowd back",
-                                  Number(p->obstacleFreezeTime * 0.7f), Number(step)));
-        if (p->indexCountGap < 1)
-            out.At(c, fmt::format("/indexCountGap: must be at least 1, not {}", p->indexCountGap));
+        for (const RunnerMotion::Fault& f : p->motion().Faults(step)) out.At(c, fmt::format("/{}: {}", f.key, f.why));
     });
 }
 
@@ -253,7 +240,7 @@ void CheckTriggerTags(const Model& m, RuleFindings& out) {
         if (const TriggeredList* list = m.As<TriggeredList>(i, k)) recorded.insert(list->tagToRecord);
     });
     std::string known;
-    for (const KnownTag& t : kKnownTags) known += (known.empty() ? "" : ", ") + std::string(t.tag);
+    for (const KnownTag& t : KnownTags()) known += (known.empty() ? "" : ", ") + std::string(t.tag);
     for (size_t n = 0; n < m.size(); ++n) {
         const int i = static_cast<int>(n);
         if (!m.IsTrigger(i)) continue;

@@ -3,46 +3,38 @@
 // whose tag is none of these, unless its own object (or the object of its rigid body) reacts to contacts
 // itself, or a TriggeredList records that tag.
 //
-// One table, so a new reader of tags is one row: when the runner's dispatch (game/crowd/player_controller.cpp
-// OnTriggerEnter), a character or a pickup starts comparing a new tag, add it here. tests/check holds the
-// table to every tag compared in game/.
+// The runner's rows are its contact table's own (game/crowd/contact_table.h): a new tag the dispatch
+// compares is a row there. The components that react through their own volumes are listed here.
+// tests/check holds the list to every tag compared in game/.
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include "game/crowd/contact_table.h"
+#include "game/util/known_tag.h"
 
 namespace game {
 
-struct KnownTag {
-    // Where a volume of this tag must carry `component` for its reader to act on it.
-    enum class Where { Self, SelfOrAncestor, SelfOrDescendant };
-
-    std::string_view tag;
-    std::string_view readBy;          // who compares it, for messages
-    std::string_view component = {};  // the component the reader looks for on the volume; empty: none
-    Where where = Where::Self;
-};
-
-inline constexpr KnownTag kKnownTags[] = {
-    // The runner's contact dispatch, in its order.
-    {"SawBlade", "the runner's contact dispatch"},
-    {"Blocker", "the runner's contact dispatch"},
-    {"Bullet", "the runner's contact dispatch"},
-    {"Multiplier", "the runner's contact dispatch", "Multiplier"},
-    {"FinishLine", "the runner's contact dispatch"},
-    {"NumberWall", "the runner's contact dispatch", "NumberWall", KnownTag::Where::SelfOrAncestor},
-    {"Boulder", "the runner's contact dispatch", "Boulder", KnownTag::Where::SelfOrAncestor},
-    {"ColorChanger", "the runner's contact dispatch", "ColorChanger"},
-    {"Bonus", "the runner's contact dispatch", "BonusTile"},
-    {"Tutorial", "the runner's contact dispatch"},
-    {"ColorPlatform", "the runner's contact stay", "ColorPlatform", KnownTag::Where::SelfOrDescendant},
-    // Components that react through their own volumes.
+// Components that react through their own volumes.
+inline constexpr KnownTag kOwnVolumeTags[] = {
     {"Ally", "waiting allies and enemies (the crowd's volume and the allies' own)"},
     {"Player", "coins and thrown balls"},
     {"Wall", "thrown items"},
 };
 
+// Every known tag: the runner's contact table in its order, then the rest.
+inline const std::vector<KnownTag>& KnownTags() {
+    static const std::vector<KnownTag> all = [] {
+        std::vector<KnownTag> out(ContactTable::Tags().begin(), ContactTable::Tags().end());
+        out.insert(out.end(), std::begin(kOwnVolumeTags), std::end(kOwnVolumeTags));
+        return out;
+    }();
+    return all;
+}
+
 inline const KnownTag* FindKnownTag(std::string_view tag) {
-    for (const KnownTag& known : kKnownTags)
+    for (const KnownTag& known : KnownTags())
         if (known.tag == tag) return &known;
     return nullptr;
 }

@@ -137,7 +137,7 @@ void AllyCharController::OnTriggerEnter(platform::Collider& other) {
     if (!other.CompareTag("Ally")) return;
     PlayerController* runner = PlayerController::Instance.Get();
     if (!runner || runner->InRoster(this)) return;
-    if (EqualsIgnoreCase(runner->color, color)) {
+    if (EqualsIgnoreCase(runner->crowd().color, color)) {
         runner->AddAlly(this);
         return;
     }
@@ -145,7 +145,7 @@ void AllyCharController::OnTriggerEnter(platform::Collider& other) {
     if (platform::Collider* own = GetComponent<platform::Collider>()) own->SetEnabled(false);
     platform::Destroy(gameObject());
     runner->RemoveAlly(nullptr, 1);
-    if (CameraShake* shake = runner->camShake.Get()) shake->ShakeCamera(CameraShakeType::PlayerEnemyCollision);
+    if (CameraShake* shake = runner->motion().camShake.Get()) shake->ShakeCamera(CameraShakeType::PlayerEnemyCollision);
 }
 
 }  // namespace game

@@ -42,7 +42,7 @@ void EnemyCharController::OnTriggerEnter(platform::Collider& other) {
     PlayerController* runner = PlayerController::Instance.Get();
     if (!runner) return;
     runner->RemoveAlly(nullptr, 1);
-    if (CameraShake* shake = runner->camShake.Get()) shake->ShakeCamera(CameraShakeType::PlayerEnemyCollision);
+    if (CameraShake* shake = runner->motion().camShake.Get()) shake->ShakeCamera(CameraShakeType::PlayerEnemyCollision);
 }
 
 void EnemyCharController::OnLevelFailed() {

@@ -17,8 +17,8 @@ void OccluderFade::LateUpdate() {
     // What the player watches is the crowd's leader; a knock-back walks it back along its trail apart
     // from the body for a moment, so the leader it is (the body while there is no crowd).
     platform::Transform* watched = nullptr;
-    if (runner && !runner->allyChars.empty() && runner->allyChars[0]) watched = runner->allyChars[0]->transform();
-    if (!watched && runner && runner->character) watched = runner->character->transform();
+    if (runner && !runner->crowd().allyChars.empty() && runner->crowd().allyChars[0]) watched = runner->crowd().allyChars[0]->transform();
+    if (!watched && runner && runner->motion().character) watched = runner->motion().character->transform();
     if (watched) {
         const glm::vec3 from = transform()->position();
         // Its middle, on whichever side of its face it runs.
@@ -26,7 +26,7 @@ void OccluderFade::LateUpdate() {
         const glm::vec3 way = to - from;
         const float length = glm::length(way);
         if (length > 0.01f) {
-            platform::Physics::BoxCastAll(from, glm::vec3(0.05f), way / length, length, runner->platformLayer, hits_,
+            platform::Physics::BoxCastAll(from, glm::vec3(0.05f), way / length, length, runner->motion().platformLayer, hits_,
                                           platform::QueryTriggerInteraction::Ignore);
             for (const platform::RaycastHit& hit : hits_) {
                 // The platform the body runs on is faded too when it is in the way: a switch makes its

@@ -110,7 +110,7 @@ void GameController::OnLevelFailed() {
     for (EnemyCharController* enemy : gameObject()->scene()->FindObjectsOfType<EnemyCharController>())
         if (enemy->isActiveAndEnabled()) enemy->OnLevelFailed();
     if (PlayerController* player = PlayerController::Instance.Get()) {
-        auto roster = player->allyChars;  // a member's freeze must not change the list under us
+        auto roster = player->crowd().allyChars;  // a member's freeze must not change the list under us
         for (auto& member : roster)
             if (AllyCharController* m = member.Get()) m->OnLevelFailed();
     }

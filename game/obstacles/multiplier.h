@@ -1,7 +1,8 @@
 // Multiplier: an arithmetic gate on a trigger volume tagged "Multiplier". Shows its operation and
 // number ("+5", "-3", "X2", "/ 2") on the first active world label on the gate or below it, found in
-// Awake; the runner applies it to the crowd (PlayerController::MultiplyAllies) the first time it passes
-// through, and of a row of gates within 1 unit of each other along z only the first.
+// Awake. The gate's arithmetic is its own (ChangeFor); the runner applies the change to the crowd
+// (PlayerController::MultiplyAllies) the first time it passes through, and of a row of gates within 1
+// unit of each other along z only the first.
 #pragma once
 
 #include <string>
@@ -28,6 +29,13 @@ public:
         v.Field("_Type", type);
         v.Field("value", value);
     }
+    // What passing through does to a crowd of `size`: so many copies added, or so many members removed
+    // (the quotient of a division rounds down), or nothing (a divisor below 1, warned about).
+    struct Change {
+        enum class Op { None, Add, Remove } op = Op::None;
+        int count = 0;
+    };
+    Change ChangeFor(int size) const;
     // A gate that divides needs a divisor of at least 1.
     bool Validate(std::string& error) const;
 };

@@ -65,7 +65,7 @@ void ThrowBall::CollidedWithPlayer(platform::GameObject* /*player*/) {
     }
     if (platform::Collider* c = col.Get()) c->isTrigger = false;
     const PlayerController* runner = PlayerController::Instance.Get();
-    if (platform::Rigidbody* body = rb.Get()) body->velocity = {0.0f, 0.0f, -(runner ? runner->forwardSpeed : 0.0f)};
+    if (platform::Rigidbody* body = rb.Get()) body->velocity = {0.0f, 0.0f, -(runner ? runner->motion().forwardSpeed : 0.0f)};
     if (platform::Trace::Enabled()) platform::Trace::Emit("ball", {{"object", name()}, {"phase", "solid"}});
 }
 
@@ -75,7 +75,7 @@ void ThrowBall::HitAlly(platform::GameObject& other) {
     AllyCharController* acc = other.GetComponentInParent<AllyCharController>();
     if (PlayerController* runner = PlayerController::Instance.Get()) {
         // The runner's own character stays the crowd's leader: the crowd pays with its last member.
-        if (acc && runner->GetAllyCount() > 0 && runner->allyChars[0].Get() == acc) acc = nullptr;
+        if (acc && runner->GetAllyCount() > 0 && runner->crowd().allyChars[0].Get() == acc) acc = nullptr;
         runner->RemoveAlly(acc, 1);
     }
     if (platform::Trace::Enabled()) platform::Trace::Emit("ball", {{"object", name()}, {"phase", "hit"}});

@@ -13,7 +13,7 @@ bool RecordingAllowed() {
     const GameController* session = GameController::Instance.Get();
     if (!session || session->state != GameState::Gameplay) return false;
     if (const PlayerController* runner = PlayerController::Instance.Get())
-        if (runner->obstacleWallHit || runner->stopRecording) return false;
+        if (runner->motion().obstacleWallHit || runner->motion().stopRecording) return false;
     return true;
 }
 

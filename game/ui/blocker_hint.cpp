@@ -43,10 +43,10 @@ public:
 
     HintSwipe Find() {
         const platform::Collider* own =
-            runner_.currentPlatform ? runner_.currentPlatform->GetComponent<platform::Collider>() : nullptr;
-        const AllyCharController* leader = runner_.mainChar.Get();
+            runner_.motion().currentPlatform ? runner_.motion().currentPlatform->GetComponent<platform::Collider>() : nullptr;
+        const AllyCharController* leader = runner_.crowd().mainChar.Get();
         const platform::BoxCollider* volume = leader ? leader->GetComponent<platform::BoxCollider>() : nullptr;
-        const platform::Transform* body = runner_.character ? runner_.character->transform() : nullptr;
+        const platform::Transform* body = runner_.motion().character ? runner_.motion().character->transform() : nullptr;
         if (!own || !volume || !body) return HintSwipe::None;
         // The volume's reach below and above the body's feet, upright.
         const float scale = leader->transform()->lossyScale().y;
@@ -54,7 +54,7 @@ public:
         high_ = (volume->center.y + volume->size.y / 2.0f) * scale;
         x_ = body->position().x;
 
-        const Face start{own, runner_.isAbovePlatform};
+        const Face start{own, runner_.motion().isAbovePlatform};
         if (Passes(start)) return HintSwipe::None;  // the face it runs on clears the blocker: nothing to show
         for (HintSwipe first : {HintSwipe::Up, HintSwipe::Down})
             if (std::optional<Face> f = After(start, first); f && Passes(*f)) return first;
@@ -98,9 +98,9 @@ private:
     // face's own nor touching the switch casts' box where it starts.
     const platform::Collider* Nearest(const Face& f, bool up) {
         const glm::vec3 from(x_, Height(f), blocker_.center.z);
-        const glm::vec3 half = glm::vec3(runner_.charWidth, 0.1f, 0.2f) / 2.0f;
+        const glm::vec3 half = glm::vec3(runner_.motion().charWidth, 0.1f, 0.2f) / 2.0f;
         platform::Physics::BoxCastAll(from, half, glm::vec3(0.0f, up ? 1.0f : -1.0f, 0.0f), platform::Physics::Infinity,
-                                      runner_.platformLayer, hits_);
+                                      runner_.motion().platformLayer, hits_);
         for (const platform::RaycastHit& hit : hits_)
             if (hit.distance > 0.0f && hit.collider != f.platform) return hit.collider;
         return nullptr;
@@ -149,7 +149,7 @@ void BlockerHint::Refresh() {
     const GameController* session = GameController::Instance.Get();
     if (!blocker || !runner || !session || session->state != GameState::Gameplay) return Forget();
     // Beyond it once the runner's volume is: its leader carries it.
-    const AllyCharController* leader = runner->mainChar.Get();
+    const AllyCharController* leader = runner->crowd().mainChar.Get();
     const platform::Collider* volume = leader ? leader->GetComponent<platform::Collider>() : nullptr;
     const float back = volume ? volume->bounds().min().z : runner->transform()->position().z;
     if (back >= blocker->bounds().max().z) return Forget();
@@ -158,7 +158,7 @@ void BlockerHint::Refresh() {
     if (ui && ui->SlideTutorialWaiting()) return Show(HintSwipe::None);
     // Held while a switch is under way (the face it goes to is not the one it runs on yet) and while a
     // knock-back holds the runner's swipes: a prompt shown then would ask for a swipe that does nothing.
-    if (runner->switchingPos || runner->stopRecording) return;
+    if (runner->motion().switchingPos || runner->motion().stopRecording) return;
     Show(WayPast(*runner, blocker->bounds()));
 }
 

@@ -134,10 +134,7 @@ void UIManager::ShowSlideTutorial() {
                 ShowPanel(child->gameObject(), position++ == slideTutCount);
         }
         if (PlayerController* runner = PlayerController::Instance.Get()) {
-            if (slideTutCount == 1 || slideTutCount == 4)
-                runner->swipeDownTut = true;
-            else
-                runner->swipeUpTut = true;
+            runner->SetTutorialSwipe(!(slideTutCount == 1 || slideTutCount == 4));
         }
     }
     SetTimeScale(0.0f);
@@ -218,7 +215,7 @@ void UIManager::OnLevelCompleted(float multiplier) {
     const float factor = std::isfinite(sum) ? std::round(sum * 100.0f) / 100.0f : 0.0f;
     ShowText(multiplierTxt.Get(), "X " + GeneralNumber(factor));
     PlayerController* runner = PlayerController::Instance.Get();
-    score_ = runner ? runner->score : 0;
+    score_ = runner ? runner->crowd().score : 0;
     totalScore_ = RewardFor(factor, score_);
     ShowText(levelScoreTxt.Get(), score_);
     ShowText(totalEndScore.Get(), score_);

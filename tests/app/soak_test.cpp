@@ -50,8 +50,8 @@ protected:
             members.push_back(o->AddComponent<game::AllyCharController>());
         }
         label = scene.CreateObject("Count")->AddComponent<platform::Text>();
-        player->playerCount = label;
-        player->allyChars.assign(members.begin(), members.end());
+        player->crowd().playerCount = label;
+        player->crowd().allyChars.assign(members.begin(), members.end());
         label->text = "3";
     }
     void TearDown() override {
@@ -75,7 +75,7 @@ TEST_F(CheckerTest, ACleanCrowdPassesAndEachFaultIsNamed) {
     EXPECT_EQ(checker.AfterFrame(), "");
 
     // A member listed twice.
-    player->allyChars.emplace_back(members[1]);
+    player->crowd().allyChars.emplace_back(members[1]);
     EXPECT_NE(InvariantChecker::CheckRoster(*player).find("roster: Ally_1 is in the crowd twice"), std::string::npos)
         << InvariantChecker::CheckRoster(*player);
     EXPECT_NE(checker.AfterFrame().find("roster"), std::string::npos);
@@ -83,7 +83,7 @@ TEST_F(CheckerTest, ACleanCrowdPassesAndEachFaultIsNamed) {
     settings.SetInt("Money", -1);
     EXPECT_NE(checker.AfterFrame().find("roster"), std::string::npos);
     settings.SetInt("Money", 0);
-    player->allyChars.pop_back();
+    player->crowd().allyChars.pop_back();
 
     // The count label: off by one, or not a number, is a fault; while it counts, or with no crowd, it is not.
     for (const std::string text : {"2", "4", "", "3 "}) {
@@ -97,7 +97,7 @@ TEST_F(CheckerTest, ACleanCrowdPassesAndEachFaultIsNamed) {
     EXPECT_EQ(InvariantChecker::CheckCountLabel(*player), "");
     platform::Tweens::Kill(label);
     EXPECT_NE(InvariantChecker::CheckCountLabel(*player), "");
-    player->allyChars.clear();
+    player->crowd().allyChars.clear();
     EXPECT_EQ(InvariantChecker::CheckCountLabel(*player), "");
 
     // The balance.
@@ -164,9 +164,9 @@ protected:
         platform::Scene& scene = engine->activeScene();
         body = scene.CreateObject("Crowd", player->transform());
         members[0]->transform()->SetParent(body->transform(), false);
-        player->character = body;
-        player->mainChar = members[0];
-        player->platformLayer = platform::LayerMaskOf(8);
+        player->motion().character = body;
+        player->crowd().mainChar = members[0];
+        player->motion().platformLayer = platform::LayerMaskOf(8);
         ground = Platform("Ground", {0, -0.5f, 50}, {4, 1, 100});
         raised = Platform("Raised", {0, 3, 50}, {4, 1, 20});
         platform::GameObject* rig = scene.CreateObject("Camera", player->transform());
@@ -190,7 +190,7 @@ protected:
         player->transform()->SetPosition({0, 0, z});
         body->transform()->SetLocalPosition({x, y, 0});
         body->transform()->SetLocalEulerAngles({0, 0, upsideDown ? 180.0f : 0.0f});
-        player->isAbovePlatform = !upsideDown;
+        player->motion().isAbovePlatform = !upsideDown;
     }
     platform::Transform* main() { return members[0]->transform(); }
     std::string Picture() { return InvariantChecker::CheckLeaderInPicture(*player, *camera, {540, 960}); }
@@ -235,7 +235,7 @@ TEST_F(RunnerOnLevelTest, TheLeaderStaysOnItsPlaceOnTheBodyOnceNothingMovesIt) {
     RunAt(0, 0, 10);
     EXPECT_EQ(InvariantChecker::CheckLeaderOnBody(*player, {0.3f, 0, 0}, 1.0), "");
     // A roster led by someone else says nothing about the main character.
-    player->allyChars[0] = members[1];
+    player->crowd().allyChars[0] = members[1];
     EXPECT_EQ(InvariantChecker::CheckLeaderOnBody(*player, {0, 0, 0}, 1.0), "");
 }
 
@@ -318,7 +318,7 @@ TEST_F(RunnerOnLevelTest, TheLeaderIsInThePictureUnlessAnOpaquePlatformHidesIt) 
 
     // What the camera's occluder fade has made see-through hides nothing.
     camera->transform()->SetLocalPosition({0, 6, -9});
-    player->currentPlatform = ground->gameObject();
+    player->motion().currentPlatform = ground->gameObject();
     camera->gameObject()->AddComponent<game::OccluderFade>();
     engine->Frame(1.0 / 60);
     EXPECT_TRUE(raised->sharedMaterial()->transparent());
@@ -383,7 +383,7 @@ TEST_F(RunnerOnLevelTest, TheCheckerMeasuresTheRunFromItsStart) {
             ->transform()
             ->SetPosition({0, 0, z});
     session->currentLevelInfo = level;
-    player->forwardSpeed = 10;  // a run takes at most 3 x 100 / 10 s
+    player->motion().forwardSpeed = 10;  // a run takes at most 3 x 100 / 10 s
     main()->SetLocalPosition({0.3f, 0, 0});
     RunAt(0, 0, 0);
 
@@ -407,9 +407,9 @@ TEST_F(RunnerOnLevelTest, TheCheckerMeasuresTheRunFromItsStart) {
     play(19, 1.0f);
     EXPECT_EQ(checker.fault(), "");
     // A knock-back just before the run is out of time holds the fault back for 5 s.
-    player->stopRecording = true;
+    player->motion().stopRecording = true;
     play(0.25, 1.0f);
-    player->stopRecording = false;
+    player->motion().stopRecording = false;
     play(4.5, 1.0f);
     EXPECT_EQ(checker.fault(), "");
     play(1, 1.0f);

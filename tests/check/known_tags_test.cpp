@@ -46,8 +46,14 @@ TEST(KnownTags, EveryTagTheGameComparesIsKnown) {
             }
         }
     }
-    // The runner's dispatch at least: a scan that finds nothing has lost its way.
-    EXPECT_TRUE(compared.count("SawBlade") && compared.count("Bonus") && compared.count("Ally"));
+    // The characters' own comparisons at least: a scan that finds nothing has lost its way. The runner's
+    // dispatch compares through its contact table, whose rows are the known tags themselves.
+    EXPECT_TRUE(compared.count("Ally") && compared.count("Player"));
+    for (const char* row : {"SawBlade", "Blocker", "Bonus", "ColorPlatform"}) {
+        const game::KnownTag* known = game::FindKnownTag(row);
+        ASSERT_NE(known, nullptr) << row;
+        EXPECT_NE(known->readBy.find("the runner's contact"), std::string_view::npos) << row;
+    }
 }
 
 }  // namespace

@@ -46,14 +46,14 @@ TEST_F(CharactersTest, AWaitingAllyOfTheCrowdsColourJoinsAndOneOfAnotherCostsAMe
     RunSeconds(1.2);  // z 6
     ASSERT_EQ(player().GetAllyCount(), 2);
     EXPECT_EQ(Member(1), same);
-    EXPECT_EQ(same->transform()->parent(), player().allyParent.Get());
+    EXPECT_EQ(same->transform()->parent(), player().crowd().allyParent.Get());
     EXPECT_FALSE(same->GetComponent<platform::Collider>()->enabled());
     EXPECT_EQ(same->lastTrigger(), "Run");
-    EXPECT_EQ(player().score, 1);
+    EXPECT_EQ(player().crowd().score, 1);
     RunSeconds(1.0);  // z 11: the red one met
     EXPECT_FALSE(other);
     EXPECT_EQ(player().GetAllyCount(), 1);
-    EXPECT_EQ(player().score, 0);
+    EXPECT_EQ(player().crowd().score, 0);
     EXPECT_EQ(Events("shake").size(), 1u);
     EXPECT_EQ(Sizes(), (std::vector<int>{2, 1}));
     RunSeconds(1.0);  // z 16
@@ -63,7 +63,7 @@ TEST_F(CharactersTest, AWaitingAllyOfTheCrowdsColourJoinsAndOneOfAnotherCostsAMe
 TEST_F(CharactersTest, AWrongAllyAgainstACrowdOfOneFailsTheLevel) {
     LoadCrowd(Level(json::array({crowdtest::WaitingAlly("Other", "Red", 5)})));
     StartRun();
-    platform::Ref<game::AllyCharController> main = player().mainChar;
+    platform::Ref<game::AllyCharController> main = player().crowd().mainChar;
     RunSeconds(1.5);
     EXPECT_TRUE(Failed());
     EXPECT_FALSE(main);
@@ -87,7 +87,7 @@ TEST_F(CharactersTest, WaitingAlliesIgnoreTheCrowdOutsidePlay) {
 TEST_F(CharactersTest, ACrowdMemberFreezesWhenTheLevelFails) {
     LoadCrowd(Level());
     StartRun();
-    game::AllyCharController* main = player().mainChar.Get();
+    game::AllyCharController* main = player().crowd().mainChar.Get();
     auto* body = main->gameObject()->AddComponent<platform::Rigidbody>();
     body->velocity = {0, 1, 0};
     main->RefreshComponents();
@@ -109,7 +109,7 @@ TEST_F(CharactersTest, AnEnemyTurnsIdleOncePassedWithinItsRangeAndCostsAMemberOn
     EXPECT_NE(hit->rb(), nullptr);
     EXPECT_EQ(hit->stacks, 1);
     StartRun();
-    player().move = false;
+    player().motion().move = false;
     RunSeconds(0.1);
     auto trigger = [&](const std::string& name) {
         return InLevel("Enemies/" + name)->GetComponent<game::EnemyCharController>()->lastTrigger();
@@ -123,7 +123,7 @@ TEST_F(CharactersTest, AnEnemyTurnsIdleOncePassedWithinItsRangeAndCostsAMemberOn
     EXPECT_EQ(trigger("Ahead"), "");
 
     GrowTo(3);
-    player().move = true;
+    player().motion().move = true;
     platform::Ref<platform::GameObject> hitRef = hit->gameObject();
     RunSeconds(6.5);  // z 32.5
     EXPECT_FALSE(hitRef);
@@ -134,22 +134,22 @@ TEST_F(CharactersTest, AnEnemyFreezesWhenTheLevelFailsAndStillCostsAMemberAfterw
     LoadCrowd(Level(json::array({Enemy("Enemy", 40)})));
     RunSeconds(0.1);
     StartRun();
-    player().move = false;
+    player().motion().move = false;
     GrowTo(3);
     session().OnLevelFailed();
     auto* enemy = InLevel("Enemy")->GetComponent<game::EnemyCharController>();
     EXPECT_FALSE(enemy->agent()->enabled());
     EXPECT_TRUE(enemy->rb()->isKinematic);
-    enemy->OnTriggerEnter(*player().mainChar->GetComponent<platform::Collider>());
+    enemy->OnTriggerEnter(*player().crowd().mainChar->GetComponent<platform::Collider>());
     EXPECT_EQ(player().GetAllyCount(), 2);
 }
 
 TEST_F(CharactersTest, JoiningMembersRunInStepWithTheLeaderAndOnlyRunningSwitchesTheAnimatorOn) {
     LoadCrowd(Level(), crowdtest::Player("Blue", 1));
     StartRun();
-    player().move = false;
+    player().motion().move = false;
     RunSeconds(0.27);  // part of the way into a run cycle
-    auto* leader = player().mainChar->GetComponent<platform::Animator>();
+    auto* leader = player().crowd().mainChar->GetComponent<platform::Animator>();
     ASSERT_EQ(leader->GetCurrentAnimatorStateInfo(0).name, "Run");
     player().AddAlly(1);
     auto* copy = Member(1)->GetComponent<platform::Animator>();

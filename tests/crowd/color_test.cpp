@@ -51,13 +51,13 @@ TEST_F(ColorTest, TheTableStripsWhiteSpaceAndMatchesLetterCase) {
 
 TEST_F(ColorTest, LevelSetUpPaintsTheCrowdAndAnUnknownNameKeepsItsMaterial) {
     LoadCrowd(Level(json::array(), "Green"), crowdtest::Player("Blue", 1));
-    EXPECT_EQ(player().color, "Green");
+    EXPECT_EQ(player().crowd().color, "Green");
     for (const char* path : {"Player/Crowd/MainChar", "Player/Crowd/Follower_0"}) {
         platform::GameObject* o = Find(path);
         EXPECT_EQ(o->GetComponent<game::AllyCharController>()->color, "Green");
         EXPECT_EQ(o->GetComponent<platform::SkinnedMeshRenderer>()->sharedMaterial()->name, "Green");
     }
-    game::AllyCharController* main = player().mainChar.Get();
+    game::AllyCharController* main = player().crowd().mainChar.Get();
     main->SetColor("Teal");
     EXPECT_EQ(main->color, "Teal");
     EXPECT_EQ(main->GetComponent<platform::SkinnedMeshRenderer>()->sharedMaterial()->name, "Green");
@@ -96,10 +96,10 @@ TEST_F(ColorTest, APlatformActsInThePhysicsStepOfTheFirstContact) {
         trace.clear();
         LoadCrowd(Level(json::array({ColorStretch("Stretch", color, 10, 40)})));
         StartRun();
-        player().move = false;
+        player().motion().move = false;
         GrowTo(5);
         trace.clear();
-        player().move = true;
+        player().motion().move = true;
         RunSeconds(3.0);
         double contact = -1;
         for (auto& line : Events("contact"))
@@ -114,10 +114,10 @@ TEST_F(ColorTest, APlatformActsInThePhysicsStepOfTheFirstContact) {
 TEST_F(ColorTest, ThreeMembersOnAWrongPlatformFailTheLevelAFifthOfASecondAfterTheFirstLoss) {
     LoadCrowd(Level(json::array({ColorStretch("Wrong", "Red", 10, 40)})));
     StartRun();
-    player().move = false;
+    player().motion().move = false;
     GrowTo(3);
     trace.clear();
-    player().move = true;
+    player().motion().move = true;
     RunSeconds(3.0);
     const auto losses = TimesOf("remove");
     ASSERT_EQ(losses.size(), 3u);
@@ -130,9 +130,9 @@ TEST_F(ColorTest, LetterCaseMakesAPlatformWrongButNotAWaitingAlly) {
     json ally = crowdtest::WaitingAlly("Ally", "blue", 5);
     LoadCrowd(Level(json::array({ColorStretch("Wrong", "blue", 10, 40), ally})));
     StartRun();
-    player().move = false;
+    player().motion().move = false;
     GrowTo(20);
-    player().move = true;
+    player().motion().move = true;
     RunSeconds(1.5);  // z 7.5: the ally has joined, the platform not reached
     EXPECT_EQ(player().GetAllyCount(), 21);
     RunSeconds(1.0);
@@ -142,9 +142,9 @@ TEST_F(ColorTest, LetterCaseMakesAPlatformWrongButNotAWaitingAlly) {
 TEST_F(ColorTest, SteppingFromAWrongPlatformToARightOneWaitsForTheSharedTimer) {
     LoadCrowd(Level(json::array({ColorStretch("Wrong", "Red", 1, 5), ColorStretch("Right", "Blue", 5, 40)})));
     StartRun();
-    player().move = false;
+    player().motion().move = false;
     GrowTo(40);
-    player().move = true;
+    player().motion().move = true;
     RunSeconds(2.0);
     const auto losses = TimesOf("remove");
     const auto gains = TimesOf("copy");

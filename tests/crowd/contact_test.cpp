@@ -21,7 +21,7 @@ protected:
     void LoadAndStart(int size = 1) {
         LoadCrowd(Level());
         StartRun();
-        player().move = false;  // the runner stands; contacts come by hand
+        player().motion().move = false;  // the runner stands; contacts come by hand
         GrowTo(size);
         trace.clear();
         platform::Haptics::ClearPlayed();
@@ -42,13 +42,13 @@ TEST_F(ContactTest, ASawBladeCostsItsCountOnceAndACrowdSmallerThanThatFails) {
     for (Case c : {Case{8, 3, false}, Case{3, 0, true}}) {
         SCOPED_TRACE(c.size);
         LoadAndStart(c.size);
-        const int score = player().score;
+        const int score = player().crowd().score;
         platform::Collider& saw = MakeVolume("Saw", "SawBlade", 10);
         Touch(saw);
         Touch(saw);
         EXPECT_EQ(player().GetAllyCount(), c.left);
         EXPECT_EQ(Failed(), c.fails);
-        EXPECT_EQ(player().score, score - 5);
+        EXPECT_EQ(player().crowd().score, score - 5);
         EXPECT_EQ(Floats(), std::vector<std::string>{"-5"});  // the drops themselves show nothing
         EXPECT_EQ(Contacts("SawBlade"), 1);
         EXPECT_EQ(HapticsOf(game::HapticTypes::Warning), 1);
@@ -59,7 +59,7 @@ TEST_F(ContactTest, ASawBladeCostsItsCountOnceAndACrowdSmallerThanThatFails) {
 
 TEST_F(ContactTest, ABlockerEnteredTwiceKnocksTheRunnerBackTwice) {
     LoadAndStart();
-    player().move = true;
+    player().motion().move = true;
     RunSeconds(1.0);
     platform::Collider& blocker = MakeVolume("Blocker", "Blocker", 5);
     Touch(blocker);
@@ -145,7 +145,7 @@ TEST_F(ContactTest, WallsAndBouldersNeedAUnitBeyondTheLastOneAndAreHandledOnce) 
     };
     platform::Collider& early = wallAt("Early", 0.5f, 3);  // at the start the last position is 0
     Touch(early);
-    EXPECT_FALSE(player().obstacleWallHit);
+    EXPECT_FALSE(player().motion().obstacleWallHit);
     EXPECT_EQ(player().GetAllyCount(), 10);
 
     platform::Collider& wall = wallAt("Wall", 50.0f, 4);
@@ -154,12 +154,12 @@ TEST_F(ContactTest, WallsAndBouldersNeedAUnitBeyondTheLastOneAndAreHandledOnce) 
     Touch(wall);
     Touch(wall);
     Touch(boulder);
-    EXPECT_TRUE(player().obstacleWallHit);
+    EXPECT_TRUE(player().motion().obstacleWallHit);
     EXPECT_EQ(Contacts("NumberWall"), 1);
     EXPECT_EQ(Contacts("Boulder"), 0);
     platform::Ref<platform::GameObject> wallRef = wall.gameObject();
     RunSeconds(1.1);
-    EXPECT_FALSE(player().obstacleWallHit);  // the count-down is over and the runner moves on
+    EXPECT_FALSE(player().motion().obstacleWallHit);  // the count-down is over and the runner moves on
     EXPECT_EQ(player().GetAllyCount(), 6);
     EXPECT_FALSE(wallRef);  // its number reached 0: it broke
 }
@@ -170,7 +170,7 @@ TEST_F(ContactTest, AWallOrGateVolumeWithoutItsComponentIsLoggedAndDoesNotHoldTh
         SCOPED_TRACE(tag);
         log.Clear();
         Touch(MakeVolume(std::string("Bare") + tag, tag, 30));
-        EXPECT_FALSE(player().obstacleWallHit);
+        EXPECT_FALSE(player().motion().obstacleWallHit);
         EXPECT_EQ(player().GetAllyCount(), 3);
         EXPECT_EQ(log.Count(platform::LogLevel::Error), 1);
     }
@@ -179,11 +179,11 @@ TEST_F(ContactTest, AWallOrGateVolumeWithoutItsComponentIsLoggedAndDoesNotHoldTh
 TEST_F(ContactTest, TheFinishLineDoublesTheSpeedOnce) {
     LoadAndStart();
     platform::Collider& line = MakeVolume("Finish", "FinishLine", 300);
-    const float speed = player().forwardSpeed;
+    const float speed = player().motion().forwardSpeed;
     Touch(line);
     Touch(line);
-    EXPECT_TRUE(player().finishLineReached);
-    EXPECT_FLOAT_EQ(player().forwardSpeed, 2 * speed);
+    EXPECT_TRUE(player().motion().finishLineReached);
+    EXPECT_FLOAT_EQ(player().motion().forwardSpeed, 2 * speed);
 }
 
 TEST_F(ContactTest, BonusTilesKeepFiveBackUntilOneEndsTheLevelWithItsMultiplier) {
@@ -204,7 +204,7 @@ TEST_F(ContactTest, BonusTilesKeepFiveBackUntilOneEndsTheLevelWithItsMultiplier)
     EXPECT_EQ(left->transform()->position(), player().transform()->position());
     EXPECT_NE(session().state, game::GameState::Completed);
     Touch(second);
-    EXPECT_FALSE(player().move);
+    EXPECT_FALSE(player().motion().move);
     EXPECT_EQ(player().GetAllyCount(), 3);
     EXPECT_EQ(session().state, game::GameState::Completed);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Member(i)->lastTrigger(), "Idle");
@@ -220,18 +220,18 @@ TEST_F(ContactTest, ATutorialVolumeShowsItsStepOrCompletesItDuringASwitch) {
     Touch(show);
     EXPECT_EQ(platform::Time::timeScale(), 0.0f);
     EXPECT_TRUE(Find("UI/Tutorial/Step_1")->activeSelf());
-    EXPECT_TRUE(player().swipeDownTut);
+    EXPECT_TRUE(player().motion().swipeDownTut);
     EXPECT_EQ(ui().SlideTutCount(), 1);
 
     ui().CompleteSlideTutorial();
-    player().swipeDownTut = false;
+    player().motion().swipeDownTut = false;
     EXPECT_FALSE(Find("UI/Tutorial/Step_1")->activeSelf());
     platform::Collider& during = MakeVolume("Tut_2", "Tutorial", 20);
-    player().switchingPos = true;  // the body is between faces
+    player().motion().switchingPos = true;  // the body is between faces
     Touch(during);
     EXPECT_EQ(ui().SlideTutCount(), 3);
     EXPECT_EQ(platform::Time::timeScale(), 1.0f);
-    EXPECT_FALSE(player().swipeUpTut);
+    EXPECT_FALSE(player().motion().swipeUpTut);
 }
 
 TEST_F(ContactTest, AColourChangerEnteredTwiceRepaintsTheCrowdTwice) {
@@ -240,7 +240,7 @@ TEST_F(ContactTest, AColourChangerEnteredTwiceRepaintsTheCrowdTwice) {
     changer.gameObject()->AddComponent<game::ColorChanger>()->color = "Red";
     Touch(changer);
     Touch(changer);
-    EXPECT_EQ(player().color, "Red");
+    EXPECT_EQ(player().crowd().color, "Red");
     EXPECT_EQ(Events("color").size(), 2u);
     EXPECT_EQ(HapticsOf(game::HapticTypes::LightImpact), 2);
     for (int i = 0; i < 3; ++i) {

@@ -178,7 +178,7 @@ protected:
         RunSeconds(0.5);
     }
 
-    game::AllyCharController* Member(int i) { return player().allyChars.at(static_cast<size_t>(i)).Get(); }
+    game::AllyCharController* Member(int i) { return player().crowd().allyChars.at(static_cast<size_t>(i)).Get(); }
     std::string Label() { return Find("Player/CountHolder/Count")->GetComponent<platform::Text>()->text; }
     platform::Transform* LabelHolder() { return Find("Player/CountHolder")->transform(); }
 

@@ -72,11 +72,11 @@ TEST_F(PictureTest, ACrowdOfTwentyFiveFollowsInSingleFileOnAPlatformsUnderside) 
     RunSeconds(6.6);  // z about 33: under the upper platform (30 to 110)
     game::SwipeInput::OnSwipeUp.Raise();
     RunSeconds(3.0);
-    ASSERT_FALSE(player().isAbovePlatform);
+    ASSERT_FALSE(player().motion().isAbovePlatform);
     ASSERT_GE(player().GetAllyCount(), 20);
     // Every member that the trail has placed hangs from the underside, one behind the other.
     int under = 0;
-    for (auto& m : player().allyChars) under += m && m->transform()->position().y > 2.0f;
+    for (auto& m : player().crowd().allyChars) under += m && m->transform()->position().y > 2.0f;
     EXPECT_GE(under, 20);
     // Seen from beside the file rather than from straight behind it, so each member shows.
     platform::Transform* rig = Find("Player/CamRig")->transform();

@@ -42,14 +42,14 @@ TEST_F(RosterTest, RemovalsTakeTheLastMembersAndAnEmptyRosterFailsTheLevel) {
         SCOPED_TRACE(c.count);
         LoadMainAB();
         platform::Ref<game::AllyCharController> refA = a, refB = b;
-        const int score = player().score;
+        const int score = player().crowd().score;
         player().RemoveAlly(nullptr, c.count);
         Frame();
         EXPECT_EQ(player().GetAllyCount(), c.left);
         EXPECT_FALSE(refB);  // destroyed at the end of the frame
         EXPECT_EQ(static_cast<bool>(refA), c.left >= 2);
         EXPECT_EQ(Failed(), c.fails);
-        EXPECT_EQ(player().score, score - c.count);
+        EXPECT_EQ(player().crowd().score, score - c.count);
         EXPECT_EQ(Floats(), std::vector<std::string>{"-" + std::to_string(c.count)});
         EXPECT_EQ(Events("fail").size(), c.fails ? 1u : 0u);
         RunSeconds(0.3);
@@ -58,7 +58,7 @@ TEST_F(RosterTest, RemovalsTakeTheLastMembersAndAnEmptyRosterFailsTheLevel) {
         }
         // The label holder is hidden once the level failed, and the runner stands.
         EXPECT_EQ(LabelHolder()->gameObject()->activeSelf(), !c.fails);
-        EXPECT_EQ(player().move, !c.fails);
+        EXPECT_EQ(player().motion().move, !c.fails);
     }
 }
 
@@ -70,22 +70,22 @@ TEST_F(RosterTest, ANamedMemberLeavesInPlaceAndTheLastOneIsDestroyed) {
     EXPECT_EQ(a->transform()->position(), where);  // the caller decides what becomes of it
     Frame();
     ASSERT_EQ(player().GetAllyCount(), 1);
-    EXPECT_EQ(Member(0), player().mainChar.Get());
+    EXPECT_EQ(Member(0), player().crowd().mainChar.Get());
     EXPECT_FALSE(refB);
     EXPECT_EQ(Floats(), std::vector<std::string>{"-1"});
 }
 
 TEST_F(RosterTest, DroppedMembersFallFromTheFrontAsBodiesAndVanishTwoSecondsAfterTheirDrop) {
     LoadMainAB();
-    platform::Ref<game::AllyCharController> main = player().mainChar;
-    const int score = player().score;
+    platform::Ref<game::AllyCharController> main = player().crowd().mainChar;
+    const int score = player().crowd().score;
     player().DropAllies(1);  // B
     RunSeconds(0.5);
     const glm::vec3 front = main->transform()->position();
     player().DropAllies(5);  // A, then the main character, then the level fails
     EXPECT_TRUE(Failed());
     EXPECT_EQ(player().GetAllyCount(), 0);
-    EXPECT_EQ(player().score, score);  // the callers pay the score
+    EXPECT_EQ(player().crowd().score, score);  // the callers pay the score
     for (game::AllyCharController* m : {b, a, main.Get()}) {
         auto* body = m->GetComponent<platform::Rigidbody>();
         ASSERT_NE(body, nullptr);
@@ -110,11 +110,11 @@ TEST_F(RosterTest, DroppedMembersFallFromTheFrontAsBodiesAndVanishTwoSecondsAfte
 
 TEST_F(RosterTest, AMemberAlreadyInTheRosterDoesNotJoinAgain) {
     LoadMainAB();
-    const int score = player().score;
+    const int score = player().crowd().score;
     player().AddAlly(a);
-    player().AddAlly(player().mainChar.Get());
+    player().AddAlly(player().crowd().mainChar.Get());
     EXPECT_EQ(player().GetAllyCount(), 3);
-    EXPECT_EQ(player().score, score);
+    EXPECT_EQ(player().crowd().score, score);
     EXPECT_TRUE(Floats().empty());
 }
 
@@ -124,12 +124,12 @@ TEST_F(RosterTest, CopiesOfTheMainCharacterJoinAtItsPlaceAndTheLabelCountsUp) {
     player().AddAlly(f);
     RunSeconds(0.5);
     trace.clear();
-    const int score = player().score;
+    const int score = player().crowd().score;
     player().AddAlly(3);
     ASSERT_EQ(player().GetAllyCount(), 5);
-    EXPECT_EQ(player().score, score + 3);
+    EXPECT_EQ(player().crowd().score, score + 3);
     EXPECT_EQ(Floats(), std::vector<std::string>{"+3"});
-    platform::Transform* main = player().mainChar->transform();
+    platform::Transform* main = player().crowd().mainChar->transform();
     for (int i = 2; i < 5; ++i) {
         game::AllyCharController* copy = Member(i);
         EXPECT_EQ(copy->transform()->parent(), main->parent());
@@ -138,7 +138,7 @@ TEST_F(RosterTest, CopiesOfTheMainCharacterJoinAtItsPlaceAndTheLabelCountsUp) {
         EXPECT_FALSE(copy->GetComponent<platform::Collider>()->enabled());
         EXPECT_EQ(copy->lastTrigger(), "Run");
     }
-    EXPECT_TRUE(player().mainChar->GetComponent<platform::Collider>()->enabled());
+    EXPECT_TRUE(player().crowd().mainChar->GetComponent<platform::Collider>()->enabled());
     // The label counts 2 .. 5 within 0.2 s.
     std::vector<std::string> shown;
     for (int i = 0; i < 14; ++i) {
@@ -174,7 +174,7 @@ TEST_F(RosterTest, TheCrowdNeverGrowsBeyondItsCap) {
     const int cap = game::PlayerController::kMaxCrowd;
     player().AddAlly(cap + 5);
     EXPECT_EQ(player().GetAllyCount(), cap);
-    EXPECT_EQ(player().score, cap - 1);
+    EXPECT_EQ(player().crowd().score, cap - 1);
     EXPECT_EQ(log.Count(platform::LogLevel::Warning, "full"), 1);
     player().AddAlly(1);  // a platform or a gate asking again: nothing, and no second warning
     EXPECT_EQ(player().GetAllyCount(), cap);
@@ -186,10 +186,10 @@ TEST_F(RosterTest, AddingToAnEmptyRosterDoesNothing) {
     StartRun();
     player().RemoveAlly(nullptr, 1);
     ASSERT_TRUE(Failed());
-    const int score = player().score;
+    const int score = player().crowd().score;
     player().AddAlly(2);
     EXPECT_EQ(player().GetAllyCount(), 0);
-    EXPECT_EQ(player().score, score);
+    EXPECT_EQ(player().crowd().score, score);
 }
 
 }  // namespace
@@ -229,7 +229,7 @@ TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
     runner["components"][0]["_SplashParticle"] = "Effects/Templates/Splash";
     LoadCrowd(Level(), runner, json::array({effects}));
     StartRun();
-    player().move = false;
+    player().motion().move = false;
     platform::ObjectPool* pool = platform::Pools::Get("3DPool");
     ASSERT_NE(pool, nullptr);
     platform::GameObject* gain = Find("Effects/Templates/Gain");

@@ -34,7 +34,7 @@ TEST_F(CoinTest, TheRunnerCollectsACoinOnceIntoTheBalanceTheCounterAndTheScore) 
 
     EXPECT_EQ(Coins(), "8");
     EXPECT_EQ(settings.GetInt(game::DataStrings::money, 0), 8);
-    EXPECT_EQ(player().score, 1);
+    EXPECT_EQ(player().crowd().score, 1);
     EXPECT_EQ(Floats(), (std::vector<std::string>{"+1"}));
     ASSERT_EQ(Events("coin").size(), 1u);
     EXPECT_EQ(Events("coin")[0].value("balance", 0), 8);
@@ -62,14 +62,14 @@ TEST_F(CoinTest, OnlyAVolumeTaggedPlayerCollectsAndTwoInOneFrameCollectOnce) {
     Frame();
     EXPECT_EQ(CoinNamed("Coin"), nullptr);
     EXPECT_EQ(Coins(), "1");
-    EXPECT_EQ(player().score, 1);
+    EXPECT_EQ(player().crowd().score, 1);
     EXPECT_EQ(Events("coin").size(), 1u);
 }
 
 TEST_F(CoinTest, ANothingCreditStillShowsItsText) {
     LoadCrowd(Level());
     player().CoinAcquired(0);
-    EXPECT_EQ(player().score, 0);
+    EXPECT_EQ(player().crowd().score, 0);
     EXPECT_EQ(Floats(), (std::vector<std::string>{"+0"}));
 }
 

@@ -49,7 +49,7 @@ TEST_F(FinishRunTest, EachTileKeepsFiveUntilOneEntersWithFiveOrFewer) {
         EXPECT_EQ(endedOn, c.endsOn);
         EXPECT_EQ(player().GetAllyCount(), c.left);
         EXPECT_EQ(labels, c.labels);
-        EXPECT_FALSE(player().move);
+        EXPECT_FALSE(player().motion().move);
         for (int i = 0; i < player().GetAllyCount(); ++i) EXPECT_EQ(Member(i)->lastTrigger(), "Idle");
         EXPECT_EQ(BonusEvents("kept"), c.endsOn - 1);
         EXPECT_EQ(BonusEvents("completed"), 1);
@@ -83,7 +83,7 @@ TEST_F(FinishRunTest, ACrowdOfEightRunsOverTheLineAndTheRowAndEndsOnTheSecondTil
     GrowTo(8);
     for (int i = 0; i < 60 * 12 && session().state != game::GameState::Completed; ++i) Frame();
     ASSERT_EQ(session().state, game::GameState::Completed);
-    EXPECT_FLOAT_EQ(player().forwardSpeed, 10.0f);
+    EXPECT_FLOAT_EQ(player().motion().forwardSpeed, 10.0f);
     EXPECT_EQ(player().GetAllyCount(), 3);
 
     std::vector<std::string> order;
@@ -137,8 +137,8 @@ TEST_F(FinishRunTest, TheFinishLineDoublesTheSpeedOnlyOnItsFirstEntry) {
     StartRun();
     Touch(Volume("Finish"));
     Touch(Volume("Finish"));
-    EXPECT_TRUE(player().finishLineReached);
-    EXPECT_FLOAT_EQ(player().forwardSpeed, 10.0f);
+    EXPECT_TRUE(player().motion().finishLineReached);
+    EXPECT_FLOAT_EQ(player().motion().forwardSpeed, 10.0f);
     ASSERT_EQ(Events("finish").size(), 1u);
     EXPECT_DOUBLE_EQ(Events("finish")[0].value("speed", 0.0), 10.0);
 }
@@ -172,8 +172,8 @@ TEST_F(FinishRunTest, EveryRunPastTheLineEndsOnATileWhateverItsFaceOrSize) {
         if (c.underTheGround) {
             player().OnSwipeDown();
             RunSeconds(1.0);
-            ASSERT_FALSE(player().isAbovePlatform);
-            ASSERT_LT(player().character->transform()->position().y, -0.5f);
+            ASSERT_FALSE(player().motion().isAbovePlatform);
+            ASSERT_LT(player().motion().character->transform()->position().y, -0.5f);
         }
         for (int i = 0; i < 60 * 20 && session().state != game::GameState::Completed; ++i) Frame();
         ASSERT_EQ(session().state, game::GameState::Completed);
@@ -183,8 +183,8 @@ TEST_F(FinishRunTest, EveryRunPastTheLineEndsOnATileWhateverItsFaceOrSize) {
         EXPECT_EQ(completed.value("tile", ""), c.tile);
         EXPECT_EQ(player().GetAllyCount(), c.left);
         // On the tiles' face, upright, with the leader on its body.
-        const platform::Transform* body = player().character->transform();
-        EXPECT_TRUE(player().isAbovePlatform);
+        const platform::Transform* body = player().motion().character->transform();
+        EXPECT_TRUE(player().motion().isAbovePlatform);
         EXPECT_NEAR(body->position().y, 0.0f, 1e-4f);
         EXPECT_NEAR(body->position().x, 0.0f, 1e-4f);
         EXPECT_NEAR((body->rotation() * glm::vec3(0, 1, 0)).y, 1.0f, 1e-4f);

@@ -40,7 +40,7 @@ TEST_F(FlowTest, StoredLevelChoosesTheTemplateAndTheClonedLevelIsSetUp) {
         EXPECT_EQ(session().currentLevelInfo.Get(), info);
         EXPECT_EQ(info->levelName, (std::array{"Meadow", "Desert", "Glacier"}[c.index]));
         // The crowd takes the level's colour and the HUD shows the number and the finish depth.
-        EXPECT_EQ(player().color, info->color);
+        EXPECT_EQ(player().crowd().color, info->color);
         EXPECT_EQ(Find("Player/Crowd/MainChar")->GetComponent<game::AllyCharController>()->color, info->color);
         EXPECT_EQ(Find("UI/LevelNumber")->GetComponent<platform::Text>()->text, std::to_string(c.level));
         EXPECT_FLOAT_EQ(ui().finishLineDist, info->finishLine->transform()->position().z);

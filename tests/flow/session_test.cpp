@@ -42,7 +42,7 @@ TEST_F(FlowTest, WaitingAlliesWakeOnlyDuringGameplayOnceCloserThanTheDistance) {
 
     MoveRunnerTo(0);
     session().StartGame();
-    player().move = false;  // hold the runner still so the test places it exactly
+    player().motion().move = false;  // hold the runner still so the test places it exactly
     Frame();
     EXPECT_FALSE(at200->activeSelf()) << "200 - 0 is not below 200";
     MoveRunnerTo(0.5f);
@@ -63,8 +63,8 @@ TEST_F(FlowTest, TappingTheStartScreenStartsTheRunOnceAndHidesTheScreenASecondLa
     platform::Input::Push({platform::InputEvent::Kind::TouchUp, {270, 480}});
     Frame(2);
     EXPECT_EQ(session().state, GameState::Gameplay);
-    EXPECT_TRUE(player().move);
-    EXPECT_EQ(player().currentPlatform.Get(), activeLevel()->transform()->Find("StartPlatform")->gameObject());
+    EXPECT_TRUE(player().motion().move);
+    EXPECT_EQ(player().motion().currentPlatform.Get(), activeLevel()->transform()->Find("StartPlatform")->gameObject());
     EXPECT_EQ(Progressions(), (std::vector<std::string>{"start:5"}));
 
     // Pressed again while playing: nothing.
@@ -144,7 +144,7 @@ TEST_F(FlowTest, OnlyTheFirstFailureCountsAndItFreezesCrowdAndEnemies) {
     EXPECT_EQ(session().state, GameState::Failed);
     EXPECT_EQ(Progressions(), (std::vector<std::string>{"start:1", "fail:1"}));
     EXPECT_EQ(HapticsOf(game::HapticTypes::Failure), 1);
-    EXPECT_TRUE(player().allyChars.at(0)->rb->isKinematic);
+    EXPECT_TRUE(player().crowd().allyChars.at(0)->rb->isKinematic);
     EXPECT_TRUE(Find("Enemy")->GetComponent<platform::Rigidbody>()->isKinematic);
     EXPECT_FALSE(Find("Enemy")->GetComponent<platform::NavMeshAgent>()->enabled());
     EXPECT_FALSE(Find("SleepingEnemy")->GetComponent<platform::Rigidbody>()->isKinematic);
@@ -178,7 +178,7 @@ TEST_F(FlowTest, RestartFromAPausedGameReloadsAtFullSpeedWithTheSameLevel) {
 TEST_F(FlowTest, PauseCreepsAtOneHundredthAndResumeRestoresFullSpeed) {
     Load(SessionScene(ThreeLevels()));
     session().StartGame();
-    player().move = true;
+    player().motion().move = true;
     float z0 = player().transform()->position().z;
     session().OnGamePaused();
     RunSeconds(2.0);

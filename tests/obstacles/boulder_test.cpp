@@ -18,7 +18,7 @@ TEST_F(BoulderTest, ItRollsFromTheFirstFrameTheRunnerIsWithinItsDistance) {
     game::Boulder& rock = Rock(25.0f, 2, {0.0f, 0.0f, -1.0f});
     rock.speed = 2.0f;
     game::Boulder& still = Rock(40.0f, 2, glm::vec3(0.0f), "Still");
-    player().move = true;
+    player().motion().move = true;
     float lastGap = 25.0f - RunnerZ();
     while (!rock.activated) {
         ASSERT_GT(lastGap, 20.0f);
@@ -39,7 +39,7 @@ TEST_F(BoulderTest, ItRollsFromTheFirstFrameTheRunnerIsWithinItsDistance) {
     EXPECT_EQ(still.transform()->position().z, 40.0f);
     ASSERT_TRUE(RunUntil([&] { return Phase("boulder", "start").size() == 2; }));
     EXPECT_EQ(Phase("boulder", "start")[1]["object"], "Still");
-    EXPECT_TRUE(player().obstacleWallHit);
+    EXPECT_TRUE(player().motion().obstacleWallHit);
 }
 
 TEST_F(BoulderTest, ItKeepsRollingWhileTheRunnerIsHeldAndAfterTheLevelFails) {
@@ -47,8 +47,8 @@ TEST_F(BoulderTest, ItKeepsRollingWhileTheRunnerIsHeldAndAfterTheLevelFails) {
     Wall(5.0f, 10);
     game::Boulder& rock = Rock(60.0f, 1, {0.0f, 0.0f, -1.0f});
     rock.activateDistance = 100.0f;
-    player().move = true;
-    ASSERT_TRUE(RunUntil([&] { return player().obstacleWallHit; }));
+    player().motion().move = true;
+    ASSERT_TRUE(RunUntil([&] { return player().motion().obstacleWallHit; }));
     const float z = rock.transform()->position().z;
     RunSeconds(0.5);  // held at the wall, then the crowd is gone
     EXPECT_NEAR(rock.transform()->position().z, z - 5.0f, 0.1f);
@@ -70,17 +70,17 @@ TEST_F(BoulderTest, ItStopsAndCountsDownWithTenHitsAndOneDropPerEvenWait) {
         game::Boulder& rock = Rock(12.0f, c.count, {0.0f, 0.0f, -1.0f});
         rock.speed = 1.0f;
         platform::Ref<platform::GameObject> rockObject = rock.gameObject();
-        player().move = true;
+        player().motion().move = true;
         ASSERT_TRUE(RunUntil([&] { return !Phase("boulder", "start").empty(); }));
         const double t0 = Phase("boulder", "start")[0].value("t", 0.0);
         EXPECT_FALSE(rock.move);
         EXPECT_TRUE(rock.activated);
         const float stoppedAt = rock.transform()->position().z;
         RunSeconds(0.9);
-        EXPECT_TRUE(player().obstacleWallHit);
+        EXPECT_TRUE(player().motion().obstacleWallHit);
         EXPECT_EQ(rock.transform()->position().z, stoppedAt);  // stopped for good
         RunSeconds(0.2);
-        EXPECT_FALSE(player().obstacleWallHit);
+        EXPECT_FALSE(player().motion().obstacleWallHit);
         EXPECT_FALSE(rockObject);  // the crowd was the larger: it broke
 
         const std::vector<double> sounds = SoundTimes();
@@ -113,7 +113,7 @@ TEST_F(BoulderTest, ABoulderHalfAUnitBeyondAWallIsPassedWithoutACountDown) {
     game::Boulder& rock = Rock(50.5f, 3);
     platform::Ref<platform::GameObject> rockObject = rock.gameObject();
     player().transform()->SetPosition({0.0f, 0.0f, 45.0f});
-    player().move = true;
+    player().motion().move = true;
     RunSeconds(3.0);
     EXPECT_GT(RunnerZ(), 52.0f);  // through both
     EXPECT_EQ(Phase("wall", "start").size(), 1u);

@@ -60,7 +60,7 @@ TEST_F(GateTest, OfARowOnTheTrackOnlyTheFirstReachedCountsAndTheNextAUnitOnDoes)
     Gate(40.0f, T::Multiply, 3, "Left");
     Gate(40.2f, T::Subtract, 1, "Right");  // beside it: skipped
     Gate(41.0f, T::Add, 1, "Next");        // a unit beyond the first: counts
-    player().move = true;
+    player().motion().move = true;
     RunSeconds(10.0);
     EXPECT_EQ(player().GetAllyCount(), 7);
     ASSERT_EQ(Events("gate").size(), 2u);

@@ -42,11 +42,11 @@ TEST_F(NumberWallTest, TheCrowdPaysTheNumberWhileTheRunnerIsHeldForTheCountDown)
             wallObject->transform()->Find("Mesh")->gameObject()->GetComponent<platform::MeshRenderer>();
         Frame();
         EXPECT_EQ(wall.text->text, std::to_string(c.count));  // shown before the first frame
-        player().move = true;
+        player().motion().move = true;
         ASSERT_TRUE(RunUntil([&] { return !Phase("wall", "start").empty(); }));
         const double t0 = Phase("wall", "start")[0].value("t", 0.0);
         const float heldAt = RunnerZ();
-        EXPECT_TRUE(player().obstacleWallHit);
+        EXPECT_TRUE(player().motion().obstacleWallHit);
         // The first member goes in the frame of the contact.
         if (c.count > 0) {
             EXPECT_EQ(TimesOf("crowd").front(), t0);
@@ -58,7 +58,7 @@ TEST_F(NumberWallTest, TheCrowdPaysTheNumberWhileTheRunnerIsHeldForTheCountDown)
             shown.push_back(Number(wall.text->text));
             EXPECT_FLOAT_EQ(RunnerZ(), heldAt);
             if (!c.fails) {
-                EXPECT_TRUE(player().obstacleWallHit);
+                EXPECT_TRUE(player().motion().obstacleWallHit);
             }
         }
         EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend())) << "the number only counts down";
@@ -66,7 +66,7 @@ TEST_F(NumberWallTest, TheCrowdPaysTheNumberWhileTheRunnerIsHeldForTheCountDown)
         EXPECT_TRUE(ui().effectActive);  // the red flash stays on through the count
 
         RunSeconds(0.1);
-        EXPECT_FALSE(player().obstacleWallHit);  // released after 1 s, broken or not
+        EXPECT_FALSE(player().motion().obstacleWallHit);  // released after 1 s, broken or not
         EXPECT_EQ(player().GetAllyCount(), c.left);
         EXPECT_EQ(Failed(), c.fails);
         EXPECT_EQ(Drops(), std::min(c.count, c.crowd));
@@ -94,7 +94,7 @@ TEST_F(NumberWallTest, TheFadeTakesTheWallsOwnMaterialAndThePulseStopsWhereItIs)
     const glm::vec3 scale = mesh->localScale();
     const platform::Color start = shared()->mainColor;
     Frame();
-    player().move = true;
+    player().motion().move = true;
     ASSERT_TRUE(RunUntil([&] { return !Phase("wall", "start").empty(); }));
     float smallest = scale.y;
     for (int i = 0; i < 30; ++i) {
@@ -132,7 +132,7 @@ TEST_F(NumberWallTest, ABreakCutsTheRemovalsShortOneBatchAPhysicsStep) {
         LoadLevel(c.crowd);
         game::NumberWall& wall = Wall(10.0f, c.count);
         platform::Ref<platform::GameObject> wallObject = wall.gameObject();
-        player().move = true;
+        player().motion().move = true;
         const double frame = 1.0 / c.fps;
         while (Phase("wall", "start").empty() && Now() < 10.0) engine->Frame(frame);
         const int before = c.crowd;
@@ -154,7 +154,7 @@ TEST_F(NumberWallTest, ABreakCutsTheRemovalsShortOneBatchAPhysicsStep) {
 TEST_F(NumberWallTest, TheTraceTellsTheStartAndTheEnd) {
     LoadLevel(6);
     Wall(10.0f, 4);
-    player().move = true;
+    player().motion().move = true;
     RunSeconds(4.0);
     auto start = Phase("wall", "start");
     auto end = Phase("wall", "end");

@@ -34,7 +34,7 @@ protected:
         sound.audioEffectsSource = sound.gameObject()->AddComponent<platform::AudioSource>();
         sound.pitchRange = {1.0f, 1.5f};
         if (start) StartRun();
-        player().move = false;
+        player().motion().move = false;
         GrowTo(size);
         trace.clear();
         platform::Haptics::ClearPlayed();

@@ -133,7 +133,7 @@ TEST_F(ThrowablesTest, ABallMeetingTheRunnersOwnCharacterTakesTheLastMemberAndTh
     game::AllyCharController* last = Member(3);
     platform::Ref<game::AllyCharController> lastRef = last;
     Ball(8.0f, 2.0f);
-    player().move = true;
+    player().motion().move = true;
     RunSeconds(3.0);
     ASSERT_EQ(Events("ball").size(), 2u);
     EXPECT_EQ(Events("ball")[1]["phase"], "hit");
@@ -173,7 +173,7 @@ TEST_F(ThrowablesTest, TheHoopSoundPlaysOnceForSolidPlayerCollidersAndASolidBall
 
 TEST_F(ThrowablesTest, AThrownItemShakesTheCameraAtItsFirstWallOnly) {
     LoadLevel(1, false);
-    session().camShake = player().camShake;
+    session().camShake = player().motion().camShake;
     game::CameraShake& shake = *session().camShake.Get();
     platform::GameObject* o = engine->activeScene().CreateObject("Item");
     auto* body = o->AddComponent<platform::Rigidbody>();

@@ -116,7 +116,7 @@ TEST_F(TurretTest, EachBulletCostsOneMemberHoweverLongItTouchesTheCrowd) {
     LoadLevel(20);
     Find("Player/Crowd/MainChar")->GetComponent<platform::BoxCollider>()->size = {0.6f, 1.8f, 2.0f};  // long contact
     game::Turret& turret = MakeTurret(30.0f, {1.0f, 1.0f}, true, 0.0f);
-    player().move = true;
+    player().motion().move = true;
     ASSERT_TRUE(RunUntil([&] { return turret.shots() >= 3; }));
     RunSeconds(3.0);
     const int hits = static_cast<int>(Events("bullet").size());

@@ -101,7 +101,7 @@ protected:
         settings.SetInt(game::DataStrings::tutorial, 1);
         session().StartGame();
     }
-    platform::Transform* body() { return player().character->transform(); }
+    platform::Transform* body() { return player().motion().character->transform(); }
     platform::Transform* root() { return player().transform(); }
     int Steps() const { return static_cast<int>(engine->fixedStepCount()); }
     // Runs frames until the switch lock is over.
@@ -128,7 +128,7 @@ TEST_F(RunnerTest, AdvancesATenthPerStepOnlyInPlayAndTwiceThatAfterTheFinish) {
     const float z0 = root()->position().z;
     RunSeconds(1.0);
     EXPECT_EQ(root()->position().z, z0);  // idle: no motion
-    auto* trail = player().mainChar->GetComponent<game::MarkerManager>();
+    auto* trail = player().crowd().mainChar->GetComponent<game::MarkerManager>();
     EXPECT_EQ(trail->markerList.size(), 0);  // and no trail
 
     StartRun();
@@ -139,8 +139,8 @@ TEST_F(RunnerTest, AdvancesATenthPerStepOnlyInPlayAndTwiceThatAfterTheFinish) {
     EXPECT_NEAR(root()->position().z - zBefore, 0.1f * steps, 1e-4f);
     EXPECT_EQ(trail->markerList.size(), steps);
 
-    player().finishLineReached = true;
-    player().forwardSpeed *= 2.0f;
+    player().motion().finishLineReached = true;
+    player().motion().forwardSpeed *= 2.0f;
     before = engine->fixedStepCount();
     zBefore = root()->position().z;
     Frame(6);
@@ -152,19 +152,19 @@ TEST_F(RunnerTest, JumpUpClimbUpAndClimbDownReachTheFacesWithExactRotations) {
     StartRun();
     RunSeconds(1.0);  // z about 5: under the upper platform's start, with the cast ahead inside it
     game::SwipeInput::OnSwipeUp.Raise();
-    EXPECT_TRUE(player().switchingPos);
-    EXPECT_FALSE(player().isAbovePlatform);
-    EXPECT_EQ(player().currentCharPosIndex, 2);
+    EXPECT_TRUE(player().motion().switchingPos);
+    EXPECT_FALSE(player().motion().isAbovePlatform);
+    EXPECT_EQ(player().motion().currentCharPosIndex, 2);
     Settle();
     EXPECT_NEAR(body()->position().y, 4.5f, 1e-4f);
 
     game::SwipeInput::OnSwipeUp.Raise();  // climb around the edge onto the top
-    const float T = player().switchAnimTime;
+    const float T = player().motion().switchAnimTime;
     RunSeconds(T + 0.05);
     EXPECT_NEAR(body()->position().y, 5.5f, 1e-4f);
     EXPECT_EQ(body()->eulerAngles(), glm::vec3(0.0f));
-    EXPECT_TRUE(player().isAbovePlatform);
-    EXPECT_EQ(player().currentCharPosIndex, 3);
+    EXPECT_TRUE(player().motion().isAbovePlatform);
+    EXPECT_EQ(player().motion().currentCharPosIndex, 3);
     Settle();
 
     game::SwipeInput::OnSwipeDown.Raise();  // and back under it
@@ -172,7 +172,7 @@ TEST_F(RunnerTest, JumpUpClimbUpAndClimbDownReachTheFacesWithExactRotations) {
     EXPECT_NEAR(body()->position().y, 4.5f, 1e-4f);
     EXPECT_NEAR(body()->eulerAngles().z, 180.0f, 1e-3f);
     EXPECT_NEAR(body()->eulerAngles().x, 0.0f, 1e-3f);
-    EXPECT_EQ(player().currentCharPosIndex, 2);
+    EXPECT_EQ(player().motion().currentCharPosIndex, 2);
     EXPECT_EQ(SwitchKinds(), (std::vector<std::string>{"jump_up", "climb_up", "climb_down"}));
 }
 
@@ -183,10 +183,10 @@ TEST_F(RunnerTest, ASwitchDuringTheLastHalfTurnStillLandsUpright) {
     StartRun();
     RunSeconds(1.0);
     game::SwipeInput::OnSwipeUp.Raise();  // jump up: half a turn over a second
-    RunSeconds(player().switchAnimTime + 0.1);
-    ASSERT_FALSE(player().switchingPos);
+    RunSeconds(player().motion().switchAnimTime + 0.1);
+    ASSERT_FALSE(player().motion().switchingPos);
     game::SwipeInput::OnSwipeDown.Raise();  // drop back down while that turn still runs
-    RunSeconds(player().rotSwitchTime + 0.1);
+    RunSeconds(player().motion().rotSwitchTime + 0.1);
     ASSERT_EQ(SwitchKinds(), (std::vector<std::string>{"jump_up", "drop_down"}));
     const glm::quat r = body()->rotation();
     EXPECT_NEAR(std::abs(r.w), 1.0f, 1e-4f) << "body left turned by " << glm::degrees(2.0f * std::acos(std::abs(r.w)));
@@ -197,13 +197,13 @@ TEST_F(RunnerTest, ASecondSwipeWithinTheSwitchTimeIsIgnoredAndSidewaysSwipesDoNo
     StartRun();
     RunSeconds(1.0);
     game::SwipeInput::OnSwipeUp.Raise();
-    RunSeconds(player().switchAnimTime * 0.5);
+    RunSeconds(player().motion().switchAnimTime * 0.5);
     game::SwipeInput::OnSwipeUp.Raise();
     game::SwipeInput::OnSwipeLeft.Raise();
     game::SwipeInput::OnSwipeRight.Raise();
     Settle();
     EXPECT_EQ(SwitchKinds(), std::vector<std::string>{"jump_up"});
-    EXPECT_EQ(player().currentCharPosIndex, 2);
+    EXPECT_EQ(player().motion().currentCharPosIndex, 2);
 }
 
 TEST_F(RunnerTest, TheBodyDropsWhereTheUpperPlatformEndsAndFallsOffARaisedTopThatEnds) {
@@ -215,7 +215,7 @@ TEST_F(RunnerTest, TheBodyDropsWhereTheUpperPlatformEndsAndFallsOffARaisedTopTha
     ASSERT_EQ(SwitchKinds(), (std::vector<std::string>{"jump_up", "drop_down"}));
     Settle();
     EXPECT_NEAR(body()->position().y, 2.5f, 1e-4f);
-    EXPECT_TRUE(player().isAbovePlatform);
+    EXPECT_TRUE(player().motion().isAbovePlatform);
 
     // Under the raised platform (z 60 to 70), up onto its top, then off its end: a fall to the face below.
     while (root()->position().z < 58.0f) Frame();
@@ -226,7 +226,7 @@ TEST_F(RunnerTest, TheBodyDropsWhereTheUpperPlatformEndsAndFallsOffARaisedTopTha
     Settle();
     EXPECT_EQ(SwitchKinds(), (std::vector<std::string>{"jump_up", "drop_down", "jump_up", "climb_up", "fall"}));
     EXPECT_NEAR(body()->position().y, 2.5f, 1e-3f);
-    EXPECT_EQ(player().currentPlatform.Get(), activeLevel()->transform()->Find("StartPlatform")->gameObject());
+    EXPECT_EQ(player().motion().currentPlatform.Get(), activeLevel()->transform()->Find("StartPlatform")->gameObject());
 }
 
 // Every face has the pose of its height tier, however the body got there: a fall off a raised top
@@ -287,7 +287,7 @@ TEST_F(RunnerTest, AFallOrDropTakesThePoseOfTheFaceItLandsOn) {
             if (line.value("ev", "") == "switch") poses.push_back(line.value("pose", -9));
         EXPECT_EQ(SwitchKinds(), c.kinds);
         EXPECT_EQ(poses, c.poses);
-        EXPECT_EQ(player().currentCharPosIndex, c.poses.back());
+        EXPECT_EQ(player().motion().currentCharPosIndex, c.poses.back());
         const std::string pose = "Pose_" + std::to_string(c.poses.back());
         EXPECT_EQ(Find("Player/CamRig")->transform()->localPosition(),
                   Find("Player/CamPoses/" + pose)->transform()->localPosition());
@@ -300,8 +300,8 @@ TEST_F(RunnerTest, NoPlatformAboveMeansNoSwitchNoLockAndNoPoseChange) {
     StartRun();
     RunSeconds(8.0);  // z about 37: nothing overhead
     game::SwipeInput::OnSwipeUp.Raise();
-    EXPECT_FALSE(player().switchingPos);
-    EXPECT_EQ(player().currentCharPosIndex, 1);
+    EXPECT_FALSE(player().motion().switchingPos);
+    EXPECT_EQ(player().motion().currentCharPosIndex, 1);
     EXPECT_TRUE(SwitchKinds().empty());
 }
 
@@ -326,15 +326,15 @@ TEST_F(RunnerTest, TheFirstLevelsTutorialLetsOnlyTheExpectedSwipeThrough) {
         RunSeconds(1.0);
         game::UIManager& hud = ui();
         hud.SetSlideTutCount(c.step);
-        player().swipeUpTut = c.upExpected;
-        player().swipeDownTut = c.downExpected;
+        player().motion().swipeUpTut = c.upExpected;
+        player().motion().swipeDownTut = c.downExpected;
         if (c.swipeUp)
             game::SwipeInput::OnSwipeUp.Raise();
         else
             game::SwipeInput::OnSwipeDown.Raise();
         EXPECT_EQ(!SwitchKinds().empty(), c.switches) << "step " << c.step;
         if (c.upExpected && c.switches) {
-            EXPECT_FALSE(player().swipeUpTut);
+            EXPECT_FALSE(player().motion().swipeUpTut);
             EXPECT_EQ(hud.SlideTutCount(), c.step + 1);  // the step was completed
         }
     }
@@ -345,17 +345,17 @@ TEST_F(RunnerTest, FollowersStandOnTheLeadersTrailOrStraightBehindIt) {
     auto& p = player();
     // Three followers joined in the roster.
     for (auto* c : Find("Player/Crowd")->GetComponentsInChildren<game::AllyCharController>())
-        if (c != p.mainChar.Get()) p.allyChars.push_back(c);
-    auto* trail = p.mainChar->GetComponent<game::MarkerManager>();
+        if (c != p.crowd().mainChar.Get()) p.crowd().allyChars.push_back(c);
+    auto* trail = p.crowd().mainChar->GetComponent<game::MarkerManager>();
     trail->markerList.clear();
     for (int i = 0; i < 10; ++i)
         trail->markerList.push_back({{0.0f, 2.5f, static_cast<float>(i)}, {1.0f, 0.0f, 0.0f, 0.0f}});
     p.SnakeLikeMovement();
-    EXPECT_EQ(p.allyChars[1]->transform()->position().z, 7.0f);  // k = 3: index 10 - 3
-    EXPECT_EQ(p.allyChars[2]->transform()->position().z, 4.0f);  // k = 6
+    EXPECT_EQ(p.crowd().allyChars[1]->transform()->position().z, 7.0f);  // k = 3: index 10 - 3
+    EXPECT_EQ(p.crowd().allyChars[2]->transform()->position().z, 4.0f);  // k = 6
     // k = 9: 9 + 1 is not below 10, so straight behind the leader by three widths.
-    const glm::vec3 lead = p.mainChar->transform()->position();
-    EXPECT_NEAR(p.allyChars[3]->transform()->position().z, lead.z - 3 * 0.6f, 1e-5f);
+    const glm::vec3 lead = p.crowd().mainChar->transform()->position();
+    EXPECT_NEAR(p.crowd().allyChars[3]->transform()->position().z, lead.z - 3 * 0.6f, 1e-5f);
 }
 
 // Followers' transforms are kept between steps by roster place: a member that takes another's place
@@ -364,18 +364,18 @@ TEST_F(RunnerTest, AMemberMovedToAnotherPlaceInTheRosterIsPlacedThere) {
     LoadRunner(RunnerLevel(), RunnerPlayer(3, 3));
     auto& p = player();
     for (auto* c : Find("Player/Crowd")->GetComponentsInChildren<game::AllyCharController>())
-        if (c != p.mainChar.Get()) p.allyChars.push_back(c);
-    auto* trail = p.mainChar->GetComponent<game::MarkerManager>();
+        if (c != p.crowd().mainChar.Get()) p.crowd().allyChars.push_back(c);
+    auto* trail = p.crowd().mainChar->GetComponent<game::MarkerManager>();
     trail->markerList.clear();
     for (int i = 0; i < 10; ++i)
         trail->markerList.push_back({{0.0f, 2.5f, static_cast<float>(i)}, {1.0f, 0.0f, 0.0f, 0.0f}});
     p.SnakeLikeMovement();
-    std::swap(p.allyChars[1], p.allyChars[3]);
+    std::swap(p.crowd().allyChars[1], p.crowd().allyChars[3]);
     trail->markerList.push_back({{0.0f, 2.5f, 20.0f}, {1.0f, 0.0f, 0.0f, 0.0f}});
     p.SnakeLikeMovement();
-    EXPECT_EQ(p.allyChars[1]->transform()->position().z, 8.0f);  // index 11 - 3
-    EXPECT_EQ(p.allyChars[2]->transform()->position().z, 5.0f);
-    EXPECT_EQ(p.allyChars[3]->transform()->position().z, 2.0f);  // k = 9 now fits: index 11 - 9
+    EXPECT_EQ(p.crowd().allyChars[1]->transform()->position().z, 8.0f);  // index 11 - 3
+    EXPECT_EQ(p.crowd().allyChars[2]->transform()->position().z, 5.0f);
+    EXPECT_EQ(p.crowd().allyChars[3]->transform()->position().z, 2.0f);  // k = 9 now fits: index 11 - 9
 }
 
 // Past the finish line a follower the trail does not reach glides toward its spot behind the leader,
@@ -384,11 +384,11 @@ TEST_F(RunnerTest, PastTheFinishAFollowerBeyondTheTrailRestartsOnlyItsOwnGlide) 
     LoadRunner(RunnerLevel(), RunnerPlayer(100, 3));  // follower 3 would need 301 marks: never on the trail
     auto& p = player();
     for (auto* c : Find("Player/Crowd")->GetComponentsInChildren<game::AllyCharController>())
-        if (c != p.mainChar.Get()) p.allyChars.push_back(c);
+        if (c != p.crowd().mainChar.Get()) p.crowd().allyChars.push_back(c);
     StartRun();
     RunSeconds(0.5);
-    p.finishLineReached = true;
-    platform::Transform* last = p.allyChars[3]->transform();
+    p.motion().finishLineReached = true;
+    platform::Transform* last = p.crowd().allyChars[3]->transform();
     const float z0 = last->position().z;
     platform::Tween pulse = platform::Tweens::Scale(last, 1.2f, 2.0f);
     RunSeconds(1.0);
@@ -409,7 +409,7 @@ TEST_F(RunnerTest, ABlockerEnteredOnceStartsOneKnockBackOfFiftyMarksInSeventeenW
     // 30 units at 0.1 a step: the main character meets the blocker after about 297 steps.
     while (root()->position().z < 29.0f) Frame();
     const float zBefore = root()->position().z + 1.0f;  // about where the contact happens
-    while (!player().obstacleFreeze) Frame();
+    while (!player().motion().obstacleFreeze) Frame();
     const long waitsStart = engine->fixedStepCount();
     int knockbacks = 0;
     for (auto& line : traceLines)
@@ -421,7 +421,7 @@ TEST_F(RunnerTest, ABlockerEnteredOnceStartsOneKnockBackOfFiftyMarksInSeventeenW
     EXPECT_EQ(knockbacks, 1);
     // At 50 frames a second each wait of one step is one frame: 17 waits of rewind (0.34 s), then the
     // pause's 0.05 s and 0.25 s. Two marks a wait instead of three would take 25 waits (0.5 s).
-    while (player().stopRecording) engine->Frame(0.02);
+    while (player().motion().stopRecording) engine->Frame(0.02);
     const double held = (engine->fixedStepCount() - waitsStart) * 0.02;
     EXPECT_NEAR(held, 0.34 + 0.05 + 0.25, 0.05);
     EXPECT_LT(root()->position().z, zBefore - 4.0f);
@@ -456,7 +456,7 @@ TEST_F(RunnerTest, AKnockBackNearASwitchPutsBodyLeaderAndFaceBackTogether) {
         LoadRunner(RunnerLevel(json::array({blocker})));
         StartRun();
         size_t next = 0;
-        while (!player().stopRecording) {
+        while (!player().motion().stopRecording) {
             if (next < c.swipes.size() && root()->position().z >= c.swipes[next].first) {
                 if (c.swipes[next].second)
                     game::SwipeInput::OnSwipeUp.Raise();
@@ -468,19 +468,19 @@ TEST_F(RunnerTest, AKnockBackNearASwitchPutsBodyLeaderAndFaceBackTogether) {
             ASSERT_LT(root()->position().z, c.blockerZ + 5) << "no knock-back";
         }
         ASSERT_EQ(next, c.swipes.size());
-        while (player().stopRecording) Frame();
+        while (player().motion().stopRecording) Frame();
         RunSeconds(0.2);
         // The blocker is in the way again; what is asked is where the crowd stands once thrown back.
-        const platform::Transform* lead = player().mainChar->transform();
+        const platform::Transform* lead = player().crowd().mainChar->transform();
         EXPECT_NEAR(body()->position().y, c.y, 1e-4f);
         EXPECT_NEAR(body()->localPosition().x, 0.0f, 1e-4f);
         EXPECT_NEAR(glm::distance(lead->localPosition(), player().leaderRestPlace()), 0.0f, 1e-4f);
         EXPECT_NEAR(lead->position().y, c.y, 1e-4f);
         EXPECT_EQ((lead->rotation() * glm::vec3(0, 1, 0)).y > 0, c.above);
-        EXPECT_EQ(player().isAbovePlatform, c.above);
-        EXPECT_EQ(player().currentPlatform->name, c.platform);
-        EXPECT_FALSE(player().switchingPos);
-        EXPECT_EQ(player().currentCharPosIndex, c.pose);
+        EXPECT_EQ(player().motion().isAbovePlatform, c.above);
+        EXPECT_EQ(player().motion().currentPlatform->name, c.platform);
+        EXPECT_FALSE(player().motion().switchingPos);
+        EXPECT_EQ(player().motion().currentCharPosIndex, c.pose);
         RunSeconds(1.0);
         EXPECT_EQ(Find("Player/CamRig")->transform()->localPosition(),
                   Find("Player/CamPoses/Pose_" + std::to_string(c.pose))->transform()->localPosition());
@@ -498,10 +498,10 @@ TEST_F(RunnerTest, RepeatedKnockBacksKeepTheLeaderOnItsBody) {
     StartRun();
     std::vector<float> thrownTo;
     for (int hit = 0; hit < 6; ++hit) {
-        while (!player().stopRecording) Frame();
-        while (player().stopRecording) Frame();
+        while (!player().motion().stopRecording) Frame();
+        while (player().motion().stopRecording) Frame();
         thrownTo.push_back(root()->position().z);
-        EXPECT_NEAR(glm::distance(player().mainChar->transform()->localPosition(), player().leaderRestPlace()), 0.0f,
+        EXPECT_NEAR(glm::distance(player().crowd().mainChar->transform()->localPosition(), player().leaderRestPlace()), 0.0f,
                     1e-4f);
     }
     for (float z : thrownTo) EXPECT_NEAR(z, thrownTo.front(), 0.15f);
@@ -511,13 +511,13 @@ TEST_F(RunnerTest, AKnockBackEarlyInTheRunRewindsOverTheMarksThereAre) {
     LoadRunner();
     StartRun();
     Frame(12);  // ten marks
-    auto* trail = player().mainChar->GetComponent<game::MarkerManager>();
+    auto* trail = player().crowd().mainChar->GetComponent<game::MarkerManager>();
     const int marks = trail->markerList.size();
     ASSERT_GT(marks, 2);
     ASSERT_LT(marks, 51);
     const float z = root()->position().z;
     player().StartCoroutine(player().KnockbackPlayer());
-    while (player().stopRecording) Frame();
+    while (player().motion().stopRecording) Frame();
     EXPECT_LT(root()->position().z, z);  // it went back as far as the trail reached, without a crash
     EXPECT_GE(root()->position().z, -0.01f);
 }
@@ -552,10 +552,10 @@ TEST_F(RunnerTest, APoseIndexBeyondTheListsUsesTheNearestPoseAndWarnsOnce) {
     while (root()->position().z < 100.0f) Frame();
     game::SwipeInput::OnSwipeUp.Raise();  // jump up to the high underside
     Settle();
-    EXPECT_EQ(player().currentCharPosIndex, 4);
+    EXPECT_EQ(player().motion().currentCharPosIndex, 4);
     game::SwipeInput::OnSwipeUp.Raise();  // climb onto its top
     Settle();
-    EXPECT_EQ(player().currentCharPosIndex, 5);
+    EXPECT_EQ(player().motion().currentCharPosIndex, 5);
     EXPECT_EQ(Find("Player/CamRig")->transform()->localPosition(),
               Find("Player/CamPoses/Pose_3")->transform()->localPosition());
     EXPECT_EQ(log.Count(platform::LogLevel::Warning, "has no camera or label pose"), 1);
@@ -571,10 +571,10 @@ TEST_F(RunnerTest, ASwipeStartsItsSwitchInTheFrameOfTheTouchThatCompletesIt) {
     Frame();
     platform::Input::Push({platform::InputEvent::Kind::TouchMove, centre - glm::vec2(0, 0.075f * w)});
     Frame();
-    EXPECT_FALSE(player().switchingPos);
+    EXPECT_FALSE(player().motion().switchingPos);
     platform::Input::Push({platform::InputEvent::Kind::TouchMove, centre - glm::vec2(0, 0.15f * w)});
     Frame();
-    EXPECT_TRUE(player().switchingPos);  // this same frame
+    EXPECT_TRUE(player().motion().switchingPos);  // this same frame
     EXPECT_EQ(SwitchKinds(), std::vector<std::string>{"jump_up"});
 }
 

@@ -119,10 +119,10 @@ TEST(MarkerManager, RecordingFollowsTheSessionStepByStepAndAcrossEngines) {
         EXPECT_EQ(recorders[0]->markerList.size(), first) << playing;
         EXPECT_EQ(recorders[1]->markerList.size(), 0);
         EXPECT_EQ(recorders[2]->markerList.size(), first);
-        runner->stopRecording = true;
+        runner->motion().stopRecording = true;
         engine.Frame(0.02);
         EXPECT_EQ(recorders[2]->markerList.size(), first);
-        runner->stopRecording = false;
+        runner->motion().stopRecording = false;
         session->state = game::GameState::Gameplay;
         engine.Frame(0.02);
         EXPECT_EQ(recorders[0]->markerList.size(), first + 1);

@@ -126,8 +126,8 @@ TEST_F(BlockerHintTest, TheWayPastIsTheFewestSwipesOfTheRunnersOwnSwitchesUpFirs
         SCOPED_TRACE(c.what);
         trace.clear();
         LoadLevel(c.platforms);
-        player().currentPlatform = InLevel(c.face).gameObject();
-        player().isAbovePlatform = c.top;
+        player().motion().currentPlatform = InLevel(c.face).gameObject();
+        player().motion().isAbovePlatform = c.top;
         const auto blocker = platform::Bounds::FromMinMax({-1.9f, c.blockerLow, 29.75f}, {1.9f, c.blockerHigh, 30.25f});
         EXPECT_EQ(game::WayPast(player(), blocker), c.want);
     }
@@ -142,7 +142,7 @@ TEST_F(BlockerHintTest, TheSecondKnockBackInARowShowsTheSwipeWhileTheRunGoesOnUn
     EXPECT_EQ(hint().showing(), game::HintSwipe::None);
     while (knockbacks() < 2) Frame();
     EXPECT_EQ(hint().showing(), game::HintSwipe::None) << "not while the knock-back takes no swipe";
-    while (player().stopRecording) Frame();
+    while (player().motion().stopRecording) Frame();
     Frame();
     EXPECT_EQ(KnockbacksAndHints(), (std::vector<std::string>{"knockback", "knockback", "hint Blocker down"}));
     EXPECT_TRUE(On("Down"));
@@ -151,9 +151,9 @@ TEST_F(BlockerHintTest, TheSecondKnockBackInARowShowsTheSwipeWhileTheRunGoesOnUn
 
     // The swipe it shows goes through as any swipe does; once under the ground the hint has done its work.
     game::SwipeInput::OnSwipeDown.Raise();
-    EXPECT_TRUE(player().switchingPos);
+    EXPECT_TRUE(player().motion().switchingPos);
     EXPECT_TRUE(On("Down")) << "held while the switch is under way";
-    while (player().switchingPos) Frame();
+    while (player().motion().switchingPos) Frame();
     Frame();
     EXPECT_EQ(hint().showing(), game::HintSwipe::None);
     EXPECT_FALSE(On("Down"));
@@ -166,7 +166,7 @@ TEST_F(BlockerHintTest, TheSecondKnockBackInARowShowsTheSwipeWhileTheRunGoesOnUn
 TEST_F(BlockerHintTest, OnlyKnockBacksInARowCountATutorialStepHidesTheHintAndItGoesBeyondTheBlocker) {
     LoadLevel(json::array({Blocker("A", 30), Blocker("B", 60)}));
     session().StartGame();
-    player().obstacleFreeze = true;  // the runner stands at the start, before both
+    player().motion().obstacleFreeze = true;  // the runner stands at the start, before both
     platform::Collider& a = InLevel("A");
     platform::Collider& b = InLevel("B");
     hint().OnKnockback(a);

@@ -23,7 +23,7 @@ TEST_F(UITest, ProgressFollowsTheRunnersShareOfTheTrack) {
         SCOPED_TRACE(testing::Message() << "finish at " << c.finishZ << ", runner at " << c.runnerZ);
         Load(SceneWith(OneLevel(c.finishZ)));
         session().StartGame();
-        player().move = false;  // held where the case puts it
+        player().motion().move = false;  // held where the case puts it
         player().transform()->SetPosition({0, 0, c.runnerZ});
         Frame(3);
         EXPECT_NEAR(ImageAt("UI/Progress/Fill")->fillAmount, c.fill, 1e-4f);

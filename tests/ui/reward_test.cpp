@@ -33,7 +33,7 @@ protected:
         settings.SetInt("Level", 3);
         settings.SetInt("Money", balance);
         Load(SceneWith(flowtest::ThreeLevels()));
-        player().score = score;
+        player().crowd().score = score;
         ui().OnLevelCompleted(multiplier);
     }
     // The texts the coin counter showed, in order, from the trace.

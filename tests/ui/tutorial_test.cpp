@@ -28,13 +28,13 @@ TEST_F(UITest, FourStepsEachShowTheirScreenExpectTheirSwipeAndHoldTimeStill) {
         SCOPED_TRACE(i + 1);
         ui().ShowSlideTutorial();
         EXPECT_EQ(StepsOn(steps), expected[i].screens);
-        EXPECT_EQ(player().swipeDownTut, expected[i].down);
-        EXPECT_EQ(player().swipeUpTut, !expected[i].down);
+        EXPECT_EQ(player().motion().swipeDownTut, expected[i].down);
+        EXPECT_EQ(player().motion().swipeUpTut, !expected[i].down);
         EXPECT_EQ(engine->timeScale(), 0.0f);
         const float z = player().transform()->position().z;
         RunSeconds(0.5);
         EXPECT_EQ(player().transform()->position().z, z) << "the run stands still";
-        player().swipeDownTut = player().swipeUpTut = false;  // the swipe the step waits for
+        player().motion().swipeDownTut = player().motion().swipeUpTut = false;  // the swipe the step waits for
         ui().CompleteSlideTutorial();
         EXPECT_EQ(StepsOn(steps), "0000");
         EXPECT_EQ(engine->timeScale(), 1.0f);
@@ -46,7 +46,7 @@ TEST_F(UITest, FourStepsEachShowTheirScreenExpectTheirSwipeAndHoldTimeStill) {
     // Once done, a tutorial volume changes nothing.
     ui().ShowSlideTutorial();
     EXPECT_EQ(engine->timeScale(), 1.0f);
-    EXPECT_FALSE(player().swipeDownTut || player().swipeUpTut);
+    EXPECT_FALSE(player().motion().swipeDownTut || player().motion().swipeUpTut);
 }
 
 TEST_F(UITest, WithTheTutorialStoredAsDoneAStepShowsNothingAndTimeRunsOn) {
@@ -57,7 +57,7 @@ TEST_F(UITest, WithTheTutorialStoredAsDoneAStepShowsNothingAndTimeRunsOn) {
     EXPECT_EQ(StepsOn(Find("UI/Tutorial")), "0000");
     EXPECT_EQ(engine->timeScale(), 1.0f);
     EXPECT_TRUE(Events("timescale").empty());
-    EXPECT_FALSE(player().swipeDownTut || player().swipeUpTut);
+    EXPECT_FALSE(player().motion().swipeDownTut || player().motion().swipeUpTut);
 }
 
 // Progress within the tutorial lives only in the scene: a reload after two steps starts at step 1 again.
@@ -73,7 +73,7 @@ TEST_F(UITest, AReloadAfterTwoStepsStartsTheTutorialAgainAtStepOne) {
     EXPECT_EQ(settings.GetInt("SlideTutorialCount", 0), 1);
     ui().ShowSlideTutorial();
     EXPECT_EQ(StepsOn(Find("UI/Tutorial")), "1000");
-    EXPECT_TRUE(player().swipeDownTut);
+    EXPECT_TRUE(player().motion().swipeDownTut);
 }
 
 // A step without a screen of its own still stops time and waits for its swipe.
@@ -86,7 +86,7 @@ TEST_F(UITest, AStepWithoutAScreenStillHoldsTimeForItsSwipe) {
     ui().ShowSlideTutorial();
     EXPECT_EQ(StepsOn(Find("UI/Tutorial")), "00");
     EXPECT_EQ(engine->timeScale(), 0.0f);
-    EXPECT_TRUE(player().swipeUpTut);
+    EXPECT_TRUE(player().motion().swipeUpTut);
 }
 
 }  // namespace

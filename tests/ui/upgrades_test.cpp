@@ -110,14 +110,14 @@ TEST_F(UpgradesTest, BoughtLevelsSpeedTheRunnerAndRaiseTheRewardFactor) {
     settings.SetInt("SpeedLevel", 2);
     settings.SetInt("MultiplierLevel", 3);
     LoadWith(0, 0, {{"_SpeedIncrements", 0.5}});
-    EXPECT_FLOAT_EQ(player().forwardSpeed, 6.0f);
-    EXPECT_FLOAT_EQ(player().boxCenterOffset.z, player().switchAnimTime * 6.0f - 0.1f);
+    EXPECT_FLOAT_EQ(player().motion().forwardSpeed, 6.0f);
+    EXPECT_FLOAT_EQ(player().motion().boxCenterOffset.z, player().motion().switchAnimTime * 6.0f - 0.1f);
     session().StartGame();
     const float z0 = player().transform()->position().z;
     RunSeconds(1.0);
     EXPECT_NEAR(player().transform()->position().z - z0, 6.0f, 0.15f);
 
-    player().score = 90;
+    player().crowd().score = 90;
     ui().OnLevelCompleted(1.0f);
     EXPECT_EQ(TextOf("UI/LevelComplete/Factor"), "X 1.6") << "the tile's 1 and three levels of 0.2";
     EXPECT_EQ(ui().rewardTotal(), 144);

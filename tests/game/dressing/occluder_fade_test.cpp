@@ -23,8 +23,8 @@ TEST(OccluderFadeTest, APlatformInTheWayFadesAndGetsItsMaterialBackOnceOutOfIt) 
     GameObject* player = scene.CreateObject("Player");
     GameObject* body = scene.CreateObject("Crowd", player->transform());
     auto* runner = player->AddComponent<PlayerController>();
-    runner->character = body;
-    runner->platformLayer = static_cast<platform::LayerMask>(1u << 8);
+    runner->motion().character = body;
+    runner->motion().platformLayer = static_cast<platform::LayerMask>(1u << 8);
 
     // The ground the body runs on, and a raised platform over it that the camera looks down through.
     auto platformAt = [&](const char* name, glm::vec3 at, glm::vec3 size) {
@@ -40,7 +40,7 @@ TEST(OccluderFadeTest, APlatformInTheWayFadesAndGetsItsMaterialBackOnceOutOfIt) 
     };
     platform::MeshRenderer* ground = platformAt("Ground", {0, -0.5f, 0}, {4, 1, 100});
     platform::MeshRenderer* raised = platformAt("Raised", {0, 3, 0}, {4, 1, 40});
-    runner->currentPlatform = ground->gameObject();
+    runner->motion().currentPlatform = ground->gameObject();
     const platform::MaterialPtr raisedOwn = raised->sharedMaterial();
 
     GameObject* camera = scene.CreateObject("Camera");

@@ -1,18 +1,29 @@
-// PlayerController's movement: forward motion, platform tracking, the five platform switches, the
-// follower trail and the knock-back. The crowd's operations are in game/crowd/player_controller.cpp.
+// RunnerMotion: the runner's movement (see runner_motion.h).
+//
+// Contents:
+//   1. Set-up: creation, the first frame, the start of the run
+//   2. Swipes and their gate
+//   3. The physics step: forward motion, tracking, the finish line and the end of the tiles, the trace
+//   4. Switches: the cast for the next platform, the five switches and the landing, poses by face height
+//   5. Content rules
+// The followers and the knock-back are in runner_trail.cpp.
+#include "game/runner/runner_motion.h"
+
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
 #include "game/finish/bonus_tile.h"
+#include "game/finish/incremental_system.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
-#include "game/input/swipe_input.h"
 #include "game/runner/marker_manager.h"
+#include "game/runner/runner_detail.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/runtime/time.h"
@@ -24,11 +35,8 @@ namespace game {
 namespace {
 
 using platform::Tweens;
-
-bool Playing() {
-    const GameController* session = GameController::Instance.Get();
-    return session && session->state == GameState::Gameplay;
-}
+using runner_detail::Playing;
+using runner_detail::Round3;
 
 // The level number the player sees (the tutorial runs on level 1 only).
 int LevelNumber() {
@@ -41,32 +49,57 @@ const char* KindName(int kind) {
     return names[kind];
 }
 
-MarkerManager* TrailOf(const AllyCharController* member) {
-    return member ? member->GetComponent<MarkerManager>() : nullptr;
+const LevelDetailScript* RunningLevel() {
+    const GameController* session = GameController::Instance.Get();
+    return session ? session->currentLevelInfo.Get() : nullptr;
 }
 
-double Round3(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
+// The running level's ground, the platform the run starts on and the bonus tiles continue.
+platform::GameObject* StartPlatform() {
+    const LevelDetailScript* level = RunningLevel();
+    return level ? level->startPlatform.Get() : nullptr;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
-// Swipes
+// 1. Set-up
 
-void PlayerController::OnEnable() {
-    swipeUp_ = SwipeInput::OnSwipeUp.Add([this] { OnSwipeUp(); });
-    swipeDown_ = SwipeInput::OnSwipeDown.Add([this] { OnSwipeDown(); });
-    swipeLeft_ = SwipeInput::OnSwipeLeft.Add([this] { OnSwipeLeft(); });
-    swipeRight_ = SwipeInput::OnSwipeRight.Add([this] { OnSwipeRight(); });
+void RunnerMotion::Awake() {
+    if (character) previousPlatPos = character->transform()->position();
 }
 
-void PlayerController::OnDisable() {
-    swipeUp_.Reset();
-    swipeDown_.Reset();
-    swipeLeft_.Reset();
-    swipeRight_.Reset();
+void RunnerMotion::Start() {
+    // After the crowd's own set-up. The bought speed levels run from the first frame, and the casts of
+    // platform switching start where the body will be once a switch has ended at that speed.
+    if (const IncrementalSystem* upgrades = IncrementalSystem::Instance.Get())
+        forwardSpeed += upgrades->CurrentSpeedIncrease();
+    boxcastSize = {charWidth, 0.1f, 0.2f};
+    boxCenterOffset = {0.0f, 0.0f, switchAnimTime * forwardSpeed - 0.1f};
 }
 
-bool PlayerController::SwipeAllowed(bool up) const {
+void RunnerMotion::OnStartLevel() {
+    move = true;
+    groundPoseIndex_ = currentCharPosIndex;
+    if (AllyCharController* main = host_.crowd().mainChar.Get()) {
+        leaderRest_ = main->transform()->localPosition();
+        leaderRestTurn_ = main->transform()->localRotation();
+    }
+    GameController* session = GameController::Instance.Get();
+    if (session && session->currentLevelInfo) currentPlatform = session->currentLevelInfo->startPlatform;
+    if (platform::Transform* body = character ? character->transform() : nullptr) {
+        bodyRest_ = body->localPosition();
+        startFaceY_ = body->position().y;
+        platformPos = body->position();
+    }
+    switchOrigin_ = CurrentFace();
+    FindFaceTiers();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// 2. Swipes and their gate
+
+bool RunnerMotion::SwipeAllowed(bool up) const {
     if (!Playing() || finishLineReached || stopRecording || obstacleWallHit || switchingPos) return false;
     // The other direction's tutorial step is waiting.
     if (up ? swipeDownTut : swipeUpTut) return false;
@@ -79,7 +112,7 @@ bool PlayerController::SwipeAllowed(bool up) const {
     return true;
 }
 
-void PlayerController::OnSwipeUp() {
+void RunnerMotion::OnSwipeUp() {
     if (!SwipeAllowed(true)) return;
     if (swipeUpTut) {
         swipeUpTut = false;
@@ -93,7 +126,7 @@ void PlayerController::OnSwipeUp() {
     }
 }
 
-void PlayerController::OnSwipeDown() {
+void RunnerMotion::OnSwipeDown() {
     if (!SwipeAllowed(false)) return;
     if (swipeDownTut) {
         swipeDownTut = false;
@@ -107,17 +140,17 @@ void PlayerController::OnSwipeDown() {
     }
 }
 
-void PlayerController::JumpDown() {
+void RunnerMotion::JumpDown() {
     if (!Playing() || finishLineReached || switchingPos) return;
     if (platform::Collider* below = FindPlatform(false)) Switch(SwitchKind::Fall, below);
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The physics step
+// 3. The physics step: forward motion, tracking, the finish line and the end of the tiles, the trace
 
-void PlayerController::FixedUpdate() {
+void RunnerMotion::FixedUpdate() {
     if (!obstacleFreeze && !obstacleWallHit && Playing() && move) {
-        platform::Transform* root = transform();
+        platform::Transform* root = host_.transform();
         glm::vec3 p = root->position();
         p.z += forwardSpeed * platform::Time::fixedDeltaTime();
         root->SetPosition(p);
@@ -133,15 +166,23 @@ void PlayerController::FixedUpdate() {
             bool stillThere = false;
             for (const platform::RaycastHit& hit : hits_)
                 if (hit.collider->gameObject() == currentPlatform.Get()) stillThere = true;
-            if (!stillThere) StartCoroutine(DescendToDefaultPlatform());
+            if (!stillThere) host_.StartCoroutine(DescendToDefaultPlatform());
         }
         PastTheLine();
     }
     TraceRunner();
 }
 
-void PlayerController::PastTheLine() {
-    const AllyCharController* leader = allyChars.empty() ? nullptr : allyChars[0].Get();
+platform::Coroutine RunnerMotion::DescendToDefaultPlatform() {
+    if (isAbovePlatform)
+        JumpDown();
+    else
+        OnSwipeDown();
+    co_return;
+}
+
+void RunnerMotion::PastTheLine() {
+    const AllyCharController* leader = host_.crowd().allyChars.empty() ? nullptr : host_.crowd().allyChars[0].Get();
     if (!leader) return;
     const float z = leader->transform()->position().z;
     if (!finishLineReached) {
@@ -162,18 +203,46 @@ void PlayerController::PastTheLine() {
     if (!last) return;
     const platform::Collider* tile = last->GetComponent<platform::Collider>();
     const float end = tile ? tile->bounds().max().z : last->transform()->position().z;
-    if (z > end + 0.5f) CompleteOnTile(*last);
+    if (z > end + 0.5f) host_.crowd().CompleteOnTile(*last);
 }
 
-void PlayerController::TraceRunner() {
+void RunnerMotion::CrossFinishLine(float lineZ) {
+    if (finishLineReached) return;
+    finishLineReached = true;
+    forwardSpeed *= 2.0f;
+    if (platform::Trace::Enabled()) platform::Trace::Emit("finish", {{"z", lineZ}, {"speed", forwardSpeed}});
+    LandForFinish();
+}
+
+void RunnerMotion::LandForFinish() {
+    platform::Transform* body = character ? character->transform() : nullptr;
+    if (!body) return;
+    const bool onTiles = isAbovePlatform && !switchingPos && std::abs(body->position().y - startFaceY_) < 0.05f;
+    if (!onTiles) Switch(SwitchKind::Land, nullptr);
+}
+
+BonusTile* RunnerMotion::LastBonusTile() {
+    if (lastTile_) return lastTile_.Get();
+    const GameController* session = GameController::Instance.Get();
+    const LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr;
+    const platform::GameObject* zone = level ? level->endSystem.Get() : nullptr;
+    if (!zone) return nullptr;
+    BonusTile* last = nullptr;
+    for (BonusTile* tile : zone->GetComponentsInChildren<BonusTile>(false))
+        if (!last || tile->transform()->position().z > last->transform()->position().z) last = tile;
+    lastTile_ = last;
+    return last;
+}
+
+void RunnerMotion::TraceRunner() {
     if (!platform::Trace::Enabled() || !Playing()) return;
     if (platform::Time::time() + 1e-6 < nextRunnerTrace_) return;
     nextRunnerTrace_ = std::floor(platform::Time::time() + 1e-6) + 1.0;
-    const glm::vec3 p = transform()->position();
+    const glm::vec3 p = host_.transform()->position();
     const glm::vec3 b = character ? character->transform()->position() : p;
     nlohmann::json fields = {{"z", Round3(p.z)}, {"y", Round3(b.y)}, {"upside_down", !isAbovePlatform}};
     // What the player watches: the crowd's leader.
-    if (const AllyCharController* leader = allyChars.empty() ? nullptr : allyChars[0].Get()) {
+    if (const AllyCharController* leader = host_.crowd().allyChars.empty() ? nullptr : host_.crowd().allyChars[0].Get()) {
         const platform::Transform* t = leader->transform();
         const glm::vec3 l = t->position();
         fields["lead_x"] = Round3(l.x);
@@ -184,18 +253,10 @@ void PlayerController::TraceRunner() {
     platform::Trace::Emit("runner", std::move(fields));
 }
 
-platform::Coroutine PlayerController::DescendToDefaultPlatform() {
-    if (isAbovePlatform)
-        JumpDown();
-    else
-        OnSwipeDown();
-    co_return;
-}
-
 // ---------------------------------------------------------------------------------------------------
-// Switching
+// 4. Switches and poses
 
-platform::Collider* PlayerController::FindPlatform(bool upward) {
+platform::Collider* RunnerMotion::FindPlatform(bool upward) {
     platform::Transform* body = character ? character->transform() : nullptr;
     if (!body) return nullptr;
     platform::Physics::BoxCastAll(body->position() + boxCenterOffset, boxcastSize / 2.0f,
@@ -211,12 +272,11 @@ platform::Collider* PlayerController::FindPlatform(bool upward) {
     return nullptr;
 }
 
-void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
+void RunnerMotion::Switch(SwitchKind kind, platform::Collider* target) {
     platform::Transform* body = character ? character->transform() : nullptr;
     if (!body) return;
-    const float T = switchAnimTime, R = rotSwitchTime;
     const glm::vec3 start = body->position();
-    const glm::vec3 rootPos = transform()->position();
+    const glm::vec3 rootPos = host_.transform()->position();
 
     // The platform whose edge a climb goes around is the one the body is on.
     platform::Collider* current = currentPlatform ? currentPlatform->GetComponent<platform::Collider>() : nullptr;
@@ -250,6 +310,8 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
     switchOrigin_.height = std::abs(start.y) <= 0.1f ? 0.0f : start.y;
     ++switchSerial_;
     if (target) currentPlatform = target->gameObject();
+    if (kind == SwitchKind::Land)
+        if (platform::GameObject* ground = StartPlatform()) currentPlatform = ground;
     switchingPos = true;
     const bool wasAbove = isAbovePlatform;
     isAbovePlatform = above;
@@ -257,6 +319,32 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
     platformPos = {from.x, targetY, from.z};
     previousPlatPos = {from.x, switchOrigin_.height, from.z};
 
+    AnimateSwitch(kind, start, targetY, wasAbove, current);
+
+    if (kind == SwitchKind::Land) {
+        currentCharPosIndex = groundPoseIndex_;
+    } else {
+        // A run started in the frame its level was made in met no level to read the tiers from.
+        if (topTiers_.empty()) FindFaceTiers();
+        platform::Collider* face = target ? target : current;
+        if (face)
+            currentCharPosIndex = PoseOf(*face, above);
+        else
+            currentCharPosIndex += above ? 1 : -1;
+    }
+    MovePoses();
+    if (platform::Trace::Enabled())
+        platform::Trace::Emit("switch", {{"kind", KindName(static_cast<int>(kind))},
+                                         {"from", Round3(start.y)},
+                                         {"to", Round3(targetY)},
+                                         {"pose", currentCharPosIndex}});
+    host_.StartCoroutine(SwitchingComplete(switchAnimTime));
+}
+
+void RunnerMotion::AnimateSwitch(SwitchKind kind, const glm::vec3& start, float targetY, bool wasAbove,
+                                 const platform::Collider* current) {
+    platform::Transform* body = character->transform();
+    const float T = switchAnimTime, R = rotSwitchTime;
     Tweens::Kill(body);
     // The half turn outlasts the lock, so a switch may cut the last one short; its turn is added to
     // the face the body is on, not to wherever the cut left it, or the body would run on tilted.
@@ -303,9 +391,7 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
             // From under the ground the crowd goes round the ground's edge, as a climb does; from a face
             // above it comes straight down. Either way it ends upright on the tiles' face.
             const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
-            const GameController* session = GameController::Instance.Get();
-            const LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr;
-            platform::GameObject* ground = level ? level->startPlatform.Get() : nullptr;
+            const platform::GameObject* ground = StartPlatform();
             const platform::Collider* groundBox = ground ? ground->GetComponent<platform::Collider>() : nullptr;
             if (start.y < targetY - 0.05f) {
                 const float edge = groundBox ? groundBox->bounds().max().x : start.x;
@@ -318,37 +404,22 @@ void PlayerController::Switch(SwitchKind kind, platform::Collider* target) {
                 Tweens::MoveX(body, bodyRest_.x, T).SetEase(platform::Ease::Linear);
             }
             Tweens::Rotate(body, upright, T).SetEase(platform::Ease::Linear);
-            if (ground) currentPlatform = ground;
             break;
         }
     }
-
-    if (kind == SwitchKind::Land) {
-        currentCharPosIndex = groundPoseIndex_;
-    } else {
-        // A run started in the frame its level was made in met no level to read the tiers from.
-        if (topTiers_.empty()) FindFaceTiers();
-        platform::Collider* face = target ? target : current;
-        if (face)
-            currentCharPosIndex = PoseOf(*face, above);
-        else
-            currentCharPosIndex += above ? 1 : -1;
-    }
-    MovePoses();
-    if (platform::Trace::Enabled())
-        platform::Trace::Emit("switch", {{"kind", KindName(static_cast<int>(kind))},
-                                         {"from", Round3(start.y)},
-                                         {"to", Round3(targetY)},
-                                         {"pose", currentCharPosIndex}});
-    StartCoroutine(SwitchingComplete(T));
 }
 
-void PlayerController::FindFaceTiers() {
+platform::Coroutine RunnerMotion::SwitchingComplete(float time) {
+    const unsigned serial = switchSerial_;
+    co_await platform::WaitForSeconds(time);
+    if (serial == switchSerial_) switchingPos = false;
+}
+
+void RunnerMotion::FindFaceTiers() {
     topTiers_.clear();
     // The running level's platforms along the track's column, read from the level itself: the run can
     // start in the frame the level was made in, before the physics world has taken its colliders in.
-    const GameController* session = GameController::Instance.Get();
-    const LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr;
+    const LevelDetailScript* level = RunningLevel();
     if (!level) return;
     for (const platform::Collider* box : level->gameObject()->GetComponentsInChildren<platform::Collider>(false)) {
         if (box->isTrigger || !box->enabled() || !platform::InMask(platformLayer, box->gameObject()->layer)) continue;
@@ -363,7 +434,7 @@ void PlayerController::FindFaceTiers() {
     std::sort(topTiers_.begin(), topTiers_.end());
 }
 
-int PlayerController::PoseOf(const platform::Collider& platform, bool above) const {
+int RunnerMotion::PoseOf(const platform::Collider& platform, bool above) const {
     const float top = platform.bounds().max().y;
     int tier = 0, startTier = 0;
     for (size_t i = 0; i < topTiers_.size(); ++i) {
@@ -373,11 +444,37 @@ int PlayerController::PoseOf(const platform::Collider& platform, bool above) con
     return groundPoseIndex_ + 2 * (tier - startTier) - (above ? 0 : 1);
 }
 
-PlayerController::Face PlayerController::CurrentFace() const {
+void RunnerMotion::MovePoses(float camTime) {
+    auto poseOf = [this](const std::vector<platform::Ref<platform::GameObject>>& poses) -> platform::GameObject* {
+        if (poses.empty()) return nullptr;
+        int index = currentCharPosIndex;
+        if (index < 0 || index >= static_cast<int>(poses.size())) {
+            // The content should give every reachable index a pose; the nearest one keeps the view sane.
+            int level = LevelNumber();
+            if (poseWarnedLevel_ != level) {
+                poseWarnedLevel_ = level;
+                platform::Log::WarningF("Pose index {} has no camera or label pose in level {}; using the nearest",
+                                        currentCharPosIndex, level);
+            }
+            index = std::clamp(index, 0, static_cast<int>(poses.size()) - 1);
+        }
+        return poses[static_cast<size_t>(index)].Get();
+    };
+    // A move toward the pose of a switch that was cut short would pull against this one.
+    camMove_.Kill();
+    labelMove_.Kill();
+    if (platform::GameObject* pose = poseOf(camPoses); pose && camParent)
+        camMove_ = Tweens::Move(camParent->transform(), pose->transform()->localPosition(), camTime, platform::Space::Local);
+    platform::Transform* holder = host_.crowd().playerCount ? host_.crowd().playerCount->transform()->parent() : nullptr;
+    if (platform::GameObject* pose = poseOf(scorePoses); pose && holder)
+        labelMove_ = Tweens::Move(holder, pose->transform()->localPosition(), camTime / 2.0f, platform::Space::Local);
+}
+
+RunnerMotion::Face RunnerMotion::CurrentFace() const {
     return {currentPlatform, isAbovePlatform, currentCharPosIndex, platformPos.y};
 }
 
-void PlayerController::SettleOnFace(const Face& face) {
+void RunnerMotion::SettleOnFace(const Face& face) {
     platform::Transform* body = character ? character->transform() : nullptr;
     if (!body) return;
     Tweens::Kill(body);
@@ -400,215 +497,37 @@ void PlayerController::SettleOnFace(const Face& face) {
         currentCharPosIndex = face.pose;
         MovePoses();
     }
-    if (AllyCharController* leader = allyChars.empty() ? nullptr : allyChars[0].Get())
-        if (leader == mainChar.Get()) {
+    if (AllyCharController* leader = host_.crowd().allyChars.empty() ? nullptr : host_.crowd().allyChars[0].Get())
+        if (leader == host_.crowd().mainChar.Get()) {
             leader->transform()->SetLocalPosition(leaderRest_);
             leader->transform()->SetLocalRotation(leaderRestTurn_);
         }
 }
 
-void PlayerController::MovePoses(float camTime) {
-    auto poseOf = [this](const std::vector<platform::Ref<platform::GameObject>>& poses) -> platform::GameObject* {
-        if (poses.empty()) return nullptr;
-        int index = currentCharPosIndex;
-        if (index < 0 || index >= static_cast<int>(poses.size())) {
-            // The content should give every reachable index a pose; the nearest one keeps the view sane.
-            int level = LevelNumber();
-            if (poseWarnedLevel_ != level) {
-                poseWarnedLevel_ = level;
-                platform::Log::WarningF("Pose index {} has no camera or label pose in level {}; using the nearest",
-                                        currentCharPosIndex, level);
-            }
-            index = std::clamp(index, 0, static_cast<int>(poses.size()) - 1);
-        }
-        return poses[static_cast<size_t>(index)].Get();
-    };
-    // A move toward the pose of a switch that was cut short would pull against this one.
-    camMove_.Kill();
-    labelMove_.Kill();
-    if (platform::GameObject* pose = poseOf(camPoses); pose && camParent)
-        camMove_ = Tweens::Move(camParent->transform(), pose->transform()->localPosition(), camTime, platform::Space::Local);
-    platform::Transform* holder = playerCount ? playerCount->transform()->parent() : nullptr;
-    if (platform::GameObject* pose = poseOf(scorePoses); pose && holder)
-        labelMove_ = Tweens::Move(holder, pose->transform()->localPosition(), camTime / 2.0f, platform::Space::Local);
-}
-
-platform::Coroutine PlayerController::SwitchingComplete(float time) {
-    const unsigned serial = switchSerial_;
-    co_await platform::WaitForSeconds(time);
-    if (serial == switchSerial_) switchingPos = false;
-}
-
 // ---------------------------------------------------------------------------------------------------
-// Followers
+// 5. Content rules
 
-void PlayerController::SnakeLikeMovement() {
-    if (obstacleWallHit || allyChars.empty()) return;
-    AllyCharController* leader = allyChars[0].Get();
-    MarkerManager* trail = TrailOf(leader);
-    if (!leader || !trail) return;
-    platform::Transform* lead = leader->transform();
-    const size_t count = allyChars.size();
-    if (followerPlaces_.size() != count) followerPlaces_.resize(count);  // only when the crowd changes
-    // A crowd is thousands of transforms, each a cache miss of its own: ask for a few ahead. A place
-    // ahead may be out of date (its member gone); a prefetch of it is harmless.
-    constexpr size_t kAhead = 8;
-    glm::quat leadTurn(1.0f, 0.0f, 0.0f, 0.0f);
-    bool haveTurn = false;
-    for (size_t i = 1; i < count; ++i) {
-        if (i + kAhead < count)
-            if (const char* ahead = reinterpret_cast<const char*>(followerPlaces_[i + kAhead].transform)) {
-                __builtin_prefetch(ahead + 64, 1);
-                __builtin_prefetch(ahead + 128, 1);
-                __builtin_prefetch(ahead + 192, 1);
-            }
-        AllyCharController* follower = allyChars[i].Get();
-        if (!follower) {
-            platform::Log::ErrorF("Error : crowd member {} is gone", i);
-            continue;
-        }
-        FollowerPlace& place = followerPlaces_[i];
-        if (!(place.member == allyChars[i].handle())) {
-            place = {allyChars[i].handle(), follower->transform(), {}, {}};
-            // New to this place, it may still glide toward the spot of the place it had.
-            if (finishLineReached) Tweens::Kill(place.transform);
-        }
-        platform::Transform* t = place.transform;
-        const int n = trail->markerList.size();
-        const int k = static_cast<int>(i) * indexCountGap;
-        if (k + 1 < n) {
-            const Marker& m = trail->markerList[n - k];
-            t->SetPositionAndRotation(m.position, m.rotation);
-            continue;
-        }
-        const glm::vec3 spot = lead->position() - glm::vec3(0.0f, 0.0f, static_cast<float>(i) * charWidth);
-        if (!finishLineReached) {
-            t->SetPositionAndRotation(spot, lead->rotation());
-        } else {
-            // Its glide into line starts again from where it is, every step: its own two animations
-            // restart toward the new spot (a kill by target would walk every animation alive, for each
-            // of a hundred followers).
-            if (!haveTurn) {  // the leader's, as its Euler angles read: the same for every follower
-                leadTurn = platform::EulerToQuat(lead->eulerAngles());
-                haveTurn = true;
-            }
-            if (!place.glide.RestartTo(spot)) place.glide = Tweens::Move(t, spot, 0.5f);
-            if (!place.turn.RestartTo(leadTurn)) place.turn = Tweens::Rotate(t, leadTurn, 0.5f);
-        }
+std::vector<RunnerMotion::Fault> RunnerMotion::Faults(float step) const {
+    std::vector<Fault> out;
+    auto number = [](double v) { return fmt::format("{:g}", v); };
+    if (!(knockbackDist > 0.0f)) {
+        out.push_back({"_KnockbackDist", fmt::format("must be above 0 (the knock-back divides by it), not {}",
+                                                     number(knockbackDist))});
+    } else if (!(forwardSpeed / knockbackDist / step >= 1.0f)) {
+        out.push_back({"_KnockbackDist",
+                       fmt::format("_ForwardSpeed / _KnockbackDist / the fixed step ({} / {} / {} = {}) must be at "
+                                   "least 1, or a blocker throws the runner back by no step",
+                                   number(forwardSpeed), number(knockbackDist), number(step),
+                                   number(forwardSpeed / knockbackDist / step))});
     }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Knock-back
-
-platform::Coroutine PlayerController::KnockbackPlayer() {
-    obstacleFreeze = true;
-    stopRecording = true;
-    if (CameraShake* shake = camShake.Get()) shake->ShakeCamera(CameraShakeType::OnObstacleHit);
-    // The body comes back to one of the two faces of its latest switch, so a switch under way ends here.
-    const Face aimed = CurrentFace();
-    const Face origin = switchOrigin_;
-    if (platform::Transform* body = character ? character->transform() : nullptr) Tweens::Kill(body);
-    ++switchSerial_;
-    switchingPos = false;
-
-    const float step = platform::Time::fixedDeltaTime();
-    MarkerManager* leadTrail = allyChars.empty() ? nullptr : TrailOf(allyChars[0].Get());
-    const int count = leadTrail ? leadTrail->markerList.size() : 0;
-    int n = static_cast<int>(forwardSpeed / knockbackDist / step);
-    // A blocker met early in the run finds a short trail: rewind over the marks there are.
-    if (count < n + 1) n = count - 1;
-    float zBack = 0.0f;
-    float targetY = 0.0f;
-    bool toOrigin = false;
-    float rewindTime = 0.0f;
-    if (n >= 1) {
-        const MarkerTrail& L = leadTrail->markerList;
-        const float lastZ = L[count - 1].position.z;
-        const float t = L[count - n].position.y;
-        toOrigin = std::abs(previousPlatPos.y - t) < std::abs(platformPos.y - t);
-        targetY = toOrigin ? previousPlatPos.y : platformPos.y;
-        // Back to where the trail was last at that height, if it was.
-        for (int index = count - n - 1; index >= 0; --index) {
-            if (std::abs(L[index].position.y - targetY) < 0.03f) {
-                n += count - n - 1 - index;
-                break;
-            }
-            if (index <= 2) break;
-        }
-        zBack = lastZ - L[count - n].position.z;
-        // The root (and the camera with it) goes back in step with the crowd walking back its trail, so
-        // the camera keeps its distance from the leader the whole way.
-        const int s = std::max(1, static_cast<int>(obstacleFreezeTime * 0.7f / step));
-        const int perWait = (n + s - 1) / s;
-        const int waits = (n - 1 + perWait - 1) / perWait;
-        rewindTime = std::max(waits, 1) * step;
-        Tweens::MoveZ(transform(), transform()->position().z - zBack, rewindTime).SetEase(platform::Ease::Linear);
-    }
-    if (platform::Trace::Enabled())
-        platform::Trace::Emit("knockback", {{"n", std::max(n, 0)}, {"zBack", Round3(zBack)}});
-    // The camera goes to the face the crowd goes back to while it walks back, arriving with it.
-    if (const Face& back = toOrigin ? origin : aimed; back.pose != currentCharPosIndex) {
-        currentCharPosIndex = back.pose;
-        MovePoses(std::max(rewindTime, step));
-    }
-    for (auto& member : allyChars)
-        if (AllyCharController* c = member.Get()) c->RefreshComponents();
-
-    if (n >= 1) {
-        walkingBack_ = true;
-        const int s = std::max(1, static_cast<int>(obstacleFreezeTime * 0.7f / step));
-        const int perWait = (n + s - 1) / s;
-        for (int first = 1; first <= n - 1; first += perWait) {
-            for (int i = first; i < first + perWait && i <= n - 1; ++i) {
-                for (auto& member : allyChars) {
-                    AllyCharController* c = member.Get();
-                    MarkerManager* own = TrailOf(c);
-                    if (!own || own->markerList.size() - i < 0) continue;
-                    const Marker& m = own->markerList[own->markerList.size() - i];
-                    c->transform()->SetPositionAndRotation(m.position, m.rotation);
-                }
-            }
-            co_await platform::WaitForSeconds(step);
-        }
-        leadTrail->ClearFrontItems(n - 1);
-    }
-    // Everything that tracks the face (body, leader, side, platform, camera and label poses) lands on
-    // the one the leader went back to; moving the leader alone would split the crowd from its runner.
-    Face face = toOrigin ? origin : aimed;
-    face.height = n >= 1 ? targetY : aimed.height;
-    SettleOnFace(face);
-    walkingBack_ = false;
-    co_await platform::WaitForEndOfFrame();
-    StartCoroutine(PauseMovement());
-}
-
-platform::Coroutine PlayerController::PauseMovement() {
-    co_await platform::WaitForSeconds(obstacleFreezeTime * 0.1f);
-    obstacleFreeze = true;
-    const double since = platform::Time::timeAsDouble();
-    while (platform::Time::timeAsDouble() - since < obstacleFreezeTime * 0.5f) co_await platform::NextFrame();
-    obstacleFreeze = false;
-    stopRecording = false;
-}
-
-bool PlayerController::Validate(std::string& error) const {
-    const float step = 0.02f;  // the engine's fixed step
-    if (knockbackDist <= 0.0f || forwardSpeed / knockbackDist / step < 1.0f) {
-        error = fmt::format("_ForwardSpeed / _KnockbackDist / the fixed step ({} / {} / {}) must be at least 1",
-                            forwardSpeed, knockbackDist, step);
-        return false;
-    }
-    if (obstacleFreezeTime * 0.7f < step) {
-        error = fmt::format("_ObstacleFreezeTime x 0.7 ({}) must be at least one fixed step ({})",
-                            obstacleFreezeTime * 0.7f, step);
-        return false;
-    }
-    if (indexCountGap < 1) {
-        error = fmt::format("indexCountGap must be at least 1, not {}", indexCountGap);
-        return false;
-    }
-    return true;
+    if (!(obstacleFreezeTime * 0.7f >= step))
+        out.push_back({"_ObstacleFreezeTime",
+                       fmt::format("x 0.7 ({}) must be at least one fixed step ({}), or the knock-back has no time "
+                                   "to walk the crowd back",
+                                   number(obstacleFreezeTime * 0.7f), number(step))});
+    if (indexCountGap < 1)
+        out.push_back({"indexCountGap", fmt::format("must be at least 1, not {}", indexCountGap)});
+    return out;
 }
 
 }  // namespace game
