@@ -2,6 +2,7 @@
 // one handler a row in the rows' order, then the colour platforms' stay.
 #include "game/crowd/contact_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -64,11 +65,10 @@ std::span<const KnownTag> ContactTable::Tags() { return kRows; }
 void ContactTable::OnTriggerEnter(platform::Collider& other) {
     static_assert(std::size(kHandlers) == std::size(kRows), "one handler a row");
     const std::string& tag = other.tag();
-    for (size_t i = 0; i < std::size(kRows); ++i)
-        if (kRows[i].tag == tag) {
-            (this->*kHandlers[i])(other, other.gameObject(), other.transform()->position().z);
-            return;
-        }
+    const KnownTag* row = std::find_if(std::begin(kRows), std::end(kRows), [&](const KnownTag& r) { return r.tag == tag; });
+    if (row == std::end(kRows)) return;
+    const Handler handler = kHandlers[row - std::begin(kRows)];
+    (this->*handler)(other, other.gameObject(), other.transform()->position().z);
 }
 
 bool ContactTable::Handled(std::vector<platform::Ref<platform::GameObject>>& list, platform::GameObject* object) {
