@@ -66,7 +66,7 @@ std::string WhyNotPressable(const platform::Button& button) {
 bool PressButtonNamed(const std::string& name, int line) {
     std::string why = "there is no button on an object of that name";
     for (platform::Button* button :
-         platform::Engine::Current().activeScene().FindObjectsOfType<platform::Button>(true)) {
+         platform::Engine::Current().ActiveScene().FindObjectsOfType<platform::Button>(true)) {
         if (button->gameObject()->name != name) continue;
         std::string reason = WhyNotPressable(*button);
         if (reason.empty()) {

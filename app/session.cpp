@@ -142,7 +142,7 @@ std::optional<int> GameSession::Start() {
 
     listenerIds_.push_back(engine_->AddSceneFailedListener([this](const std::string&, const std::string& error) {
         // Still on the loading screen: the game will never arrive.
-        if (engine_->activeScene().FindObjectOfType<game::SceneLoader>()) stuckOnLoading_ = error;
+        if (engine_->ActiveScene().FindObjectOfType<game::SceneLoader>()) stuckOnLoading_ = error;
     }));
 
     std::string first = options_.scene;

@@ -344,7 +344,7 @@ std::string InvariantChecker::AfterFrame() {
             if (const game::AllyCharController* m = member.Get())
                 if (const game::MarkerManager* trail = m->GetComponent<game::MarkerManager>()) Fail(CheckTrail(*trail));
     if (++frames_ % kSweepFrames == 0)
-        if (platform::Engine* engine = platform::Engine::CurrentOrNull()) Fail(CheckTrails(engine->activeScene()));
+        if (platform::Engine* engine = platform::Engine::CurrentOrNull()) Fail(CheckTrails(engine->ActiveScene()));
     // The state field itself, for a move made past the session's own setter (or set by the scene file).
     if (const game::GameController* session = game::GameController::Instance.Get(); session && session->state != state_)
         Fail(fmt::format("session state: the session holds {} but its last move was to {}",
@@ -499,7 +499,7 @@ private:
     bool PressButton(long frame, std::vector<ReplayEvent>& out) {
         std::vector<platform::Button*> pressable;
         for (platform::Button* button :
-             platform::Engine::Current().activeScene().FindObjectsOfType<platform::Button>(false))
+             platform::Engine::Current().ActiveScene().FindObjectsOfType<platform::Button>(false))
             if (WhyNotPressable(*button).empty()) pressable.push_back(button);
         if (pressable.empty()) return false;
         std::vector<double> weights;

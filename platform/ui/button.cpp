@@ -87,7 +87,7 @@ bool Button::Contains(glm::vec2 p, glm::vec2 screen) const {
 Button* Button::HitTest(glm::vec2 p, glm::vec2 screen) {
     // The topmost one takes the touch even when greyed out, so nothing under it is pressed instead.
     Button* hit = nullptr;
-    for (Button* b : Engine::Current().activeScene().FindObjectsOfType<Button>())
+    for (Button* b : Engine::Current().ActiveScene().FindObjectsOfType<Button>())
         if (b->isActiveAndEnabled() && b->Contains(p, screen)) hit = b;
     return hit && hit->interactable ? hit : nullptr;
 }
@@ -103,7 +103,7 @@ Button* Button::Held() { return HeldButton().Get(); }
 void Button::SetHeld(Button* button) { HeldButton() = Ref<Button>(button); }
 
 Button* Button::FindByObjectName(std::string_view objectName) {
-    for (Button* b : Engine::Current().activeScene().FindObjectsOfType<Button>())
+    for (Button* b : Engine::Current().ActiveScene().FindObjectsOfType<Button>())
         if (b->gameObject()->name == objectName) return b;
     return nullptr;
 }
