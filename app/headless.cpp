@@ -10,9 +10,9 @@
 #include <random>
 
 #include "app/input_script.h"
+#include "app/invariants.h"
 #include "app/replay.h"
 #include "app/session.h"
-#include "app/soak.h"
 #include "game/flow/data_strings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_recorder.h"

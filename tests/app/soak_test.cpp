@@ -1,6 +1,7 @@
 // The soak: its checker catches each broken invariant on a small world, a short soak over the shipped
 // levels is clean, and a run saved from the middle of a soak replays in a fresh process to the trace it
 // had inside the soak (so nothing one run leaves behind reaches the next).
+#include "app/invariants.h"
 #include "app/soak.h"
 
 #include <gtest/gtest.h>
