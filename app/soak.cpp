@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <unordered_set>
@@ -337,8 +338,11 @@ RunResult PlayRun(const SoakFlags& flags, long run, const std::vector<ScriptComm
 
 }  // namespace
 
-int RunSoak(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    SoakFlags flags;
+namespace {
+
+// Reads the flags; a status when the soak must not run (help asked for, or bad flags).
+std::optional<int> ReadSoakFlags(const std::vector<std::string>& args, SoakFlags& flags, std::ostream& out,
+                                 std::ostream& err) {
     CLI::App cli{
         "flipcrowd soak: headless runs with random legal input over every shipped level, checking after "
         "every frame what must always hold. Exit status 0 when every run is clean, 1 at the first broken "
@@ -372,70 +376,110 @@ int RunSoak(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "flipcrowd soak: cannot make the folder " << flags.out << ": " << ec.message() << "\n";
         return kUsageError;
     }
-    // No real device is touched; the trace still records every link and haptic.
-    platform::Application::SetOpenUrlBackendEnabled(false);
-    platform::Haptics::SetBackendEnabled(false);
+    return std::nullopt;
+}
 
-    std::vector<ScriptCommand> guides[4];
+// The demo scripts that win each level, for the guided runs; by level, 1 to 3.
+struct Guides {
+    std::vector<ScriptCommand> byLevel[4];
+};
+
+void LoadGuides(Guides& guides, std::ostream& err) {
     for (int level = 1; level <= 3; ++level) {
         const fs::path script = fs::path(FLIPCROWD_CONTENT_DIR) / "demo" / fmt::format("win-level-{}.input", level);
         std::string error;
         if (auto parsed = LoadInputScript(script.string(), error))
-            guides[level] = std::move(*parsed);
+            guides.byLevel[level] = std::move(*parsed);
         else
             err << "flipcrowd soak: no guided runs of level " << level << ": " << error << "\n";
     }
+}
+
+// The soak's running account, printed every couple of seconds and at the end.
+class SoakTally {
+public:
     using Clock = std::chrono::steady_clock;
-    const auto started = Clock::now();
-    auto lastReport = started;
-    long frames = 0;
-    int won = 0, lost = 0, left = 0, timedOut = 0;
-    int levels[4] = {};
-    auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
-    auto report = [&](int done) {
+
+    explicit SoakTally(long runs) : runs_(runs), started_(Clock::now()), lastReport_(started_) {}
+
+    void Count(const RunResult& r) {
+        frames_ += r.frames;
+        ++levels_[r.level];
+        if (r.outcome == Outcome::Won) ++won_;
+        if (r.outcome == Outcome::Lost) ++lost_;
+        if (r.outcome == Outcome::Left) ++left_;
+        if (r.outcome == Outcome::TimedOut) ++timedOut_;
+    }
+
+    void Report(int done, std::ostream& out) const {
         out << fmt::format(
                    "soak: {}/{} runs, {} frames, levels 1:{} 2:{} 3:{}, won {}, lost {}, left {}, timed out {}, {:.1f} "
                    "s\n",
-                   done, flags.runs, frames, levels[1], levels[2], levels[3], won, lost, left, timedOut, seconds())
+                   done, runs_, frames_, levels_[1], levels_[2], levels_[3], won_, lost_, left_, timedOut_,
+                   std::chrono::duration<double>(Clock::now() - started_).count())
             << std::flush;
-    };
+    }
+
+    void ReportNowAndThen(long run, std::ostream& out) {
+        if (Clock::now() - lastReport_ < std::chrono::seconds(2) && run + 1 != runs_) return;
+        Report(static_cast<int>(run + 1), out);
+        lastReport_ = Clock::now();
+    }
+
+private:
+    long runs_;
+    Clock::time_point started_, lastReport_;
+    long frames_ = 0;
+    int won_ = 0, lost_ = 0, left_ = 0, timedOut_ = 0;
+    int levels_[4] = {};
+};
+
+// Saves the replay of a broken or kept run; a status when the soak ends here.
+std::optional<int> KeepRun(const SoakFlags& flags, long run, const RunResult& r, const fs::path& base,
+                           const SoakTally& tally, std::ostream& out, std::ostream& err) {
+    const bool broken = r.outcome == Outcome::Broken || r.outcome == Outcome::Stuck;
+    const std::string path = base.string() + ".replay";
+    std::string error;
+    if (!SaveReplay(path, r.replay, error)) {
+        err << "flipcrowd soak: " << error << "\n";
+        if (broken) return 1;
+    } else if (!broken) {
+        out << "soak: run " << run << " kept as " << path << "\n";
+    }
+    if (!broken) return std::nullopt;
+    tally.Report(static_cast<int>(run), out);
+    err << fmt::format("flipcrowd soak: run {} (seed {}, level {}) broke an invariant at frame {}: {}\n", run,
+                       RunSeed(flags.seed, run), r.level, r.frames, r.fault)
+        << fmt::format(
+               "flipcrowd soak: the run is saved as {}; see it again with\n"
+               "  flipcrowd --headless --replay {} --trace trace.jsonl\n",
+               path, path);
+    return 1;
+}
+
+}  // namespace
+
+int RunSoak(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    SoakFlags flags;
+    if (auto status = ReadSoakFlags(args, flags, out, err)) return *status;
+    // No real device is touched; the trace still records every link and haptic.
+    platform::Application::SetOpenUrlBackendEnabled(false);
+    platform::Haptics::SetBackendEnabled(false);
+    Guides guides;
+    LoadGuides(guides, err);
+    SoakTally tally(flags.runs);
     for (long run = 0; run < flags.runs; ++run) {
         const bool keep = run == flags.keepRun;
         const fs::path base = fs::path(flags.out) / fmt::format("soak-{}-run-{}", flags.seed, run);
         const int level = flags.level > 0 ? flags.level : static_cast<int>(run % 3) + 1;
-        const std::vector<ScriptCommand>* guide = Guided(run) && !guides[level].empty() ? &guides[level] : nullptr;
+        const std::vector<ScriptCommand>& script = guides.byLevel[level];
+        const std::vector<ScriptCommand>* guide = Guided(run) && !script.empty() ? &script : nullptr;
         RunResult r = PlayRun(flags, run, guide, keep ? base.string() + ".trace" : "");
-        frames += r.frames;
-        ++levels[r.level];
-        if (r.outcome == Outcome::Won) ++won;
-        if (r.outcome == Outcome::Lost) ++lost;
-        if (r.outcome == Outcome::Left) ++left;
-        if (r.outcome == Outcome::TimedOut) ++timedOut;
+        tally.Count(r);
         const bool broken = r.outcome == Outcome::Broken || r.outcome == Outcome::Stuck;
-        if (broken || keep) {
-            const std::string path = base.string() + ".replay";
-            std::string error;
-            if (!SaveReplay(path, r.replay, error)) {
-                err << "flipcrowd soak: " << error << "\n";
-                if (broken) return 1;
-            } else if (!broken) {
-                out << "soak: run " << run << " kept as " << path << "\n";
-            }
-            if (broken) {
-                report(static_cast<int>(run));
-                err << fmt::format("flipcrowd soak: run {} (seed {}, level {}) broke an invariant at frame {}: {}\n",
-                                   run, RunSeed(flags.seed, run), r.level, r.frames, r.fault)
-                    << fmt::format(
-                           "flipcrowd soak: the run is saved as {}; see it again with\n"
-                           "  flipcrowd --headless --replay {} --trace trace.jsonl\n",
-                           path, path);
-                return 1;
-            }
-        }
-        if (Clock::now() - lastReport >= std::chrono::seconds(2) || run + 1 == flags.runs) {
-            report(static_cast<int>(run + 1));
-            lastReport = Clock::now();
-        }
+        if (broken || keep)
+            if (auto status = KeepRun(flags, run, r, base, tally, out, err)) return *status;
+        tally.ReportNowAndThen(run, out);
     }
     out << fmt::format("soak: all {} runs clean\n", flags.runs);
     return 0;
