@@ -33,7 +33,9 @@ namespace platform {
 
 // The order systems run in, within every phase of the frame they take part in. One enum, so the order is
 // written down in one place; systems with the same order run in the order they were added.
-enum class SystemOrder : uint8_t { Input, Physics, Tweens, Animation, Sound, Drawing, Canvas };
+// Buttons: the canvas's buttons take the taps the input step has just read, before anything else sees
+// the frame's input.
+enum class SystemOrder : uint8_t { Input, Buttons, Physics, Tweens, Animation, Sound, Drawing, Canvas };
 
 // What a system hook is told about the frame it runs in.
 struct FrameInfo {

@@ -6,6 +6,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/scene/component_type.h"
 #include "platform/services/trace.h"
+#include "platform/ui/button_taps.h"
 #include "platform/ui/canvas_layout.h"
 
 namespace platform {
@@ -82,6 +83,11 @@ glm::vec4 Button::ScreenArea(glm::vec2 screen) const {
 bool Button::Contains(glm::vec2 p, glm::vec2 screen) const {
     const glm::vec4 a = ScreenArea(screen);
     return a.z > 0.0f && a.w > 0.0f && p.x >= a.x && p.y >= a.y && p.x <= a.x + a.z && p.y <= a.y + a.w;
+}
+
+// The button reads its own taps: the first one enabled in an engine brings the step that presses them.
+void Button::OnEnable() {
+    if (Engine* engine = Engine::CurrentOrNull()) ButtonTaps::AddTo(*engine);
 }
 
 Button* Button::HitTest(glm::vec2 p, glm::vec2 screen) {
