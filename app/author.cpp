@@ -1,3 +1,10 @@
+// Contents:
+//   1. Built objects, their fields and snapshots
+//   2. The command line and the tools
+//   3. Writing the changes back into the file's JSON
+//   4. The checked save
+//   5. The command
+
 #include "app/author.h"
 
 #include <fmt/format.h>
@@ -26,6 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Json;
 using platform::SceneData;
+
+// ---------------------------------------------------------------------------------------------------
+// Built objects, their fields and snapshots
 
 // The built object of each parsed object: the same child positions from the same root.
 std::vector<platform::GameObject*> MatchObjects(const SceneData& data, const platform::Scene& scene) {
@@ -89,6 +99,9 @@ Json Changed(const Json& before, const Json& after) {
         if (!before.contains(key) || before[key] != value) out[key] = value;
     return out;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The command line and the tools
 
 // The command line: the scene and the content folder; a status when there is nothing to run.
 std::optional<int> ReadArgs(const std::vector<std::string>& args, std::string& sceneName, std::string& content,
@@ -166,6 +179,9 @@ int RunTools(const SceneData& data, const std::vector<platform::GameObject*>& ma
     }
     return requests;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Writing the changes back into the file's JSON
 
 // Everything the tools changed goes back where the file says it: an object's own entry, the entry
 // of the prefab instance it is the root of, or that instance's overrides for a component of the
@@ -278,6 +294,9 @@ private:
     int written_ = 0;
 };
 
+// ---------------------------------------------------------------------------------------------------
+// The checked save
+
 // What goes back must load: a tool that renamed an object another entry names by path would otherwise
 // leave a file the game refuses. Checked in memory, then written beside the file and swapped in, so the
 // file stays as it was on any failure. The exit status.
@@ -317,6 +336,9 @@ int SaveChecked(const std::string& content, const std::string& sceneName, const 
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The command
 
 int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string sceneName, content = FLIPCROWD_CONTENT_DIR;

@@ -1,3 +1,10 @@
+// Contents:
+//   1. Script commands as timed input
+//   2. Scripted presses
+//   3. The headless command
+//   4. One run: its input, checks, pictures and outputs
+//   5. Narration
+
 #include "app/headless.h"
 
 #include <fmt/format.h>
@@ -35,6 +42,9 @@ namespace {
 
 using platform::InputEvent;
 
+// ---------------------------------------------------------------------------------------------------
+// Script commands as timed input
+
 // A scripted command becomes timed input events, the same ones a finger or a keyboard would give.
 struct TimedEvent {
     double time;
@@ -52,6 +62,9 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
                platform::HeadlessGlContext* gl, platform::WavRecorder* audioOut);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Scripted presses
 
 std::string WhyNotPressable(const platform::Button& button) {
     if (!button.isActiveAndEnabled()) return "it is switched off";
@@ -79,6 +92,9 @@ bool PressButtonNamed(const std::string& name, int line) {
     platform::Trace::Emit("button-refused", {{"object", name}, {"why", why}, {"line", line}});
     return false;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The headless command
 
 namespace {
 
@@ -155,6 +171,9 @@ int RunHeadless(const Options& given) {
 }
 
 namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// One run: its input, checks, pictures and outputs
 
 // One headless run once its session has started: what goes into each frame (script, replay), what comes
 // out after it (checks, pictures) and what is written when it ends.
@@ -376,6 +395,9 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Narration
 
 namespace {
 // "StartScreen" reads as "the start screen": object names are written for developers, narration for players.

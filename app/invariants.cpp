@@ -1,3 +1,9 @@
+// Contents:
+//   1. Session moves and the trace
+//   2. The roster, the count label, the balance and the trails
+//   3. The leader: on its body, on the track, in the picture; the level's end
+//   4. Watching a run and checking after a frame
+
 #include "app/invariants.h"
 
 #include <fmt/format.h>
@@ -25,6 +31,9 @@
 namespace app {
 
 using game::GameState;
+
+// ---------------------------------------------------------------------------------------------------
+// Session moves and the trace
 
 bool InvariantChecker::Allowed(GameState from, GameState to) {
     switch (to) {
@@ -69,6 +78,9 @@ void InvariantChecker::OnTrace(const nlohmann::ordered_json& line) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The roster, the count label, the balance and the trails
+
 std::string InvariantChecker::CheckRoster(const game::PlayerController& player) {
     std::unordered_set<const game::AllyCharController*> seen;
     for (size_t i = 0; i < player.crowd().allyChars.size(); ++i) {
@@ -109,6 +121,9 @@ std::string InvariantChecker::CheckTrails(platform::Scene& scene) {
         if (std::string fault = CheckTrail(*trail); !fault.empty()) return fault;
     return "";
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The leader: on its body, on the track, in the picture; the level's end
 
 namespace {
 
@@ -252,6 +267,9 @@ std::string InvariantChecker::CheckLeaderInPicture(const game::PlayerController&
                                hit.collider->name(), camera.name(), At(from), leader->name(), At(middle));
     return "";
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Watching a run and checking after a frame
 
 void InvariantChecker::StartRun() {
     run_ = Run();

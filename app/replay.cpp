@@ -1,3 +1,10 @@
+// Contents:
+//   1. Keys and event lines
+//   2. A line's fields
+//   3. Writing and saving
+//   4. Parsing, line by line
+//   5. Loading and applying
+
 #include "app/replay.h"
 
 #include <fmt/format.h>
@@ -18,6 +25,9 @@ namespace {
 using nlohmann::ordered_json;
 using platform::InputEvent;
 using platform::Key;
+
+// ---------------------------------------------------------------------------------------------------
+// Keys and event lines
 
 constexpr const char* kFormat = "flipcrowd-replay";
 
@@ -64,6 +74,9 @@ ordered_json EventLine(const ReplayEvent& e) {
     }
     return line;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// A line's fields
 
 // Reads the fields of one line; each getter records the first fault it finds.
 class Fields {
@@ -117,6 +130,9 @@ private:
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------------
+// Writing and saving
+
 std::string WriteReplay(const Replay& r) {
     ordered_json header;
     header["format"] = kFormat;
@@ -149,6 +165,9 @@ bool SaveReplay(const std::string& path, const Replay& replay, std::string& erro
     }
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Parsing, line by line
 
 namespace {
 
@@ -325,6 +344,9 @@ std::optional<Replay> ParseReplay(const std::string& text, const std::string& fi
     }
     return std::move(parser.replay());
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Loading and applying
 
 std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);

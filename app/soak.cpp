@@ -1,3 +1,7 @@
+// Contents:
+//   1. The runs: seeds, random input and settings, playing one run
+//   2. The command: flags, guides, the tally and kept runs
+
 #include "app/soak.h"
 
 #include <fmt/format.h>
@@ -46,7 +50,7 @@ namespace fs = std::filesystem;
 using game::GameState;
 
 // ---------------------------------------------------------------------------------------------------
-// The runs
+// The runs: seeds, random input and settings, playing one run
 
 namespace {
 
@@ -337,6 +341,9 @@ RunResult PlayRun(const SoakFlags& flags, long run, const std::vector<ScriptComm
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The command: flags, guides, the tally and kept runs
 
 namespace {
 
