@@ -66,7 +66,9 @@ void ContactTable::OnTriggerEnter(platform::Collider& other) {
     const std::string& tag = other.tag();
     for (size_t i = 0; i < std::size(kRows); ++i)
         if (kRows[i].tag == tag) {
-            (this->*kHandlers[i])(other, other.gameObject(), other.transform()->position().z);
+            // Taken out first: g++ 12 with the sanitizers otherwise warns that the index may be unset.
+            const Handler handler = kHandlers[i];
+            (this->*handler)(other, other.gameObject(), other.transform()->position().z);
             return;
         }
 }
