@@ -1,9 +1,17 @@
+// Contents:
+//   1. Built objects, their fields and snapshots
+//   2. The command line and the tools
+//   3. Writing the changes back into the file's JSON
+//   4. The checked save
+//   5. The command
+
 #include "app/author.h"
 
 #include <fmt/format.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 
 #include "app/options.h"
@@ -25,6 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Json;
 using platform::SceneData;
+
+// ---------------------------------------------------------------------------------------------------
+// Built objects, their fields and snapshots
 
 // The built object of each parsed object: the same child positions from the same root.
 std::vector<platform::GameObject*> MatchObjects(const SceneData& data, const platform::Scene& scene) {
@@ -89,10 +100,12 @@ Json Changed(const Json& before, const Json& after) {
     return out;
 }
 
-}  // namespace
+// ---------------------------------------------------------------------------------------------------
+// The command line and the tools
 
-int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string sceneName, content = FLIPCROWD_CONTENT_DIR;
+// The command line: the scene and the content folder; a status when there is nothing to run.
+std::optional<int> ReadArgs(const std::vector<std::string>& args, std::string& sceneName, std::string& content,
+                            std::ostream& out, std::ostream& err) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--content" && i + 1 < args.size()) {
             content = args[++i];
@@ -111,6 +124,225 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "flipcrowd author: name the scene to work on (flipcrowd author Game)\n";
         return kUsageError;
     }
+    return std::nullopt;
+}
+
+// One tool asked for its work, with a line saying what it did; false when the component is no tool or
+// its generator was not asked.
+bool RunTool(platform::Component* c, const std::string& type, const platform::GameObject& go, std::ostream& out) {
+    if (auto* pattern = dynamic_cast<game::PatternGenerator*>(c)) {
+        const bool asked = pattern->createPattern;
+        pattern->Update();
+        if (!asked) return false;
+        out << fmt::format("{} {}: ran", type, PathOf(go));
+        for (const std::string& g : pattern->ran()) out << " " << g;
+        out << fmt::format("; template {} x {} x {} (length, width, height)\n", pattern->prefabLength,
+                           pattern->prefabWidth, pattern->prefabHeight);
+    } else if (auto* circle = dynamic_cast<game::CircleGenerater*>(c)) {
+        const bool asked = circle->generate;
+        circle->Update();
+        if (!asked) return false;
+        out << fmt::format("{} {}: a ring is made in play, not here\n", type, PathOf(go));
+    } else if (auto* layout = dynamic_cast<game::TileChilds*>(c)) {
+        layout->set = true;
+        layout->Update();
+        const size_t n = go.transform()->children().size();
+        out << fmt::format("{} {}: {} tile{} laid out", type, PathOf(go), n, n == 1 ? "" : "s");
+        if (n > 0)
+            out << fmt::format(", multipliers 1 to {}",
+                               game::DecimalText(game::TileMultiplier(layout->multiplier - layout->multiStep)));
+        out << "\n";
+    } else if (auto* gradient = dynamic_cast<game::ColorPattern*>(c)) {
+        gradient->setColors = true;
+        gradient->Update();
+        if (gradient->colors.size() < 2)
+            out << fmt::format("{} {}: fewer than 2 colours, nothing coloured\n", type, PathOf(go));
+        else
+            out << fmt::format("{} {}: {} tiles coloured\n", type, PathOf(go), gradient->tiles.size());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The tools, in file order. The generators act on their own request flags; the tile tools are asked
+// every time (their switches turned on), since a layout or a gradient is the same when run again.
+int RunTools(const SceneData& data, const std::vector<platform::GameObject*>& made, std::ostream& out) {
+    int requests = 0;
+    for (size_t i = 0; i < data.objects.size(); ++i) {
+        platform::GameObject* go = made[i];
+        if (!go) continue;
+        for (size_t k = 0; k < data.objects[i].components.size(); ++k) {
+            platform::Component* c = go->components()[k + 1].get();  // the Transform comes first
+            if (RunTool(c, data.objects[i].components[k].type->name, *go, out)) ++requests;
+        }
+    }
+    return requests;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Writing the changes back into the file's JSON
+
+// Everything the tools changed goes back where the file says it: an object's own entry, the entry
+// of the prefab instance it is the root of, or that instance's overrides for a component of the
+// prefab. What only a prefab file could hold is reported and left.
+class WriteBack {
+public:
+    WriteBack(const SceneData& data, Json& doc, std::ostream& out)
+        : data_(data), doc_(doc), sceneDoc_(data.docs.front().get()), out_(out) {}
+
+    // The object's changes since `before`; `childrenBefore` is how many children it had then.
+    void Object(size_t i, platform::GameObject& go, const Snapshot& before, size_t childrenBefore) {
+        const SceneData::ObjectDesc& o = data_.objects[i];
+        const Snapshot now = Snap(go);
+        Header(o, go, before, now);
+        for (size_t k = 0; k < o.components.size() && k < now.fields.size(); ++k)
+            Component(i, k, go, before.fields[k], now.fields[k]);
+        Holders(o, go, childrenBefore);
+    }
+
+    int written() const { return written_; }
+
+private:
+    Json* EntryOf(const SceneData::ObjectDesc& o) const {
+        if (o.doc != sceneDoc_ || o.repeated) return nullptr;
+        return &doc_.at(Json::json_pointer(o.pointer));
+    }
+
+    void Note(const platform::GameObject& go, std::string_view what, const SceneData::Doc* where) {
+        out_ << fmt::format("  {}: {} in {}: not written back\n", PathOf(go), what,
+                            where ? where->path : std::string("a repeated instance"));
+    }
+
+    void Header(const SceneData::ObjectDesc& o, const platform::GameObject& go, const Snapshot& before,
+                const Snapshot& now) {
+        Json header = Changed(before.header, now.header);
+        if (now.name != before.name) header["name"] = now.name;
+        if (header.empty()) return;
+        if (Json* entry = EntryOf(o)) {
+            for (auto& [key, value] : header.items()) (*entry)[key] = value;
+            ++written_;
+        } else {
+            Note(go, "its name or place", o.repeated ? nullptr : o.doc);
+        }
+    }
+
+    void Component(size_t i, size_t k, platform::GameObject& go, const Json& was, const Json& is) {
+        if (was == is || !is.is_object()) return;
+        const SceneData::ObjectDesc& o = data_.objects[i];
+        const SceneData::ComponentDesc& desc = o.components[k];
+        const Json values = Fields(*go.components()[k + 1]);
+        // The keys that moved, and those the entry already holds, each with its value now.
+        auto update = [&](Json& fields) {
+            for (auto& [key, value] : is.items())
+                if (!was.contains(key) || was[key] != value || fields.contains(key)) fields[key] = values[key];
+        };
+        if (desc.doc == sceneDoc_) {
+            update(doc_.at(Json::json_pointer(desc.pointer)));
+            ++written_;
+            return;
+        }
+        std::string key;
+        Json* instance = nullptr;
+        if (!OverrideOf(i, k, go, key, instance)) return;
+        update((*instance)["overrides"][key]);
+        ++written_;
+    }
+
+    // A prefab's component: an override on the nearest instance written in the scene file. An
+    // override names the first component of its type on its object, so a later one cannot be.
+    bool OverrideOf(size_t i, size_t k, const platform::GameObject& go, std::string& key, Json*& instance) {
+        const SceneData::ObjectDesc& o = data_.objects[i];
+        const SceneData::ComponentDesc& desc = o.components[k];
+        std::string path;
+        int root = static_cast<int>(i);
+        while (root >= 0 && !(data_.objects[static_cast<size_t>(root)].instance &&
+                              data_.objects[static_cast<size_t>(root)].doc == sceneDoc_)) {
+            const SceneData::ObjectDesc& d = data_.objects[static_cast<size_t>(root)];
+            path = path.empty() ? d.name : d.name + "/" + path;
+            root = d.parent;
+        }
+        bool firstOfType = true;
+        for (size_t e = 0; e < k; ++e) firstOfType = firstOfType && o.components[e].type != desc.type;
+        instance = root >= 0 ? EntryOf(data_.objects[static_cast<size_t>(root)]) : nullptr;
+        if (!instance || !firstOfType) {
+            Note(go, desc.type->name, root >= 0 && !instance ? nullptr : desc.doc);
+            return false;
+        }
+        key = path.empty() ? desc.type->name : path + ":" + desc.type->name;
+        return true;
+    }
+
+    // Holders the tools made for themselves join the object in the file.
+    void Holders(const SceneData::ObjectDesc& o, platform::GameObject& go, size_t childrenBefore) {
+        const size_t childrenNow = go.transform()->children().size();
+        if (childrenNow <= childrenBefore) return;
+        Json* entry = EntryOf(o);
+        if (!entry) {
+            Note(go, "a holder made for it", o.repeated ? nullptr : o.doc);
+            return;
+        }
+        if (!entry->contains("children")) (*entry)["children"] = Json::array();
+        for (size_t c = childrenBefore; c < childrenNow; ++c)
+            (*entry)["children"].push_back(platform::WriteObject(*go.transform()->children()[c]->gameObject()));
+    }
+
+    const SceneData& data_;
+    Json& doc_;
+    const SceneData::Doc* sceneDoc_;
+    std::ostream& out_;
+    int written_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The checked save
+
+// What goes back must load: a tool that renamed an object another entry names by path would otherwise
+// leave a file the game refuses. Checked in memory, then written beside the file and swapped in, so the
+// file stays as it was on any failure. The exit status.
+int SaveChecked(const std::string& content, const std::string& sceneName, const std::string& scenePath,
+                const Json& doc, std::ostream& err) {
+    std::string error;
+    platform::FileSceneSource check(content);
+    check.AddText("scenes/" + sceneName + ".json", doc.dump(2));
+    platform::Scene rebuilt(sceneName);
+    std::shared_ptr<const SceneData> reread = check.Parse(sceneName, error);
+    if (!reread || !check.Build(*reread, rebuilt, error)) {
+        err << "flipcrowd author: the tools' changes would not load, so " << scenePath
+            << " is left as it was: " << error << "\n";
+        return 1;
+    }
+    rebuilt.Clear();
+    const fs::path target = scenePath;
+    const fs::path temp = target.string() + ".author-tmp";
+    {
+        std::ofstream file(temp, std::ios::trunc);
+        file << doc.dump(2) << "\n";
+        file.flush();
+        if (!file) {
+            err << "flipcrowd author: could not write " << temp.string() << "\n";
+            fs::remove(temp);
+            return 1;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, target, ec);
+    if (ec) {
+        err << "flipcrowd author: could not replace " << target.string() << ": " << ec.message() << "\n";
+        fs::remove(temp);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The command
+
+int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string sceneName, content = FLIPCROWD_CONTENT_DIR;
+    if (auto status = ReadArgs(args, sceneName, content, out, err)) return *status;
 
     game::RegisterComponents();
     const bool wasPlaying = platform::Application::IsPlaying();
@@ -135,8 +367,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return kUsageError;
     }
     Json doc = data->docs.front()->json;
-    const SceneData::Doc* sceneDoc = data->docs.front().get();
-    const std::string& scenePath = sceneDoc->path;
+    const std::string& scenePath = data->docs.front()->path;
     const std::vector<platform::GameObject*> made = MatchObjects(*data, scene);
 
     std::vector<Snapshot> before(made.size());
@@ -146,169 +377,14 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             before[i] = Snap(*made[i]);
             childrenBefore[i] = made[i]->transform()->children().size();
         }
-
-    // The tools, in file order. The generators act on their own request flags; the tile tools are asked
-    // every time (their switches turned on), since a layout or a gradient is the same when run again.
-    int requests = 0;
-    for (size_t i = 0; i < data->objects.size(); ++i) {
-        platform::GameObject* go = made[i];
-        if (!go) continue;
-        for (size_t k = 0; k < data->objects[i].components.size(); ++k) {
-            const SceneData::ComponentDesc& desc = data->objects[i].components[k];
-            platform::Component* c = go->components()[k + 1].get();  // the Transform comes first
-            if (auto* pattern = dynamic_cast<game::PatternGenerator*>(c)) {
-                const bool asked = pattern->createPattern;
-                pattern->Update();
-                if (!asked) continue;
-                ++requests;
-                out << fmt::format("{} {}: ran", desc.type->name, PathOf(*go));
-                for (const std::string& g : pattern->ran()) out << " " << g;
-                out << fmt::format("; template {} x {} x {} (length, width, height)\n", pattern->prefabLength,
-                                   pattern->prefabWidth, pattern->prefabHeight);
-            } else if (auto* circle = dynamic_cast<game::CircleGenerater*>(c)) {
-                const bool asked = circle->generate;
-                circle->Update();
-                if (!asked) continue;
-                ++requests;
-                out << fmt::format("{} {}: a ring is made in play, not here\n", desc.type->name, PathOf(*go));
-            } else if (auto* layout = dynamic_cast<game::TileChilds*>(c)) {
-                layout->set = true;
-                layout->Update();
-                ++requests;
-                const size_t n = go->transform()->children().size();
-                out << fmt::format("{} {}: {} tile{} laid out", desc.type->name, PathOf(*go), n, n == 1 ? "" : "s");
-                if (n > 0)
-                    out << fmt::format(", multipliers 1 to {}",
-                                       game::DecimalText(game::TileMultiplier(layout->multiplier - layout->multiStep)));
-                out << "\n";
-            } else if (auto* gradient = dynamic_cast<game::ColorPattern*>(c)) {
-                gradient->setColors = true;
-                gradient->Update();
-                ++requests;
-                if (gradient->colors.size() < 2)
-                    out << fmt::format("{} {}: fewer than 2 colours, nothing coloured\n", desc.type->name, PathOf(*go));
-                else
-                    out << fmt::format("{} {}: {} tiles coloured\n", desc.type->name, PathOf(*go),
-                                       gradient->tiles.size());
-            }
-        }
-    }
-
-    // Everything the tools changed goes back where the file says it: an object's own entry, the entry
-    // of the prefab instance it is the root of, or that instance's overrides for a component of the
-    // prefab. What only a prefab file could hold is reported and left.
-    auto entryOf = [&](const SceneData::ObjectDesc& o) -> Json* {
-        if (o.doc != sceneDoc || o.repeated) return nullptr;
-        return &doc.at(Json::json_pointer(o.pointer));
-    };
-    int written = 0;
-    auto note = [&](const platform::GameObject& go, std::string_view what, const SceneData::Doc* where) {
-        out << fmt::format("  {}: {} in {}: not written back\n", PathOf(go), what,
-                           where ? where->path : std::string("a repeated instance"));
-    };
-    for (size_t i = 0; i < data->objects.size(); ++i) {
-        platform::GameObject* go = made[i];
-        if (!go) continue;
-        const SceneData::ObjectDesc& o = data->objects[i];
-        const Snapshot now = Snap(*go);
-
-        Json header = Changed(before[i].header, now.header);
-        if (now.name != before[i].name) header["name"] = now.name;
-        if (!header.empty()) {
-            if (Json* entry = entryOf(o)) {
-                for (auto& [key, value] : header.items()) (*entry)[key] = value;
-                ++written;
-            } else {
-                note(*go, "its name or place", o.repeated ? nullptr : o.doc);
-            }
-        }
-
-        for (size_t k = 0; k < o.components.size() && k < now.fields.size(); ++k) {
-            const Json& was = before[i].fields[k];
-            const Json& is = now.fields[k];
-            if (was == is || !is.is_object()) continue;
-            const SceneData::ComponentDesc& desc = o.components[k];
-            const Json values = Fields(*go->components()[k + 1]);
-            // The keys that moved, and those the entry already holds, each with its value now.
-            auto update = [&](Json& fields) {
-                for (auto& [key, value] : is.items())
-                    if (!was.contains(key) || was[key] != value || fields.contains(key)) fields[key] = values[key];
-            };
-            if (desc.doc == sceneDoc) {
-                update(doc.at(Json::json_pointer(desc.pointer)));
-                ++written;
-                continue;
-            }
-            // A prefab's component: an override on the nearest instance written in the scene file. An
-            // override names the first component of its type on its object, so a later one cannot be.
-            std::string path;
-            int root = static_cast<int>(i);
-            while (root >= 0 && !(data->objects[static_cast<size_t>(root)].instance &&
-                                  data->objects[static_cast<size_t>(root)].doc == sceneDoc)) {
-                const SceneData::ObjectDesc& d = data->objects[static_cast<size_t>(root)];
-                path = path.empty() ? d.name : d.name + "/" + path;
-                root = d.parent;
-            }
-            bool firstOfType = true;
-            for (size_t e = 0; e < k; ++e) firstOfType = firstOfType && o.components[e].type != desc.type;
-            Json* instance = root >= 0 ? entryOf(data->objects[static_cast<size_t>(root)]) : nullptr;
-            if (!instance || !firstOfType) {
-                note(*go, desc.type->name, root >= 0 && !instance ? nullptr : desc.doc);
-                continue;
-            }
-            const std::string key = path.empty() ? desc.type->name : path + ":" + desc.type->name;
-            update((*instance)["overrides"][key]);
-            ++written;
-        }
-
-        // Holders the tools made for themselves join the object in the file.
-        const size_t childrenNow = go->transform()->children().size();
-        if (childrenNow > childrenBefore[i]) {
-            if (Json* entry = entryOf(o)) {
-                if (!entry->contains("children")) (*entry)["children"] = Json::array();
-                for (size_t c = childrenBefore[i]; c < childrenNow; ++c)
-                    (*entry)["children"].push_back(
-                        platform::WriteObject(*go->transform()->children()[c]->gameObject()));
-            } else {
-                note(*go, "a holder made for it", o.repeated ? nullptr : o.doc);
-            }
-        }
-    }
+    const int requests = RunTools(*data, made, out);
+    WriteBack back(*data, doc, out);
+    for (size_t i = 0; i < data->objects.size(); ++i)
+        if (made[i]) back.Object(i, *made[i], before[i], childrenBefore[i]);
     scene.Clear();
-    if (written > 0) {
-        // What goes back must load: a tool that renamed an object another entry names by path would
-        // otherwise leave a file the game refuses. Checked in memory; the file stays as it was.
-        platform::FileSceneSource check(content);
-        check.AddText("scenes/" + sceneName + ".json", doc.dump(2));
-        platform::Scene rebuilt(sceneName);
-        std::shared_ptr<const SceneData> reread = check.Parse(sceneName, error);
-        if (!reread || !check.Build(*reread, rebuilt, error)) {
-            err << "flipcrowd author: the tools' changes would not load, so " << scenePath
-                << " is left as it was: " << error << "\n";
-            return 1;
-        }
-        rebuilt.Clear();
-        const fs::path target = scenePath;
-        const fs::path temp = target.string() + ".author-tmp";
-        {
-            std::ofstream file(temp, std::ios::trunc);
-            file << doc.dump(2) << "\n";
-            file.flush();
-            if (!file) {
-                err << "flipcrowd author: could not write " << temp.string() << "\n";
-                fs::remove(temp);
-                return 1;
-            }
-        }
-        std::error_code ec;
-        fs::rename(temp, target, ec);
-        if (ec) {
-            err << "flipcrowd author: could not replace " << target.string() << ": " << ec.message() << "\n";
-            fs::remove(temp);
-            return 1;
-        }
-    }
-    out << fmt::format("{} request{} taken, {} written to {}\n", requests, requests == 1 ? "" : "s", written,
+    if (back.written() > 0)
+        if (int status = SaveChecked(content, sceneName, scenePath, doc, err)) return status;
+    out << fmt::format("{} request{} taken, {} written to {}\n", requests, requests == 1 ? "" : "s", back.written(),
                        scenePath);
     return 0;
 }

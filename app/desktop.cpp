@@ -64,6 +64,116 @@ private:
 };
 }  // namespace
 
+namespace {
+
+// What the title shows: the session's state and level, read from its trace.
+struct TitleState {
+    std::string state = "Idle";
+    std::string level = "?";
+
+    void OnTrace(const nlohmann::ordered_json& line) {
+        std::string ev = line.value("ev", "");
+        if (ev == "state") state = line.value("state", "");
+        if (ev == "level") level = std::to_string(line.value("level", 0));
+        if (ev == "scene") state = "Idle";
+    }
+};
+
+// The frame is drawn into our own picture at the size it takes in the window, then shown.
+class WindowPicture {
+public:
+    WindowPicture(platform::backend::SdlWindow& window, platform::RenderSystem* render)
+        : window_(window), render_(render) {}
+
+    void Fit() {
+        const glm::ivec4 r = window_.PictureRect();
+        platform::Input::SetScreenSize(r.z, r.w);
+        if (!render_ || (picture_ && size_ == glm::ivec2(r.z, r.w))) return;
+        std::string error;
+        auto next = std::make_unique<platform::RenderTarget>();
+        if (!next->Create({r.z, r.w}, error)) {
+            std::cerr << "flipcrowd: " << error << "\n";
+            return;
+        }
+        picture_ = std::move(next);
+        size_ = {r.z, r.w};
+        render_->SetOutput(picture_->framebuffer(), size_);
+    }
+
+    // The pictures asked for, each taken once the run has gone on for its time.
+    void TakeDue(const Options& options, double now) {
+        if (!picture_ || nextPicture_ >= options.pictures.size() || options.pictures[nextPicture_].at > now) return;
+        platform::Image image;
+        std::string error;
+        if (!picture_->Read(image, error) || !platform::WritePng(options.pictures[nextPicture_].path, image, error))
+            std::cerr << "flipcrowd: " << error << "\n";
+        ++nextPicture_;
+    }
+
+    void Present(const std::string& state) {
+        if (picture_)
+            window_.PresentPicture(picture_->framebuffer(), size_.x, size_.y);
+        else
+            window_.Present(ColourOf(state));
+    }
+
+private:
+    platform::backend::SdlWindow& window_;
+    platform::RenderSystem* render_;
+    std::unique_ptr<platform::RenderTarget> picture_;
+    glm::ivec2 size_{0, 0};
+    size_t nextPicture_ = 0;
+};
+
+// Runs the started session in the window until it closes; the exit status.
+int PlayInWindow(platform::backend::SdlWindow& window, GameSession& session, const Options& options,
+                 const DesktopHooks& hooks, const TitleState& title) {
+    WindowPicture picture(window, session.engine().System<platform::RenderSystem>());
+    picture.Fit();
+    const auto started = std::chrono::steady_clock::now();
+    platform::backend::SdlClock clock;
+    platform::Loop loop(session.engine(), clock);
+    FallbackBack fallback;
+    long frame = 0;
+    // A close request or a back press with nothing to step back from ends the loop once the frame
+    // under way is done; the session then ends as usual (settings stored, trace closed).
+    loop.SetBeforeFrame([&] {
+        if (hooks.beforeFrame) hooks.beforeFrame(frame);
+        if (!window.PumpEvents()) loop.Stop();
+        for (int i = 0; i < window.backPresses(); ++i) {
+            const bool taken = platform::Application::HasBackHandler() ? platform::Application::HandleBack()
+                                                                       : fallback.Press(title.state);
+            if (!taken) {
+                loop.Stop();
+                break;
+            }
+        }
+        picture.Fit();
+        return true;
+    });
+    loop.SetAfterFrame([&] {
+        session.EndFrame();
+        fallback.AfterFrame();
+        window.SetTitle(fmt::format("Flipcrowd - level {} - {}{}", title.level, title.state,
+                                    fallback.paused()        ? " (paused: click to go on, Escape quits)"
+                                    : title.state == "Idle" ? " (click to start)"
+                                                            : ""));
+        picture.TakeDue(options, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        picture.Present(title.state);
+        if (hooks.afterFrame) hooks.afterFrame(frame);
+        ++frame;
+    });
+    while (loop.Step()) {
+        if (!session.stuckOnLoading().empty()) {
+            std::cerr << "flipcrowd: " << session.stuckOnLoading() << "\n";
+            return kUsageError;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::optional<int> RunDesktop(const Options& options, const DesktopHooks& hooks) {
     platform::backend::SdlWindow window;
     if (!window.Open("Flipcrowd", options.pictureWidth, options.pictureHeight)) {
@@ -78,90 +188,12 @@ std::optional<int> RunDesktop(const Options& options, const DesktopHooks& hooks)
     int status = 0;
     {
         GameSession session(options, window.hasGl() ? Drawing::On : Drawing::Off);
-        // The title follows the session's state, read from its trace.
-        std::string state = "Idle", level = "?";
-        session.OnTrace([&](const nlohmann::ordered_json& line) {
-            std::string ev = line.value("ev", "");
-            if (ev == "state") state = line.value("state", "");
-            if (ev == "level") level = std::to_string(line.value("level", 0));
-            if (ev == "scene") state = "Idle";
-        });
-        if (auto failed = session.Start()) {
+        TitleState title;
+        session.OnTrace([&title](const nlohmann::ordered_json& line) { title.OnTrace(line); });
+        if (auto failed = session.Start())
             status = *failed;
-        } else {
-            platform::RenderSystem* render = session.engine().System<platform::RenderSystem>();
-            // The frame is drawn into our own picture at the size it takes in the window, then shown.
-            std::unique_ptr<platform::RenderTarget> picture;
-            glm::ivec2 pictureSize{0, 0};
-            auto fitPicture = [&] {
-                const glm::ivec4 r = window.PictureRect();
-                platform::Input::SetScreenSize(r.z, r.w);
-                if (!render || (picture && pictureSize == glm::ivec2(r.z, r.w))) return;
-                std::string error;
-                auto next = std::make_unique<platform::RenderTarget>();
-                if (!next->Create({r.z, r.w}, error)) {
-                    std::cerr << "flipcrowd: " << error << "\n";
-                    return;
-                }
-                picture = std::move(next);
-                pictureSize = {r.z, r.w};
-                render->SetOutput(picture->framebuffer(), pictureSize);
-            };
-            fitPicture();
-
-            const auto started = std::chrono::steady_clock::now();
-            size_t nextPicture = 0;
-            platform::backend::SdlClock clock;
-            platform::Loop loop(session.engine(), clock);
-            FallbackBack fallback;
-            long frame = 0;
-            // A close request or a back press with nothing to step back from ends the loop once the frame
-            // under way is done; the session then ends as usual (settings stored, trace closed).
-            loop.SetBeforeFrame([&] {
-                if (hooks.beforeFrame) hooks.beforeFrame(frame);
-                if (!window.PumpEvents()) loop.Stop();
-                for (int i = 0; i < window.backPresses(); ++i) {
-                    const bool taken = platform::Application::HasBackHandler() ? platform::Application::HandleBack()
-                                                                               : fallback.Press(state);
-                    if (!taken) {
-                        loop.Stop();
-                        break;
-                    }
-                }
-                fitPicture();
-                return true;
-            });
-            loop.SetAfterFrame([&] {
-                session.EndFrame();
-                fallback.AfterFrame();
-                window.SetTitle(fmt::format("Flipcrowd - level {} - {}{}", level, state,
-                                            fallback.paused() ? " (paused: click to go on, Escape quits)"
-                                            : state == "Idle" ? " (click to start)"
-                                                              : ""));
-                const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-                if (picture && nextPicture < options.pictures.size() && options.pictures[nextPicture].at <= now) {
-                    platform::Image image;
-                    std::string error;
-                    if (!picture->Read(image, error) ||
-                        !platform::WritePng(options.pictures[nextPicture].path, image, error))
-                        std::cerr << "flipcrowd: " << error << "\n";
-                    ++nextPicture;
-                }
-                if (picture)
-                    window.PresentPicture(picture->framebuffer(), pictureSize.x, pictureSize.y);
-                else
-                    window.Present(ColourOf(state));
-                if (hooks.afterFrame) hooks.afterFrame(frame);
-                ++frame;
-            });
-            while (loop.Step()) {
-                if (!session.stuckOnLoading().empty()) {
-                    std::cerr << "flipcrowd: " << session.stuckOnLoading() << "\n";
-                    status = kUsageError;
-                    break;
-                }
-            }
-        }
+        else
+            status = PlayInWindow(window, session, options, hooks, title);
         if (status == 0 && !session.traceWritten()) {
             std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
             status = 1;

@@ -1,3 +1,5 @@
+// The window app: a GameSession played in an SDL window on the real clock, with the hooks a test
+// uses to drive and watch it.
 #pragma once
 
 #include <functional>

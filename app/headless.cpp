@@ -1,3 +1,10 @@
+// Contents:
+//   1. Script commands as timed input
+//   2. Scripted presses
+//   3. The headless command
+//   4. One run: its input, checks, pictures and outputs
+//   5. Narration
+
 #include "app/headless.h"
 
 #include <fmt/format.h>
@@ -10,9 +17,9 @@
 #include <random>
 
 #include "app/input_script.h"
+#include "app/invariants.h"
 #include "app/replay.h"
 #include "app/session.h"
-#include "app/soak.h"
 #include "game/flow/data_strings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_recorder.h"
@@ -35,6 +42,9 @@ namespace {
 
 using platform::InputEvent;
 
+// ---------------------------------------------------------------------------------------------------
+// Script commands as timed input
+
 // A scripted command becomes timed input events, the same ones a finger or a keyboard would give.
 struct TimedEvent {
     double time;
@@ -53,6 +63,9 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------------
+// Scripted presses
+
 std::string WhyNotPressable(const platform::Button& button) {
     if (!button.isActiveAndEnabled()) return "it is switched off";
     if (!button.interactable) return "it is not interactable";
@@ -66,7 +79,7 @@ std::string WhyNotPressable(const platform::Button& button) {
 bool PressButtonNamed(const std::string& name, int line) {
     std::string why = "there is no button on an object of that name";
     for (platform::Button* button :
-         platform::Engine::Current().activeScene().FindObjectsOfType<platform::Button>(true)) {
+         platform::Engine::Current().ActiveScene().FindObjectsOfType<platform::Button>(true)) {
         if (button->gameObject()->name != name) continue;
         std::string reason = WhyNotPressable(*button);
         if (reason.empty()) {
@@ -79,6 +92,9 @@ bool PressButtonNamed(const std::string& name, int line) {
     platform::Trace::Emit("button-refused", {{"object", name}, {"why", why}, {"line", line}});
     return false;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The headless command
 
 namespace {
 
@@ -156,6 +172,194 @@ int RunHeadless(const Options& given) {
 
 namespace {
 
+// ---------------------------------------------------------------------------------------------------
+// One run: its input, checks, pictures and outputs
+
+// One headless run once its session has started: what goes into each frame (script, replay), what comes
+// out after it (checks, pictures) and what is written when it ends.
+class HeadlessRun {
+public:
+    HeadlessRun(const Options& options, const std::vector<ScriptCommand>& script, const Replay* replay,
+                GameSession& session, InvariantChecker* checker, std::optional<Replay> record)
+        : options_(options),
+          script_(script),
+          replay_(replay),
+          session_(session),
+          checker_(checker),
+          record_(std::move(record)),
+          clock_(1.0 / options.fps),
+          loop_(session.engine(), clock_) {}
+
+    // A picture target when pictures are drawn; false (said on stderr) when there cannot be one.
+    bool PreparePictures(bool drawing) {
+        render_ = session_.engine().System<platform::RenderSystem>();
+        if (!drawing) return true;
+        std::string why;
+        if (target_.Create(PictureSize(), why)) return true;
+        std::cerr << "flipcrowd: cannot draw a " << options_.pictureWidth << "x" << options_.pictureHeight
+                  << " picture: " << why << "\n";
+        return false;
+    }
+
+    void LayOutScript() {
+        for (const ScriptCommand& c : script_) Expand(c, 1.0 / options_.fps, events_);
+        std::stable_sort(events_.begin(), events_.end(),
+                         [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
+        loop_.SetBeforeFrame([this] { return BeforeFrame(); });
+        loop_.SetAfterFrame([this] { AfterFrame(); });
+    }
+
+    // Runs the frames asked for; a status when the run cannot go on (stuck on the loading screen).
+    std::optional<int> Play() {
+        const long frames = std::lround(options_.seconds * options_.fps);
+        while (loop_.framesRun() < frames && loop_.Step()) {
+            if (!session_.stuckOnLoading().empty()) {
+                std::cerr << "flipcrowd: " << session_.stuckOnLoading() << "\n";
+                platform::Trace::Emit("end");
+                return kUsageError;
+            }
+        }
+        platform::Trace::Emit("end");
+        return std::nullopt;
+    }
+
+    bool WriteRecord(std::ofstream& file) {
+        if (!record_) return true;
+        record_->frames = loop_.framesRun();
+        file << WriteReplay(*record_);
+        file.flush();
+        if (file) return true;
+        std::cerr << "flipcrowd: could not write the whole replay to " << options_.recordPath << "\n";
+        return false;
+    }
+
+    void ReportMissedPictures() {
+        for (; nextPicture_ < options_.pictures.size(); ++nextPicture_) {
+            std::cerr << "flipcrowd: the run ended at " << clock_.frameStart() << " s, before the picture at "
+                      << options_.pictures[nextPicture_].at << " s\n";
+            pictureFailed_ = true;
+        }
+    }
+
+    bool broken() const { return !broken_.empty(); }
+    bool pictureFailed() const { return pictureFailed_; }
+
+private:
+    glm::ivec2 PictureSize() const { return {options_.pictureWidth, options_.pictureHeight}; }
+
+    // Every input goes in through these, so that a recording sees exactly what the run was given.
+    void Push(const platform::InputEvent& event) {
+        platform::Input::Push(event);
+        if (record_) record_->events.push_back({loop_.framesRun() + 1, ReplayEvent::Kind::Input, event, "", 0});
+    }
+    void Press(const ScriptCommand& c) {
+        PressScripted(c);
+        if (record_)
+            record_->events.push_back({loop_.framesRun() + 1, ReplayEvent::Kind::Button, {}, c.argument, c.line});
+    }
+    bool Quit() {
+        if (record_) record_->events.push_back({loop_.framesRun() + 1, ReplayEvent::Kind::Quit, {}, "", 0});
+        return false;
+    }
+
+    // Before each frame: the input due by the time it starts goes into it; a quit ends the run there.
+    bool BeforeFrame() {
+        // A picture due by the end of this frame draws this frame into the target, world and interface.
+        if (render_ && nextPicture_ < options_.pictures.size() &&
+            options_.pictures[nextPicture_].at <= clock_.frameStart() + clock_.frameSeconds() + 1e-9)
+            render_->SetOutput(target_.framebuffer(), PictureSize());
+        return replay_ ? FeedReplay() : FeedScript();
+    }
+
+    bool FeedReplay() {
+        const long frame = loop_.framesRun() + 1;
+        for (; nextEvent_ < replay_->events.size() && replay_->events[nextEvent_].frame <= frame; ++nextEvent_) {
+            const ReplayEvent& e = replay_->events[nextEvent_];
+            if (e.kind == ReplayEvent::Kind::Quit) return Quit();
+            if (e.kind == ReplayEvent::Kind::Input) Push(e.input);
+            if (e.kind == ReplayEvent::Kind::Button) Press({0.0, ScriptCommand::Kind::Button, e.object, e.line});
+        }
+        return true;
+    }
+
+    bool FeedScript() {
+        const double now = clock_.frameStart() + 1e-9;
+        while (nextEvent_ < events_.size() && events_[nextEvent_].time <= now) Push(events_[nextEvent_++].event);
+        bool quitting = false;
+        while (nextCommand_ < script_.size() && script_[nextCommand_].time <= now) {
+            const ScriptCommand& c = script_[nextCommand_++];
+            if (c.kind == ScriptCommand::Kind::Quit) quitting = true;
+            if (c.kind == ScriptCommand::Kind::Button) Press(c);
+        }
+        return quitting ? Quit() : true;
+    }
+
+    void AfterFrame() {
+        session_.EndFrame();
+        Check();
+        TakePictures();
+    }
+
+    void Check() {
+        if (!checker_ || !broken_.empty()) return;
+        broken_ = checker_->AfterFrame();
+        if (broken_.empty()) return;
+        std::cerr << fmt::format("flipcrowd: frame {}: {}\n", loop_.framesRun(), broken_);
+        loop_.Stop();
+    }
+
+    void TakePictures() {
+        if (!render_ || !render_->hasOutput()) return;
+        render_->ClearOutput();
+        platform::Image image;
+        std::string why;
+        const bool drawn = !render_->failed() && target_.Read(image, why);
+        if (render_->failed()) why = "the world could not be drawn (see the log above)";
+        const double end = clock_.frameStart() + 1e-9;
+        while (nextPicture_ < options_.pictures.size() && options_.pictures[nextPicture_].at <= end) {
+            const PictureRequest& picture = options_.pictures[nextPicture_++];
+            if (!drawn || !platform::WritePng(picture.path, image, why)) {
+                std::cerr << "flipcrowd: the picture at " << picture.at << " s was not taken: " << why << "\n";
+                pictureFailed_ = true;
+                continue;
+            }
+            platform::Trace::Emit("picture", {{"file", picture.path}, {"at", picture.at}});
+        }
+    }
+
+    const Options& options_;
+    const std::vector<ScriptCommand>& script_;
+    const Replay* replay_;
+    GameSession& session_;
+    InvariantChecker* checker_;
+    std::optional<Replay> record_;
+    platform::backend::VirtualClock clock_;
+    platform::Loop loop_;
+    platform::RenderTarget target_;
+    platform::RenderSystem* render_ = nullptr;
+    std::vector<TimedEvent> events_;
+    size_t nextEvent_ = 0, nextCommand_ = 0, nextPicture_ = 0;
+    bool pictureFailed_ = false;
+    std::string broken_;
+};
+
+// What is left to say once the frames have run: the trace and the sound file must be whole.
+bool FinishOutputs(GameSession& session, const Options& options, platform::WavRecorder* audioOut) {
+    if (options.narrate) std::cout << Narrate(session.traceLines());
+    if (!session.traceWritten()) {
+        std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
+        return false;
+    }
+    if (audioOut) {
+        std::string error;
+        if (!audioOut->Close(error)) {
+            std::cerr << "flipcrowd: " << error << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 int RunSession(const Options& options, const std::vector<ScriptCommand>& script, const Replay* replay,
                platform::HeadlessGlContext* gl, platform::WavRecorder* audioOut) {
     // The file is opened before the run, so a path that cannot be written costs no run.
@@ -176,138 +380,24 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
     if (auto status = session.Start()) return *status;
     std::optional<Replay> record;
     if (recordFile.is_open()) record = ReplayOf(options, session.startSettings());
-    platform::Engine& engine = session.engine();
-    if (audioOut) platform::AudioSystem::Of(engine);  // heard even when the scene has no source
+    if (audioOut) platform::AudioSystem::Of(session.engine());  // heard even when the scene has no source
     // Taps and swipes are laid out on the picture's screen, so a picture shows what a finger there would hit.
     platform::Input::SetScreenSize(options.pictureWidth, options.pictureHeight);
-    const glm::ivec2 pictureSize{options.pictureWidth, options.pictureHeight};
-    platform::RenderTarget target;
-    platform::RenderSystem* render = engine.System<platform::RenderSystem>();
-    if (gl) {
-        std::string why;
-        if (!target.Create(pictureSize, why)) {
-            std::cerr << "flipcrowd: cannot draw a " << options.pictureWidth << "x" << options.pictureHeight
-                      << " picture: " << why << "\n";
-            return 1;
-        }
-    }
-    size_t nextPicture = 0;
-    bool pictureFailed = false;
-
-    std::vector<TimedEvent> events;
-    for (const ScriptCommand& c : script) Expand(c, 1.0 / options.fps, events);
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
-
-    platform::backend::VirtualClock clock(1.0 / options.fps);
-    platform::Loop loop(engine, clock);
-    size_t nextEvent = 0, nextCommand = 0;
-    // Every input goes in through these, so that a recording sees exactly what the run was given.
-    auto push = [&](const platform::InputEvent& event) {
-        platform::Input::Push(event);
-        if (record) record->events.push_back({loop.framesRun() + 1, ReplayEvent::Kind::Input, event, "", 0});
-    };
-    auto press = [&](const ScriptCommand& c) {
-        PressScripted(c);
-        if (record) record->events.push_back({loop.framesRun() + 1, ReplayEvent::Kind::Button, {}, c.argument, c.line});
-    };
-    auto quit = [&] {
-        if (record) record->events.push_back({loop.framesRun() + 1, ReplayEvent::Kind::Quit, {}, "", 0});
-        return false;
-    };
-    // Before each frame: the input due by the time it starts goes into it; a quit ends the run there.
-    loop.SetBeforeFrame([&] {
-        double now = clock.frameStart() + 1e-9;
-        // A picture due by the end of this frame draws this frame into the target, world and interface.
-        if (render && nextPicture < options.pictures.size() &&
-            options.pictures[nextPicture].at <= clock.frameStart() + clock.frameSeconds() + 1e-9)
-            render->SetOutput(target.framebuffer(), pictureSize);
-        if (replay) {
-            const long frame = loop.framesRun() + 1;
-            for (; nextEvent < replay->events.size() && replay->events[nextEvent].frame <= frame; ++nextEvent) {
-                const ReplayEvent& e = replay->events[nextEvent];
-                if (e.kind == ReplayEvent::Kind::Quit) return quit();
-                if (e.kind == ReplayEvent::Kind::Input) push(e.input);
-                if (e.kind == ReplayEvent::Kind::Button) press({0.0, ScriptCommand::Kind::Button, e.object, e.line});
-            }
-            return true;
-        }
-        while (nextEvent < events.size() && events[nextEvent].time <= now) push(events[nextEvent++].event);
-        bool quitting = false;
-        while (nextCommand < script.size() && script[nextCommand].time <= now) {
-            const ScriptCommand& c = script[nextCommand++];
-            if (c.kind == ScriptCommand::Kind::Quit) quitting = true;
-            if (c.kind == ScriptCommand::Kind::Button) press(c);
-        }
-        return quitting ? quit() : true;
-    });
-    std::string broken;
-    loop.SetAfterFrame([&] {
-        session.EndFrame();
-        if (checker && broken.empty()) {
-            broken = checker->AfterFrame();
-            if (!broken.empty()) {
-                std::cerr << fmt::format("flipcrowd: frame {}: {}\n", loop.framesRun(), broken);
-                loop.Stop();
-            }
-        }
-        if (!render || !render->hasOutput()) return;
-        render->ClearOutput();
-        platform::Image image;
-        std::string why;
-        const bool drawn = !render->failed() && target.Read(image, why);
-        if (render->failed()) why = "the world could not be drawn (see the log above)";
-        const double end = clock.frameStart() + 1e-9;
-        while (nextPicture < options.pictures.size() && options.pictures[nextPicture].at <= end) {
-            const PictureRequest& picture = options.pictures[nextPicture++];
-            if (!drawn || !platform::WritePng(picture.path, image, why)) {
-                std::cerr << "flipcrowd: the picture at " << picture.at << " s was not taken: " << why << "\n";
-                pictureFailed = true;
-                continue;
-            }
-            platform::Trace::Emit("picture", {{"file", picture.path}, {"at", picture.at}});
-        }
-    });
-    const long frames = std::lround(options.seconds * options.fps);
-    while (loop.framesRun() < frames && loop.Step()) {
-        if (!session.stuckOnLoading().empty()) {
-            std::cerr << "flipcrowd: " << session.stuckOnLoading() << "\n";
-            platform::Trace::Emit("end");
-            return kUsageError;
-        }
-    }
-    platform::Trace::Emit("end");
-    if (record) {
-        record->frames = loop.framesRun();
-        recordFile << WriteReplay(*record);
-        recordFile.flush();
-        if (!recordFile) {
-            std::cerr << "flipcrowd: could not write the whole replay to " << options.recordPath << "\n";
-            return 1;
-        }
-    }
-    for (; nextPicture < options.pictures.size(); ++nextPicture) {
-        std::cerr << "flipcrowd: the run ended at " << clock.frameStart() << " s, before the picture at "
-                  << options.pictures[nextPicture].at << " s\n";
-        pictureFailed = true;
-    }
-    if (options.narrate) std::cout << Narrate(session.traceLines());
-    if (!session.traceWritten()) {
-        std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
-        return 1;
-    }
-    if (audioOut) {
-        std::string error;
-        if (!audioOut->Close(error)) {
-            std::cerr << "flipcrowd: " << error << "\n";
-            return 1;
-        }
-    }
-    if (!broken.empty()) return 1;
-    return pictureFailed ? 1 : 0;
+    HeadlessRun run(options, script, replay, session, checker.get(), std::move(record));
+    if (!run.PreparePictures(gl != nullptr)) return 1;
+    run.LayOutScript();
+    if (auto status = run.Play()) return *status;
+    if (!run.WriteRecord(recordFile)) return 1;
+    run.ReportMissedPictures();
+    if (!FinishOutputs(session, options, audioOut)) return 1;
+    if (run.broken()) return 1;
+    return run.pictureFailed() ? 1 : 0;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Narration
 
 namespace {
 // "StartScreen" reads as "the start screen": object names are written for developers, narration for players.

@@ -1,3 +1,5 @@
+// The headless runner: a GameSession on the virtual clock fed by an input script or a replay, the
+// scripted button presses it shares with the soak, and the plain-words account of a run.
 #pragma once
 
 #include <string>

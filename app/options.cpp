@@ -10,44 +10,113 @@
 
 namespace app {
 
-std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
-    CLI::App cli{"Flipcrowd: a runner game. Without --headless it opens a window."};
+namespace {
+
+// The flags read into something other than Options, and those whose presence matters afterwards.
+struct FlagsGiven {
+    uint32_t seed = 0;
+    std::string size;
+    CLI::Option *seconds = nullptr, *fps = nullptr, *seedOption = nullptr, *at = nullptr, *sizeOption = nullptr;
+    CLI::Option *scene = nullptr, *content = nullptr, *platform = nullptr, *record = nullptr, *replay = nullptr;
+    CLI::Option* input = nullptr;
+};
+
+void DeclareFlags(CLI::App& cli, Options& o, FlagsGiven& g) {
     // ./play passes its own flags first; a flag given again later wins.
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    std::string& platformName = o.platformName;
-    uint32_t seed = 0;
     cli.add_flag("--headless", o.headless, "Run without a window, driven by --input");
     cli.add_option("--data-dir", o.dataDir, "Folder of settings.json and analytics.jsonl");
-    cli.add_option("--input", o.inputPath, "Scripted input (headless)")->check(CLI::ExistingFile);
+    g.input = cli.add_option("--input", o.inputPath, "Scripted input (headless)")->check(CLI::ExistingFile);
     cli.add_option("--trace", o.tracePath, "Write a JSON-lines trace of the run here");
-    auto* secondsOption = cli.add_option("--seconds", o.seconds, "Unscaled seconds to run (headless)")
-                              ->check(CLI::Range(0.0, 24.0 * 3600.0));
-    auto* fpsOption =
-        cli.add_option("--fps", o.fps, "Virtual frames per second (headless)")->check(CLI::Range(1, 1000));
-    auto* seedOption = cli.add_option("--seed", seed, "Seed of the random numbers");
-    std::string size;
+    g.seconds = cli.add_option("--seconds", o.seconds, "Unscaled seconds to run (headless)")
+                    ->check(CLI::Range(0.0, 24.0 * 3600.0));
+    g.fps = cli.add_option("--fps", o.fps, "Virtual frames per second (headless)")->check(CLI::Range(1, 1000));
+    g.seedOption = cli.add_option("--seed", g.seed, "Seed of the random numbers");
     cli.add_option("--screenshot", o.screenshotPath, "Save a PNG picture of the screen at the --at times");
-    auto* atOption = cli.add_option(
+    g.at = cli.add_option(
         "--at", o.screenshotAt,
         "Unscaled seconds of the run at which --screenshot is taken: S or S,S,... (default: the end of the run)");
-    auto* sizeOption = cli.add_option("--size", size, "Picture size WxH (default 540x960)");
+    g.sizeOption = cli.add_option("--size", g.size, "Picture size WxH (default 540x960)");
     cli.add_option("--audio-out", o.audioOutPath, "Write what would be heard to this WAV file (headless)");
-    auto* sceneOption = cli.add_option(
+    g.scene = cli.add_option(
         "--scene", o.scene,
         "Scene to start with (default: the loading screen, which loads Game; Game where the content has none)");
-    auto* contentOption =
+    g.content =
         cli.add_option("--content", o.contentDir, "Content folder (scenes, prefabs)")->check(CLI::ExistingDirectory);
     cli.add_flag("--narrate", o.narrate, "Tell what happened in plain words at the end (headless)");
-    auto* platformOption =
-        cli.add_option("--platform", platformName, "Pretend to run on: linux, windows, osx, android, ios, web, editor");
-    auto* recordOption = cli.add_option(
+    g.platform = cli.add_option("--platform", o.platformName,
+                                "Pretend to run on: linux, windows, osx, android, ios, web, editor");
+    g.record = cli.add_option(
         "--record", o.recordPath,
         "Write the run down as a replay (headless): its seed (one is picked when --seed is not given), the stored "
         "settings it started from and every input by frame");
-    auto* replayOption = cli.add_option("--replay", o.replayPath,
-                                        "Play a replay file headless, from its settings and seed, to the same trace "
-                                        "(the data folder is neither read nor written)");
-    auto* inputOption = cli.get_option("--input");
+    g.replay = cli.add_option("--replay", o.replayPath,
+                              "Play a replay file headless, from its settings and seed, to the same trace "
+                              "(the data folder is neither read nor written)");
+}
+
+// The file holds what the run was made of; a flag that changed it would make another run.
+bool ClashesWithReplay(const FlagsGiven& g) {
+    const std::pair<CLI::Option*, const char*> clashes[] = {
+        {g.input, "--input: the replay holds the input"},
+        {g.record, "--record: a replay is already written down"},
+        {g.seedOption, "--seed: the replay holds the seed"},
+        {g.fps, "--fps: the replay holds the frame rate"},
+        {g.scene, "--scene: the replay holds the first scene"},
+        {g.content, "--content: the replay holds the content folder"},
+        {g.platform, "--platform: the replay holds the platform"},
+        {g.sizeOption, "--size: the replay holds the screen size"}};
+    for (auto& [option, why] : clashes) {
+        if (*option) {
+            std::cerr << "flipcrowd: --replay cannot go with " << why << "\n";
+            return true;
+        }
+    }
+    return false;
+}
+
+// The values the parser cannot check alone; false (said on stderr) at the first bad one.
+bool CheckValues(const FlagsGiven& g, Options& o) {
+    if (*g.record && !o.headless) {
+        std::cerr << "flipcrowd: --record writes down headless runs; add --headless\n";
+        return false;
+    }
+    // A range check lets NaN through (every comparison with it is false), and a run of "nan" seconds
+    // would end at once as a success.
+    if (!std::isfinite(o.seconds)) {
+        std::cerr << "flipcrowd: --seconds takes a finite number of seconds\n";
+        return false;
+    }
+    std::string error;
+    if (*g.sizeOption && !ParsePictureSize(g.size, o.pictureWidth, o.pictureHeight, error)) {
+        std::cerr << "flipcrowd: --size: " << error << "\n";
+        return false;
+    }
+    if (*g.at && o.screenshotPath.empty()) {
+        std::cerr << "flipcrowd: --at says when to take the --screenshot; give the file with --screenshot FILE\n";
+        return false;
+    }
+    if (!o.screenshotPath.empty() &&
+        !ParsePictureTimes(o.screenshotPath, o.screenshotAt, o.headless ? o.seconds : -1.0, o.pictures, error)) {
+        std::cerr << "flipcrowd: --at: " << error << "\n";
+        return false;
+    }
+    if (!o.platformName.empty()) {
+        o.platform = platform::Application::ParsePlatform(o.platformName);
+        if (!o.platform) {
+            std::cerr << "flipcrowd: --platform: unknown platform '" << o.platformName << "'\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+    CLI::App cli{"Flipcrowd: a runner game. Without --headless it opens a window."};
+    FlagsGiven given;
+    DeclareFlags(cli, o, given);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -58,58 +127,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
                   << "Run 'flipcrowd --help' for the flags.\n";
         return kUsageError;
     }
-    if (*seedOption) o.seed = seed;
-    o.secondsGiven = static_cast<bool>(*secondsOption);
-    if (*replayOption) {
-        // The file holds what the run was made of; a flag that changed it would make another run.
-        const std::pair<CLI::Option*, const char*> clashes[] = {
-            {inputOption, "--input: the replay holds the input"},
-            {recordOption, "--record: a replay is already written down"},
-            {seedOption, "--seed: the replay holds the seed"},
-            {fpsOption, "--fps: the replay holds the frame rate"},
-            {sceneOption, "--scene: the replay holds the first scene"},
-            {contentOption, "--content: the replay holds the content folder"},
-            {platformOption, "--platform: the replay holds the platform"},
-            {sizeOption, "--size: the replay holds the screen size"}};
-        for (auto& [option, why] : clashes) {
-            if (*option) {
-                std::cerr << "flipcrowd: --replay cannot go with " << why << "\n";
-                return kUsageError;
-            }
-        }
+    if (*given.seedOption) o.seed = given.seed;
+    o.secondsGiven = static_cast<bool>(*given.seconds);
+    if (*given.replay) {
+        if (ClashesWithReplay(given)) return kUsageError;
         o.headless = true;
     }
-    if (*recordOption && !o.headless) {
-        std::cerr << "flipcrowd: --record writes down headless runs; add --headless\n";
-        return kUsageError;
-    }
-    // A range check lets NaN through (every comparison with it is false), and a run of "nan" seconds
-    // would end at once as a success.
-    if (!std::isfinite(o.seconds)) {
-        std::cerr << "flipcrowd: --seconds takes a finite number of seconds\n";
-        return kUsageError;
-    }
-    std::string error;
-    if (*sizeOption && !ParsePictureSize(size, o.pictureWidth, o.pictureHeight, error)) {
-        std::cerr << "flipcrowd: --size: " << error << "\n";
-        return kUsageError;
-    }
-    if (*atOption && o.screenshotPath.empty()) {
-        std::cerr << "flipcrowd: --at says when to take the --screenshot; give the file with --screenshot FILE\n";
-        return kUsageError;
-    }
-    if (!o.screenshotPath.empty() &&
-        !ParsePictureTimes(o.screenshotPath, o.screenshotAt, o.headless ? o.seconds : -1.0, o.pictures, error)) {
-        std::cerr << "flipcrowd: --at: " << error << "\n";
-        return kUsageError;
-    }
-    if (!platformName.empty()) {
-        o.platform = platform::Application::ParsePlatform(platformName);
-        if (!o.platform) {
-            std::cerr << "flipcrowd: --platform: unknown platform '" << platformName << "'\n";
-            return kUsageError;
-        }
-    }
+    if (!CheckValues(given, o)) return kUsageError;
     return std::nullopt;
 }
 

@@ -1,7 +1,15 @@
+// Contents:
+//   1. Keys and event lines
+//   2. A line's fields
+//   3. Writing and saving
+//   4. Parsing, line by line
+//   5. Loading and applying
+
 #include "app/replay.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -17,6 +25,9 @@ namespace {
 using nlohmann::ordered_json;
 using platform::InputEvent;
 using platform::Key;
+
+// ---------------------------------------------------------------------------------------------------
+// Keys and event lines
 
 constexpr const char* kFormat = "flipcrowd-replay";
 
@@ -63,6 +74,9 @@ ordered_json EventLine(const ReplayEvent& e) {
     }
     return line;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// A line's fields
 
 // Reads the fields of one line; each getter records the first fault it finds.
 class Fields {
@@ -116,6 +130,9 @@ private:
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------------
+// Writing and saving
+
 std::string WriteReplay(const Replay& r) {
     ordered_json header;
     header["format"] = kFormat;
@@ -149,129 +166,187 @@ bool SaveReplay(const std::string& path, const Replay& replay, std::string& erro
     return true;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Parsing, line by line
+
+namespace {
+
+constexpr long kMaxFrame = std::numeric_limits<int>::max();
+
+void ReadScreen(Fields& f, Replay& r) {
+    const ordered_json* screen = f.Find("screen");
+    if (!screen) return;
+    if (!screen->is_array() || screen->size() != 2 || !(*screen)[0].is_number_integer() ||
+        !(*screen)[1].is_number_integer() || (*screen)[0].get<long long>() < 1 || (*screen)[1].get<long long>() < 1 ||
+        (*screen)[0].get<long long>() > 8192 || (*screen)[1].get<long long>() > 8192) {
+        f.Fail("'screen' must be [width, height] in pixels, each 1 to 8192");
+        return;
+    }
+    r.width = (*screen)[0].get<int>();
+    r.height = (*screen)[1].get<int>();
+}
+
+void ReadSettings(Fields& f, Replay& r) {
+    const ordered_json* settings = f.Find("settings");
+    if (!settings) return;
+    if (!settings->is_object()) f.Fail("'settings' must be an object of whole numbers");
+    for (auto it = settings->begin(); settings->is_object() && it != settings->end(); ++it) {
+        const auto& v = it.value();
+        if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
+            v.get<long long>() > std::numeric_limits<int>::max()) {
+            f.Fail(fmt::format("the setting '{}' must be a 32-bit whole number", it.key()));
+            break;
+        }
+        r.settings[it.key()] = v.get<int>();
+    }
+}
+
+// The first line; empty when it reads, else what is wrong with it.
+std::string ReadHeader(Fields& f, Replay& r) {
+    if (f.Text("format") != kFormat) return "not a flipcrowd replay (its first line must name the format)";
+    const long version = f.Whole("version", 0, 1000);
+    if (f.error().empty() && version != Replay::kVersion)
+        return fmt::format("replay version {} is not known here (this build reads version {})", version,
+                           Replay::kVersion);
+    r.seed = static_cast<uint32_t>(f.Whole("seed", 0, std::numeric_limits<uint32_t>::max()));
+    r.fps = static_cast<int>(f.Whole("fps", 1, 1000));
+    r.seconds = f.Number("seconds");
+    if (f.error().empty() && (r.seconds < 0 || r.seconds > 24.0 * 3600.0)) f.Fail("'seconds' must be from 0 to 86400");
+    ReadScreen(f, r);
+    r.scene = f.Text("scene");
+    r.content = f.Text("content");
+    r.platform = f.Text("platform");
+    ReadSettings(f, r);
+    if (const ordered_json* checks = f.Find("checks", true)) {
+        if (!checks->is_boolean())
+            f.Fail("'checks' must be true or false");
+        else
+            r.checks = checks->get<bool>();
+    }
+    return f.error();
+}
+
+void ReadKey(Fields& f, ReplayEvent& e) {
+    const std::string key = f.Text("key");
+    bool known = false;
+    for (auto& [k, name] : kKeys)
+        if (key == name) {
+            e.input.key = k;
+            known = true;
+        }
+    if (f.error().empty() && !known)
+        f.Fail(fmt::format("unknown key '{}' (expected up, down, left, right, escape or space)", key));
+}
+
+// An event line of kind `ev` (not the end line); false when `ev` names no event.
+bool ReadEvent(Fields& f, const std::string& ev, ReplayEvent& e) {
+    e.frame = f.Whole("frame", 1, kMaxFrame);
+    if (ev == "down" || ev == "move" || ev == "up") {
+        e.input.kind = ev == "down"   ? InputEvent::Kind::TouchDown
+                       : ev == "move" ? InputEvent::Kind::TouchMove
+                                      : InputEvent::Kind::TouchUp;
+        e.input.position = {static_cast<float>(f.Number("x")), static_cast<float>(f.Number("y"))};
+    } else if (ev == "key-down" || ev == "key-up") {
+        e.input.kind = ev == "key-down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+        ReadKey(f, e);
+    } else if (ev == "button") {
+        e.kind = ReplayEvent::Kind::Button;
+        e.object = f.Text("object");
+        e.line = static_cast<int>(f.Whole("line", 0, std::numeric_limits<int>::max()));
+        if (f.error().empty() && e.object.empty()) f.Fail("'object' must name the button's object");
+    } else if (ev == "quit") {
+        e.kind = ReplayEvent::Kind::Quit;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Reads a replay line by line, keeping the number of the line at fault for the message.
+class ReplayParser {
+public:
+    // Empty when the line reads.
+    std::string Line(const std::string& raw) {
+        if (ended_) return "nothing may follow the end line";
+        const auto line = ordered_json::parse(raw, nullptr, false);
+        if (line.is_discarded()) return "not a JSON line (the file may have been cut short)";
+        if (!line.is_object()) return "each line must be a JSON object";
+        Fields f(line);
+        if (!header_) {
+            header_ = true;
+            return ReadHeader(f, replay_);
+        }
+        const std::string ev = f.Text("ev");
+        if (!f.error().empty()) return f.error();
+        return ev == "end" ? End(f) : Event(f, ev);
+    }
+
+    // Empty when the whole file was a replay.
+    std::string Finish(int& number) const {
+        if (!header_) {
+            number = std::max(number, 1);
+            return "empty: a replay starts with its header line";
+        }
+        if (!ended_) {
+            ++number;
+            return "the end line is missing: the file was cut short, or the recorded run did not finish";
+        }
+        return "";
+    }
+
+    Replay& replay() { return replay_; }
+
+private:
+    std::string End(Fields& f) {
+        replay_.frames = f.Whole("frames", 0, kMaxFrame);
+        if (!f.error().empty()) return f.error();
+        if (!replay_.events.empty() && replay_.events.back().frame > replay_.frames + 1)
+            return fmt::format("the run ended after {} frames, before its last event", replay_.frames);
+        ended_ = true;
+        return "";
+    }
+
+    std::string Event(Fields& f, const std::string& ev) {
+        ReplayEvent e;
+        if (!ReadEvent(f, ev, e))
+            return fmt::format("unknown event '{}' (expected down, move, up, key-down, key-up, button, quit or end)",
+                               ev);
+        if (!f.error().empty()) return f.error();
+        if (!replay_.events.empty() && e.frame < replay_.events.back().frame)
+            return fmt::format("frame {} comes after frame {}: events must be in frame order", e.frame,
+                               replay_.events.back().frame);
+        replay_.events.push_back(std::move(e));
+        return "";
+    }
+
+    Replay replay_;
+    bool header_ = false, ended_ = false;
+};
+
+}  // namespace
+
 std::optional<Replay> ParseReplay(const std::string& text, const std::string& fileName, std::string& error) {
-    Replay r;
+    ReplayParser parser;
     std::istringstream in(text);
     std::string raw;
     int number = 0;
-    bool header = false, ended = false;
-    auto fail = [&](const std::string& what) {
-        error = fmt::format("{}:{}: {}", fileName, number, what);
-        return std::nullopt;
-    };
-    constexpr long kMaxFrame = std::numeric_limits<int>::max();
-    while (std::getline(in, raw)) {
+    std::string fault;
+    while (fault.empty() && std::getline(in, raw)) {
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         if (raw.find_first_not_of(" \t") == std::string::npos) continue;
-        if (ended) return fail("nothing may follow the end line");
-        const auto line = ordered_json::parse(raw, nullptr, false);
-        if (line.is_discarded()) return fail("not a JSON line (the file may have been cut short)");
-        if (!line.is_object()) return fail("each line must be a JSON object");
-        Fields f(line);
-        if (!header) {
-            if (f.Text("format") != kFormat)
-                return fail("not a flipcrowd replay (its first line must name the format)");
-            const long version = f.Whole("version", 0, 1000);
-            if (f.error().empty() && version != Replay::kVersion)
-                return fail(fmt::format("replay version {} is not known here (this build reads version {})", version,
-                                        Replay::kVersion));
-            r.seed = static_cast<uint32_t>(f.Whole("seed", 0, std::numeric_limits<uint32_t>::max()));
-            r.fps = static_cast<int>(f.Whole("fps", 1, 1000));
-            r.seconds = f.Number("seconds");
-            if (f.error().empty() && (r.seconds < 0 || r.seconds > 24.0 * 3600.0))
-                f.Fail("'seconds' must be from 0 to 86400");
-            if (const ordered_json* screen = f.Find("screen")) {
-                if (!screen->is_array() || screen->size() != 2 || !(*screen)[0].is_number_integer() ||
-                    !(*screen)[1].is_number_integer() || (*screen)[0].get<long long>() < 1 ||
-                    (*screen)[1].get<long long>() < 1 || (*screen)[0].get<long long>() > 8192 ||
-                    (*screen)[1].get<long long>() > 8192) {
-                    f.Fail("'screen' must be [width, height] in pixels, each 1 to 8192");
-                } else {
-                    r.width = (*screen)[0].get<int>();
-                    r.height = (*screen)[1].get<int>();
-                }
-            }
-            r.scene = f.Text("scene");
-            r.content = f.Text("content");
-            r.platform = f.Text("platform");
-            if (const ordered_json* settings = f.Find("settings")) {
-                if (!settings->is_object()) f.Fail("'settings' must be an object of whole numbers");
-                for (auto it = settings->begin(); settings->is_object() && it != settings->end(); ++it) {
-                    const auto& v = it.value();
-                    if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
-                        v.get<long long>() > std::numeric_limits<int>::max()) {
-                        f.Fail(fmt::format("the setting '{}' must be a 32-bit whole number", it.key()));
-                        break;
-                    }
-                    r.settings[it.key()] = v.get<int>();
-                }
-            }
-            if (const ordered_json* checks = f.Find("checks", true)) {
-                if (!checks->is_boolean())
-                    f.Fail("'checks' must be true or false");
-                else
-                    r.checks = checks->get<bool>();
-            }
-            if (!f.error().empty()) return fail(f.error());
-            header = true;
-            continue;
-        }
-        const std::string ev = f.Text("ev");
-        if (!f.error().empty()) return fail(f.error());
-        if (ev == "end") {
-            r.frames = f.Whole("frames", 0, kMaxFrame);
-            if (!f.error().empty()) return fail(f.error());
-            if (!r.events.empty() && r.events.back().frame > r.frames + 1)
-                return fail(fmt::format("the run ended after {} frames, before its last event", r.frames));
-            ended = true;
-            continue;
-        }
-        ReplayEvent e;
-        e.frame = f.Whole("frame", 1, kMaxFrame);
-        if (ev == "down" || ev == "move" || ev == "up") {
-            e.input.kind = ev == "down"   ? InputEvent::Kind::TouchDown
-                           : ev == "move" ? InputEvent::Kind::TouchMove
-                                          : InputEvent::Kind::TouchUp;
-            e.input.position = {static_cast<float>(f.Number("x")), static_cast<float>(f.Number("y"))};
-        } else if (ev == "key-down" || ev == "key-up") {
-            e.input.kind = ev == "key-down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-            const std::string key = f.Text("key");
-            bool known = false;
-            for (auto& [k, name] : kKeys)
-                if (key == name) {
-                    e.input.key = k;
-                    known = true;
-                }
-            if (f.error().empty() && !known)
-                f.Fail(fmt::format("unknown key '{}' (expected up, down, left, right, escape or space)", key));
-        } else if (ev == "button") {
-            e.kind = ReplayEvent::Kind::Button;
-            e.object = f.Text("object");
-            e.line = static_cast<int>(f.Whole("line", 0, std::numeric_limits<int>::max()));
-            if (f.error().empty() && e.object.empty()) f.Fail("'object' must name the button's object");
-        } else if (ev == "quit") {
-            e.kind = ReplayEvent::Kind::Quit;
-        } else {
-            return fail(
-                fmt::format("unknown event '{}' (expected down, move, up, key-down, key-up, button, quit or end)", ev));
-        }
-        if (!f.error().empty()) return fail(f.error());
-        if (!r.events.empty() && e.frame < r.events.back().frame)
-            return fail(fmt::format("frame {} comes after frame {}: events must be in frame order", e.frame,
-                                    r.events.back().frame));
-        r.events.push_back(std::move(e));
+        fault = parser.Line(raw);
     }
-    if (!header) {
-        number = std::max(number, 1);
-        return fail("empty: a replay starts with its header line");
+    if (fault.empty()) fault = parser.Finish(number);
+    if (!fault.empty()) {
+        error = fmt::format("{}:{}: {}", fileName, number, fault);
+        return std::nullopt;
     }
-    if (!ended) {
-        ++number;
-        return fail("the end line is missing: the file was cut short, or the recorded run did not finish");
-    }
-    return r;
+    return std::move(parser.replay());
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Loading and applying
 
 std::optional<Replay> LoadReplay(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);

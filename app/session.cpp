@@ -55,8 +55,20 @@ void GameSession::EndFrame() {
 }
 
 std::optional<int> GameSession::Start() {
-    std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    const std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     const bool inMemory = options_.startSettings.has_value();
+    if (auto status = OpenFiles(dataDir, inMemory)) return status;
+    RouteToTrace();
+    OpenSettings(dataDir, inMemory);
+    ListenToServices(dataDir, inMemory);
+    if (options_.seed) platform::Random::InitState(*options_.seed);
+    if (options_.platform) platform::Application::SetPlatformOverride(options_.platform);
+    game::RegisterComponents();
+    auto source = AddSystems();
+    return LoadFirstScene(*source);
+}
+
+std::optional<int> GameSession::OpenFiles(const std::string& dataDir, bool inMemory) {
     std::error_code ec;
     if (!inMemory) fs::create_directories(dataDir, ec);
     if (ec) {
@@ -70,7 +82,10 @@ std::optional<int> GameSession::Start() {
             return kUsageError;
         }
     }
+    return std::nullopt;
+}
 
+void GameSession::RouteToTrace() {
     platform::Trace::SetSink([this](const platform::Trace::Line& line) {
         // Text replaces bytes that are not UTF-8 rather than throw and take the run, and its unsaved
         // settings, down with it.
@@ -83,7 +98,9 @@ std::optional<int> GameSession::Start() {
         if (level == platform::LogLevel::Info) return;
         platform::Trace::Emit("log", {{"level", platform::LogLevelName(level)}, {"msg", std::string(message)}});
     });
+}
 
+void GameSession::OpenSettings(const std::string& dataDir, bool inMemory) {
     if (inMemory) {
         settings_ = std::make_unique<platform::SettingsStore>();
         for (const auto& [key, value] : *options_.startSettings) settings_->SetInt(key, value);
@@ -100,6 +117,9 @@ std::optional<int> GameSession::Start() {
         else
             platform::Trace::Emit("setting", {{"key", std::string(key)}, {"value", value}});
     });
+}
+
+void GameSession::ListenToServices(const std::string& dataDir, bool inMemory) {
     platform::Analytics::Open(inMemory ? fs::path() : fs::path(dataDir) / "analytics.jsonl");
     analyticsListener_ = platform::Analytics::AddListener([](const nlohmann::json& event) {
         nlohmann::json fields = event;
@@ -114,11 +134,9 @@ std::optional<int> GameSession::Start() {
     hapticsListener_ = platform::Haptics::AddListener([](int kind) {
         platform::Trace::Emit("vibrate", {{"kind", kind}});
     });
+}
 
-    if (options_.seed) platform::Random::InitState(*options_.seed);
-    if (options_.platform) platform::Application::SetPlatformOverride(options_.platform);
-
-    game::RegisterComponents();
+std::shared_ptr<platform::FileSceneSource> GameSession::AddSystems() {
     // The one input queue of the run: the window or the input script feeds it.
     engine_->AddSystem(std::make_unique<platform::Input>(), platform::SystemOrder::Input);
     platform::AddPhysics(*engine_);
@@ -142,14 +160,17 @@ std::optional<int> GameSession::Start() {
 
     listenerIds_.push_back(engine_->AddSceneFailedListener([this](const std::string&, const std::string& error) {
         // Still on the loading screen: the game will never arrive.
-        if (engine_->activeScene().FindObjectOfType<game::SceneLoader>()) stuckOnLoading_ = error;
+        if (engine_->ActiveScene().FindObjectOfType<game::SceneLoader>()) stuckOnLoading_ = error;
     }));
+    return source;
+}
 
+std::optional<int> GameSession::LoadFirstScene(const platform::FileSceneSource& source) {
     std::string first = options_.scene;
     if (first.empty()) {
         // The loading screen, which loads the game; a content folder made without one starts on the game.
         std::error_code missing;
-        first = fs::exists(fs::path(source->root()) / "scenes" / (std::string(kLoadingScene) + ".json"), missing)
+        first = fs::exists(fs::path(source.root()) / "scenes" / (std::string(kLoadingScene) + ".json"), missing)
                     ? kLoadingScene
                     : kGameScene;
     }

@@ -20,6 +20,10 @@
 #include "platform/services/settings.h"
 #include "platform/services/trace.h"
 
+namespace platform {
+class FileSceneSource;
+}  // namespace platform
+
 namespace app {
 
 // Whether the run draws: a window or pictures want the render and canvas systems; a headless run
@@ -54,6 +58,14 @@ public:
     }
 
 private:
+    // The steps of Start, in order.
+    std::optional<int> OpenFiles(const std::string& dataDir, bool inMemory);
+    void RouteToTrace();
+    void OpenSettings(const std::string& dataDir, bool inMemory);
+    void ListenToServices(const std::string& dataDir, bool inMemory);
+    std::shared_ptr<platform::FileSceneSource> AddSystems();
+    std::optional<int> LoadFirstScene(const platform::FileSceneSource& source);
+
     Options options_;
     Drawing drawing_;
     std::unique_ptr<platform::Engine> engine_;  // a pointer so that it can go before the services

@@ -1,3 +1,4 @@
+// The browser build's entry: the page's saves folder and the run the browser's frames drive.
 #pragma once
 
 #include "app/options.h"

@@ -146,7 +146,7 @@ void BM_Instantiate(benchmark::State& state) {
     RegisterOnce();
     const bool active = state.range(0) != 0;
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
     GameObject* goal = scene.CreateObject("Goal");
     GameObject* original = MakeTemplate(scene, goal, active);
     engine.Frame(1.0 / 60);

@@ -24,7 +24,7 @@ struct IdleUpdate : Component {
 void BM_Frame(benchmark::State& state) {
     const int inactive = static_cast<int>(state.range(0));
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
     for (int i = 0; i < kActive; ++i) scene.CreateObject("Active")->AddComponent<IdleUpdate>();
     for (int i = 0; i < inactive; ++i) scene.CreateInactiveObject("Off")->AddComponent<IdleUpdate>();
 
@@ -50,7 +50,7 @@ BENCHMARK(BM_Frame)->ArgName("inactive")->Arg(0)->Arg(100'000)->Unit(benchmark::
 void BM_FrameInactiveSubtree(benchmark::State& state) {
     const int inactive = static_cast<int>(state.range(0));
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
     for (int i = 0; i < kActive; ++i) scene.CreateObject("Active")->AddComponent<IdleUpdate>();
     platform::GameObject* off = scene.CreateInactiveObject("Template");
     for (int i = 0; i < inactive; ++i) scene.CreateObject("Child", off->transform())->AddComponent<IdleUpdate>();

@@ -87,7 +87,7 @@ struct Level {
 
     // A wall as the prefab makes it: a panel (its first mesh) and a label.
     game::NumberWall& Wall(int count) {
-        Scene& scene = engine->activeScene();
+        Scene& scene = engine->ActiveScene();
         GameObject* o = scene.CreateObject("Wall");
         o->tag = "NumberWall";
         o->transform()->SetPosition({0.0f, 0.0f, runner().transform()->position().z + 0.5f});

@@ -118,7 +118,7 @@ struct Track {
 
 void BM_PhysicsStep(benchmark::State& state) {
     Engine engine;
-    Track track(engine.activeScene());
+    Track track(engine.ActiveScene());
     PhysicsWorld& world = CurrentPhysicsWorld();
     if (world.colliderCount() != kColliders) state.SkipWithError("wrong collider count");
     for (int i = 0; i < kWarmup; ++i) {
@@ -143,7 +143,7 @@ BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
 // The same through the engine: a frame of exactly one fixed step, the movers moved in it.
 void BM_PhysicsFrame(benchmark::State& state) {
     Engine engine;
-    Track track(engine.activeScene());
+    Track track(engine.ActiveScene());
     for (int i = 0; i < kWarmup; ++i) {
         track.Move();
         engine.Frame(0.02);

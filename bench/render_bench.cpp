@@ -44,7 +44,7 @@ struct CrowdScene {
     // drawn: a RenderSystem records the poses (and draws once given an output), and the camera rides
     // with the runner; otherwise a bare sampler does the recording.
     explicit CrowdScene(int characters, bool drawn = false) {
-        Scene& scene = engine.activeScene();
+        Scene& scene = engine.ActiveScene();
         GameObject* cam = scene.CreateObject("Camera");
         cam->tag = "MainCamera";
         cam->transform()->SetPosition({0, 7, -10});

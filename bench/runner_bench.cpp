@@ -51,7 +51,7 @@ void BM_CrowdStep(benchmark::State& state) {
     const int members = static_cast<int>(state.range(0));
     game::RegisterComponents();
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
     auto* session = scene.CreateObject("GameController")->AddComponent<game::GameController>();
     session->state = game::GameState::Gameplay;
     // The game's scene always has its colour table; without one every member's Awake searches the

@@ -95,7 +95,7 @@ void BM_SceneReload(benchmark::State& state) {
         engine.Frame(1.0 / 60);
         state.ResumeTiming();
     }
-    state.counters["objects"] = static_cast<double>(engine.activeScene().objectCount());
+    state.counters["objects"] = static_cast<double>(engine.ActiveScene().objectCount());
 }
 BENCHMARK(BM_SceneReload)->Unit(benchmark::kMicrosecond);
 

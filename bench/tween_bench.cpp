@@ -55,7 +55,7 @@ struct World {
     long sink = 0;
 
     explicit World(int n) {
-        Scene& scene = engine.activeScene();
+        Scene& scene = engine.ActiveScene();
         for (int i = 0; i < n; ++i) {
             GameObject* o = scene.CreateObject("Thing");
             things.push_back(o->transform());
@@ -139,7 +139,7 @@ struct Churner : Component {
 void BM_TweenChurn(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     World world(n);
-    world.engine.activeScene().CreateObject("Churner")->AddComponent<Churner>()->world = &world;
+    world.engine.ActiveScene().CreateObject("Churner")->AddComponent<Churner>()->world = &world;
     for (int i = 0; i < 120; ++i) world.engine.Frame(kFrame);
     long before = gAllocations.load();
     for (auto _ : state) world.engine.Frame(kFrame);

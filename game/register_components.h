@@ -1,3 +1,4 @@
+// The game's component types, made known to the engine's registry by name.
 #pragma once
 
 namespace game {

@@ -1,3 +1,8 @@
+// Contents:
+//   1. The model of the parsed scene
+//   2. The rules
+//   3. Running the check
+
 #include "game/check/content_check.h"
 
 #include <fmt/format.h>
@@ -35,6 +40,9 @@ using platform::ObjectMessage;
 using platform::SceneData;
 using ComponentDesc = SceneData::ComponentDesc;
 using ObjectDesc = SceneData::ObjectDesc;
+
+// ---------------------------------------------------------------------------------------------------
+// The model of the parsed scene
 
 // "<file>: <pointer>" of a line "<file>: <pointer>: <what>".
 std::string PlaceOf(const std::string& line) {
@@ -128,7 +136,10 @@ struct RuleFindings {
     void At(const ObjectDesc& o, const std::string& why) { errors.push_back(ObjectMessage(o, why)); }
 };
 
-// --- the rules ---
+
+
+// ---------------------------------------------------------------------------------------------------
+// The rules
 
 void CheckGates(const Model& m, RuleFindings& out) {
     m.ForEachOfType("Multiplier", [&](int i, size_t k, const ComponentDesc& c) {
@@ -347,6 +358,9 @@ void CheckPlatforms(const Model& m, RuleFindings& out) {
         }
     });
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Running the check
 
 // Warnings and errors logged while the files are read and built (asset readers and the like).
 class LogGather {

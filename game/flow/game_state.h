@@ -1,3 +1,4 @@
+// The session state of a level and the names scene files and the trace give it.
 #pragma once
 
 #include "platform/core/enum_names.h"

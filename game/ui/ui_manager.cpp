@@ -1,3 +1,11 @@
+// Contents:
+//   1. Start, the frame and level progress
+//   2. The costly-contact flash
+//   3. The slide tutorial
+//   4. Level set-up, the start screen, score and coins
+//   5. The end screens and their buttons
+//   6. The level-complete presentation
+
 #include "game/ui/ui_manager.h"
 
 #include <algorithm>
@@ -38,6 +46,9 @@ constexpr float kTimeTolerance = 1e-5f;
 // The pool of the interface coins that fly to the counter.
 constexpr const char* kUIPool = "UIPool";
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Start, the frame and level progress
 
 void UIManager::Start() {
     // Shown, not stored again: loading a level writes nothing.

@@ -1,7 +1,6 @@
 #include "platform/input/input.h"
 
 #include "platform/core/log.h"
-#include "platform/ui/button.h"
 
 namespace platform {
 
@@ -33,6 +32,7 @@ void Input::Push(const InputEvent& event) {
 
 void Input::SampleInput(const FrameInfo&) {
     for (bool& k : keysDown_) k = false;
+    edges_.clear();
     // Move last frame's touch on by one phase.
     if (touching_) {
         if (pendingEnd_) {
@@ -45,7 +45,6 @@ void Input::SampleInput(const FrameInfo&) {
         }
         touch_.deltaPosition = {0.0f, 0.0f};
     }
-    const glm::vec2 screen(static_cast<float>(width_), static_cast<float>(height_));
     while (!queue_.empty()) {
         const InputEvent e = queue_.front();
         bool touchBusy = touching_ && (touch_.phase == TouchPhase::Began || touch_.phase == TouchPhase::Ended);
@@ -55,8 +54,7 @@ void Input::SampleInput(const FrameInfo&) {
                 if (touching_ && (touchBusy || pendingEnd_)) return;
                 touching_ = true;
                 touch_ = Touch{0, TouchPhase::Began, ToTouchPixels(e.position), {0.0f, 0.0f}};
-                pressedButton_ = Button::HitTest(e.position / screen, screen);
-                Button::SetHeld(static_cast<Button*>(pressedButton_.Get()));
+                edges_.push_back({true, e.position});
                 break;
             case InputEvent::Kind::TouchMove: {
                 if (!touching_ || touch_.phase == TouchPhase::Ended || pendingEnd_) break;
@@ -81,10 +79,7 @@ void Input::SampleInput(const FrameInfo&) {
                     pendingEnd_ = true;
                 else
                     touch_.phase = TouchPhase::Ended;
-                if (auto* down = static_cast<Button*>(pressedButton_.Get()))
-                    if (Button::HitTest(e.position / screen, screen) == down) down->Press();
-                pressedButton_.Reset();
-                Button::SetHeld(nullptr);
+                edges_.push_back({false, e.position});
                 break;
             }
             case InputEvent::Kind::KeyDown:
@@ -98,6 +93,8 @@ void Input::SampleInput(const FrameInfo&) {
         queue_.pop_front();
     }
 }
+
+const std::vector<TouchEdge>& Input::touchEdges() { return Reading().edges_; }
 
 int Input::touchCount() { return Reading().touching_ ? 1 : 0; }
 

@@ -17,7 +17,9 @@
 //   reads as its full movement. A down and an up in the same frame give Began now and Ended in the next
 //   frame, so no tap is lost.
 // - Keys: GetKeyDown is true in the frame the key went down, GetKey while it is held.
-// - Taps (down and up on the same button) press the topmost interactable Button under the finger.
+// - touchEdges() lists touch 0's downs and lifts that this frame's step took, in the order it took them
+//   (window pixels); the canvas (platform/ui) presses its buttons by them, in the same input phase.
+//   Input knows nothing of what is under a finger.
 // - Input is an engine system that whoever sets up the engine adds, at SystemOrder::Input (GameSession
 //   does it for the game; a test that feeds input adds its own):
 //       engine.AddSystem(std::make_unique<Input>(), SystemOrder::Input);
@@ -43,6 +45,12 @@ struct InputEvent {
     Key key = Key::Up;
 };
 
+// Touch 0 going down or lifting, as one frame's input step took it.
+struct TouchEdge {
+    bool down = true;
+    glm::vec2 position{0.0f};  // window pixels (y down)
+};
+
 struct Touch {
     int fingerId = 0;
     TouchPhase phase = TouchPhase::Began;
@@ -66,6 +74,8 @@ public:
     static int screenWidth();
     static int screenHeight();
     static void SetScreenSize(int width, int height);
+    // The downs and lifts of touch 0 this frame's step took, in order; empty without an input system.
+    static const std::vector<TouchEdge>& touchEdges();
     // Window pixels (y down) to touch pixels (y up) on the current screen.
     static glm::vec2 ToTouchPixels(glm::vec2 windowPixels);
 
@@ -80,7 +90,7 @@ private:
     glm::vec2 lastPosition_{0.0f};
     bool keys_[static_cast<int>(Key::Count)] = {};
     bool keysDown_[static_cast<int>(Key::Count)] = {};
-    Ref<Component> pressedButton_;
+    std::vector<TouchEdge> edges_;
     int width_ = 540, height_ = 960;
 };
 

@@ -132,7 +132,7 @@ void Engine::Frame(double realSeconds) {
         fixedTime_ = static_cast<double>(fixedSteps_) * fixedDelta_;
         inFixedStep_ = true;
         FlushStarts();
-        Walk(0);
+        Walk(UpdateList::Fixed);
         info.time = fixedTime_;
         RunSystems([&info](EngineSystem& s) { s.FixedStep(info); });
         RunRoutines(WaitKind::FixedUpdate);
@@ -144,14 +144,14 @@ void Engine::Frame(double realSeconds) {
     // 2.-3. input, Update
     RunSystems([&info](EngineSystem& s) { s.SampleInput(info); });
     FlushStarts();
-    Walk(1);
+    Walk(UpdateList::Update);
     // 4. routines and delayed calls
     RunRoutines(WaitKind::NextFrame);
     RunDelayed();
     // 5.-6. value animations, LateUpdate
     RunSystems([&info](EngineSystem& s) { s.Animate(info); });
     FlushStarts();
-    Walk(2);
+    Walk(UpdateList::Late);
     // 7.-8. draw, end of frame
     RunSystems([&info](EngineSystem& s) { s.Draw(info); });
     RunRoutines(WaitKind::EndOfFrame);
@@ -165,7 +165,7 @@ void Engine::Frame(double realSeconds) {
 
 void Engine::Enable(Component* c) {
     c->live_ = true;
-    for (int list = 0; list < 3; ++list) AddToList(list, c);
+    AddToLists(c);
     if (!c->started_ && c->startSlot_ < 0) {
         c->startSlot_ = static_cast<int>(pendingStart_.size());
         pendingStart_.push_back(c);
@@ -175,13 +175,13 @@ void Engine::Enable(Component* c) {
 
 void Engine::Disable(Component* c) {
     c->live_ = false;
-    for (int list = 0; list < 3; ++list) RemoveFromList(list, c);
+    RemoveFromLists(c);
     c->OnDisable();
     if (c->coroutines_ > 0) StopRoutines(c);
 }
 
 void Engine::Forget(Component* c) {
-    for (int list = 0; list < 3; ++list) RemoveFromList(list, c);
+    RemoveFromLists(c);
     if (c->startSlot_ >= 0) {
         pendingStart_[static_cast<size_t>(c->startSlot_)] = nullptr;
         c->startSlot_ = -1;
@@ -189,20 +189,39 @@ void Engine::Forget(Component* c) {
     if (c->coroutines_ > 0) StopRoutines(c);
 }
 
-void Engine::AddToList(int list, Component* c) {
-    if (c->listSlot_[list] >= 0) return;
-    if (c->type_ && (c->type_->unusedCallbacks & (1u << list))) return;
-    auto& items = lists_[list].items;
-    c->listSlot_[list] = static_cast<int>(items.size());
+namespace {
+constexpr UpdateList kUpdateLists[] = {UpdateList::Fixed, UpdateList::Update, UpdateList::Late};
+constexpr size_t Index(UpdateList list) { return static_cast<size_t>(list); }
+// A type's unused-callback bits are read with the list's index.
+static_assert(static_cast<unsigned>(ComponentType::Callback::FixedUpdate) == 1u << Index(UpdateList::Fixed));
+static_assert(static_cast<unsigned>(ComponentType::Callback::Update) == 1u << Index(UpdateList::Update));
+static_assert(static_cast<unsigned>(ComponentType::Callback::LateUpdate) == 1u << Index(UpdateList::Late));
+}  // namespace
+
+void Engine::AddToLists(Component* c) {
+    for (UpdateList list : kUpdateLists) AddToList(list, c);
+}
+
+void Engine::RemoveFromLists(Component* c) {
+    for (UpdateList list : kUpdateLists) RemoveFromList(list, c);
+}
+
+void Engine::AddToList(UpdateList list, Component* c) {
+    const size_t i = Index(list);
+    if (c->listSlot_[i] >= 0) return;
+    if (c->type_ && (c->type_->unusedCallbacks & (1u << i))) return;
+    auto& items = lists_[i].items;
+    c->listSlot_[i] = static_cast<int>(items.size());
     items.push_back(c);
 }
 
-void Engine::RemoveFromList(int list, Component* c) {
-    int slot = c->listSlot_[list];
+void Engine::RemoveFromList(UpdateList list, Component* c) {
+    const size_t i = Index(list);
+    int slot = c->listSlot_[i];
     if (slot < 0) return;
-    lists_[list].items[static_cast<size_t>(slot)] = nullptr;
-    lists_[list].holes++;
-    c->listSlot_[list] = -1;
+    lists_[i].items[static_cast<size_t>(slot)] = nullptr;
+    lists_[i].holes++;
+    c->listSlot_[i] = -1;
 }
 
 void Engine::FlushStarts() {
@@ -220,25 +239,25 @@ void Engine::FlushStarts() {
     pendingStart_.clear();
 }
 
-void Engine::Walk(int list) {
-    auto& items = lists_[list].items;
+void Engine::Walk(UpdateList list) {
+    auto& items = lists_[Index(list)].items;
     const size_t n = items.size();  // those added during the walk wait for the next one
     for (size_t i = 0; i < n; ++i) {
         Component* c = items[i];
         if (!c || !c->started_) continue;
         switch (list) {
-            case 0:
+            case UpdateList::Fixed:
                 c->FixedUpdate();
                 break;
-            case 1:
+            case UpdateList::Update:
                 c->Update();
                 break;
-            default:
+            case UpdateList::Late:
                 c->LateUpdate();
                 break;
         }
     }
-    Sweep(lists_[list]);
+    Sweep(lists_[Index(list)]);
 }
 
 void Engine::Sweep(CallbackList& list) {

@@ -33,7 +33,9 @@ namespace platform {
 
 // The order systems run in, within every phase of the frame they take part in. One enum, so the order is
 // written down in one place; systems with the same order run in the order they were added.
-enum class SystemOrder : uint8_t { Input, Physics, Tweens, Animation, Sound, Drawing, Canvas };
+// Buttons: the canvas's buttons take the taps the input step has just read, before anything else sees
+// the frame's input.
+enum class SystemOrder : uint8_t { Input, Buttons, Physics, Tweens, Animation, Sound, Drawing, Canvas };
 
 // What a system hook is told about the frame it runs in.
 struct FrameInfo {
@@ -133,7 +135,6 @@ public:
     ClockKind clockKind() const { return clockKind_; }
 
     // --- scenes ---
-    Scene& activeScene() { return *scene_; }
     Scene& ActiveScene() override { return *scene_; }
     void SetSceneSource(std::shared_ptr<SceneSource> source) { source_ = std::move(source); }
     SceneSource* sceneSource() const { return source_.get(); }
@@ -225,10 +226,12 @@ private:
     void Enable(Component* c) override;
     void Disable(Component* c) override;
     void Forget(Component* c) override;
-    void AddToList(int list, Component* c);
-    void RemoveFromList(int list, Component* c);
+    void AddToList(UpdateList list, Component* c);
+    void RemoveFromList(UpdateList list, Component* c);
     void FlushStarts();
-    void Walk(int list);
+    void Walk(UpdateList list);
+    void AddToLists(Component* c);
+    void RemoveFromLists(Component* c);
     void Sweep(CallbackList& list);
 
     // routines and delayed calls
@@ -268,7 +271,7 @@ private:
     ClockKind clockKind_ = ClockKind::Virtual;
     uint64_t pass_ = 0;
 
-    CallbackList lists_[3];
+    CallbackList lists_[kUpdateListCount];  // by UpdateList
     std::vector<Component*> pendingStart_;
     std::vector<Routine> routines_;
     size_t deadRoutines_ = 0;
@@ -310,7 +313,7 @@ public:
     static std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name) {
         return Engine::Current().LoadSceneAsync(name);
     }
-    static Scene& GetActiveScene() { return Engine::Current().activeScene(); }
+    static Scene& GetActiveScene() { return Engine::Current().ActiveScene(); }
 };
 
 }  // namespace platform

@@ -14,6 +14,8 @@
 //   component is disabled, deactivated or destroyed; delayed calls end when it is destroyed.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,11 @@ struct Collision;
 class Coroutine;
 struct ComponentType;
 class Engine;
+
+// The engine's per-frame callback lists, in frame order. Each value is also the component's slot index
+// and the bit (1 << value) of ComponentType::Callback for that callback.
+enum class UpdateList : uint8_t { Fixed, Update, Late };
+inline constexpr size_t kUpdateListCount = 3;
 
 // Identifies a started coroutine so it can be stopped early.
 struct CoroutineId {
@@ -109,7 +116,7 @@ private:
     bool started_ = false;
     bool live_ = false;  // OnEnable has run and OnDisable has not
     int startSlot_ = -1;
-    int listSlot_[3] = {-1, -1, -1};  // fixed, update, late
+    int listSlot_[kUpdateListCount] = {-1, -1, -1};  // by UpdateList
     int coroutines_ = 0;
     int invokes_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/scene/component_type.h"
 #include "platform/services/trace.h"
+#include "platform/ui/button_taps.h"
 #include "platform/ui/canvas_layout.h"
 
 namespace platform {
@@ -84,10 +85,15 @@ bool Button::Contains(glm::vec2 p, glm::vec2 screen) const {
     return a.z > 0.0f && a.w > 0.0f && p.x >= a.x && p.y >= a.y && p.x <= a.x + a.z && p.y <= a.y + a.w;
 }
 
+// The button reads its own taps: the first one enabled in an engine brings the step that presses them.
+void Button::OnEnable() {
+    if (Engine* engine = Engine::CurrentOrNull()) ButtonTaps::AddTo(*engine);
+}
+
 Button* Button::HitTest(glm::vec2 p, glm::vec2 screen) {
     // The topmost one takes the touch even when greyed out, so nothing under it is pressed instead.
     Button* hit = nullptr;
-    for (Button* b : Engine::Current().activeScene().FindObjectsOfType<Button>())
+    for (Button* b : Engine::Current().ActiveScene().FindObjectsOfType<Button>())
         if (b->isActiveAndEnabled() && b->Contains(p, screen)) hit = b;
     return hit && hit->interactable ? hit : nullptr;
 }
@@ -103,7 +109,7 @@ Button* Button::Held() { return HeldButton().Get(); }
 void Button::SetHeld(Button* button) { HeldButton() = Ref<Button>(button); }
 
 Button* Button::FindByObjectName(std::string_view objectName) {
-    for (Button* b : Engine::Current().activeScene().FindObjectsOfType<Button>())
+    for (Button* b : Engine::Current().ActiveScene().FindObjectsOfType<Button>())
         if (b->gameObject()->name == objectName) return b;
     return nullptr;
 }

@@ -12,7 +12,8 @@
 //   in normalised screen coordinates (x, y from the top left, width, height; the default covers the
 //   whole screen). ScreenArea() gives the one in use in `area`'s terms. Taps go to the last (topmost)
 //   active, interactable button they hit.
-// - Held() is the button a finger went down on and has not yet lifted from (Input tells it), so the
+// - Taps press it through ButtonTaps (button_taps.h), which an enabled Button brings into its engine.
+// - Held() is the button a finger went down on and has not yet lifted from (ButtonTaps tells it), so the
 //   drawing can give it its pressed look: pressedColor tints it, disabledColor while not interactable.
 #pragma once
 
@@ -50,6 +51,8 @@ public:
     std::vector<ButtonCall> onClick;
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabledColor{0.6f, 0.6f, 0.6f, 0.6f};
+
+    void OnEnable() override;
 
     // Returns whether the press was taken.
     bool Press();

@@ -57,7 +57,7 @@ TEST_F(SessionTest, WritesFromTheLastObjectsCallbacksReachTheFileAndTheTrace) {
     {
         app::GameSession session(options);
         ASSERT_FALSE(session.Start().has_value());
-        session.engine().activeScene().CreateObject("Saver")->AddComponent<SavesOnTheWayOut>();
+        session.engine().ActiveScene().CreateObject("Saver")->AddComponent<SavesOnTheWayOut>();
         session.engine().Frame(1.0 / 60);
         session.EndFrame();
     }

@@ -1,6 +1,7 @@
 // The soak: its checker catches each broken invariant on a small world, a short soak over the shipped
 // levels is clean, and a run saved from the middle of a soak replays in a fresh process to the trace it
 // had inside the soak (so nothing one run leaves behind reaches the next).
+#include "app/invariants.h"
 #include "app/soak.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
         game::RegisterComponents();
         platform::Settings::Install(&settings);
         engine = std::make_unique<platform::Engine>();
-        platform::Scene& scene = engine->activeScene();
+        platform::Scene& scene = engine->ActiveScene();
         player = scene.CreateObject("Runner")->AddComponent<game::PlayerController>();
         for (const char* name : {"MainChar", "Ally_1", "Ally_2"}) {
             platform::GameObject* o = scene.CreateObject(name);
@@ -108,7 +109,7 @@ TEST_F(CheckerTest, ACleanCrowdPassesAndEachFaultIsNamed) {
     // The trails, full ones included.
     game::MarkerManager* trail = members[0]->GetComponent<game::MarkerManager>();
     for (int i = 0; i < 1000; ++i) trail->UpdateMarkerList();
-    EXPECT_EQ(InvariantChecker::CheckTrails(engine->activeScene()), "");
+    EXPECT_EQ(InvariantChecker::CheckTrails(engine->ActiveScene()), "");
 }
 
 TEST_F(CheckerTest, SessionStateMovesOnlyAlongTheSessionsTransitions) {
@@ -138,7 +139,7 @@ TEST_F(CheckerTest, SessionStateMovesOnlyAlongTheSessionsTransitions) {
     }
 
     // The session's own field, set past its setter.
-    game::GameController* session = engine->activeScene().CreateObject("Session")->AddComponent<game::GameController>();
+    game::GameController* session = engine->ActiveScene().CreateObject("Session")->AddComponent<game::GameController>();
     InvariantChecker checker;
     EXPECT_EQ(checker.AfterFrame(), "");
     session->state = game::GameState::Failed;
@@ -161,7 +162,7 @@ class RunnerOnLevelTest : public CheckerTest {
 protected:
     void SetUp() override {
         CheckerTest::SetUp();
-        platform::Scene& scene = engine->activeScene();
+        platform::Scene& scene = engine->ActiveScene();
         body = scene.CreateObject("Crowd", player->transform());
         members[0]->transform()->SetParent(body->transform(), false);
         player->motion().character = body;
@@ -175,7 +176,7 @@ protected:
         camera = rig->AddComponent<platform::Camera>();
     }
     platform::MeshRenderer* Platform(const char* name, glm::vec3 at, glm::vec3 size) {
-        platform::GameObject* o = engine->activeScene().CreateObject(name);
+        platform::GameObject* o = engine->ActiveScene().CreateObject(name);
         o->layer = 8;
         o->transform()->SetPosition(at);
         o->AddComponent<platform::BoxCollider>()->size = size;
@@ -368,7 +369,7 @@ TEST_F(RunnerOnLevelTest, EveryLevelEndsPastItsTilesAndInTimeUnlessABlockerHolds
 // The checker measures the run from the session's move to Gameplay: the leader's resting place then,
 // the level's finish line, last tile and the speed at the start, and the time played since, unpaused.
 TEST_F(RunnerOnLevelTest, TheCheckerMeasuresTheRunFromItsStart) {
-    platform::Scene& scene = engine->activeScene();
+    platform::Scene& scene = engine->ActiveScene();
     game::GameController* session = scene.CreateObject("Session")->AddComponent<game::GameController>();
     platform::GameObject* levelObject = scene.CreateObject("Level");
     levelObject->SetActive(false);  // woken once it has its finish line

@@ -163,7 +163,7 @@ protected:
 
     // A volume made in code (not on the track) handed straight to the runner's dispatch.
     platform::Collider& MakeVolume(const std::string& name, const std::string& tag, float z) {
-        platform::GameObject* o = engine->activeScene().CreateObject(name);
+        platform::GameObject* o = engine->ActiveScene().CreateObject(name);
         o->tag = tag;
         o->transform()->SetPosition({50.0f, 0.0f, z});  // beside the track: only Touch reaches it
         auto* box = o->AddComponent<platform::BoxCollider>();

@@ -93,7 +93,7 @@ TEST_F(FormationTest, ACircleRequestIsTakenInPlayAndPlacesNothing) {
 
 TEST_F(FormationTest, ATriggeredListRecordsEachVolumeOfItsTagOnce) {
     LoadCrowd(Level());
-    platform::GameObject* holder = engine->activeScene().CreateObject("List");
+    platform::GameObject* holder = engine->ActiveScene().CreateObject("List");
     auto* list = holder->AddComponent<game::TriggeredList>();
     list->tagToRecord = "Ally";
     platform::Collider& ally = MakeVolume("A", "Ally", 1);

@@ -240,7 +240,7 @@ TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
     ASSERT_EQ(pool->CopyCount(gain), 2);  // the preloaded copies, one of them out now
     EXPECT_EQ(pool->FreeCount(gain), 1);
     std::vector<std::string> shown;
-    for (auto* label : engine->activeScene().FindObjectsOfType<platform::TextMesh>()) {
+    for (auto* label : engine->ActiveScene().FindObjectsOfType<platform::TextMesh>()) {
         shown.push_back(label->text);
         EXPECT_FLOAT_EQ(label->transform()->position().x, 0.5f);
     }
@@ -249,7 +249,7 @@ TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
 
     player().OnRightPlatform();
     std::vector<platform::ParticleSystem*> bursts;
-    for (auto* ps : engine->activeScene().FindObjectsOfType<platform::ParticleSystem>()) bursts.push_back(ps);
+    for (auto* ps : engine->ActiveScene().FindObjectsOfType<platform::ParticleSystem>()) bursts.push_back(ps);
     ASSERT_EQ(bursts.size(), 2u);  // the copy and its child
     const platform::Color blue = *game::ColorTable()->GetColorForName("Blue");
     for (auto* ps : bursts) {
@@ -260,7 +260,7 @@ TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
     RunSeconds(1.0);  // every copy back in the pool
     EXPECT_EQ(pool->FreeCount(gain), 2);
     EXPECT_EQ(pool->FreeCount(splash), 1);
-    EXPECT_TRUE(engine->activeScene().FindObjectsOfType<platform::TextMesh>().empty());
+    EXPECT_TRUE(engine->ActiveScene().FindObjectsOfType<platform::TextMesh>().empty());
 }
 
 }  // namespace

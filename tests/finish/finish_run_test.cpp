@@ -57,7 +57,7 @@ TEST_F(FinishRunTest, EachTileKeepsFiveUntilOneEntersWithFiveOrFewer) {
 
         // The members kept by tile k stand at the one point where the runner entered it, facing the track.
         int standing = 0;
-        for (auto* ally : engine->activeScene().FindObjectsOfType<game::AllyCharController>()) {
+        for (auto* ally : engine->ActiveScene().FindObjectsOfType<game::AllyCharController>()) {
             if (player().InRoster(ally)) continue;
             ++standing;
             EXPECT_EQ(ally->transform()->parent(), nullptr);
@@ -99,7 +99,7 @@ TEST_F(FinishRunTest, ACrowdOfEightRunsOverTheLineAndTheRowAndEndsOnTheSecondTil
 
     // The five left behind stand where the runner was as it entered the first tile.
     int onFirst = 0;
-    for (auto* ally : engine->activeScene().FindObjectsOfType<game::AllyCharController>())
+    for (auto* ally : engine->ActiveScene().FindObjectsOfType<game::AllyCharController>())
         if (!player().InRoster(ally)) {
             const float z = ally->transform()->position().z;
             EXPECT_TRUE(z > 30 - 2.9f - 0.4f && z < 30 - 2.9f) << z;

@@ -157,7 +157,7 @@ protected:
     game::LevelManager& levels() { return *game::LevelManager::Instance.Get(); }
     game::PlayerController& player() { return *game::PlayerController::Instance.Get(); }
     game::UIManager& ui() { return *session().uiManager.Get(); }
-    platform::GameObject* Find(const std::string& path) { return engine->activeScene().Find(path); }
+    platform::GameObject* Find(const std::string& path) { return engine->ActiveScene().Find(path); }
     // The clone LevelManager made of the chosen template.
     platform::GameObject* activeLevel() { return levels().activeLevel(); }
     platform::GameObject* AllyInLevel(int index) {

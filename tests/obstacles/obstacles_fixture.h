@@ -42,7 +42,7 @@ protected:
 
     // A trigger volume tagged `tag` across the lane at depth z, its visible box and its label.
     platform::GameObject* Obstacle(const std::string& name, const std::string& tag, float z) {
-        platform::Scene& scene = engine->activeScene();
+        platform::Scene& scene = engine->ActiveScene();
         platform::GameObject* o = scene.CreateObject(name);
         o->tag = tag;
         o->transform()->SetPosition({0.0f, 0.0f, z});
@@ -75,7 +75,7 @@ protected:
     }
     // A gate of one kind and value on the track, with its label below it.
     game::Multiplier& Gate(float z, game::MultiplierType type, int value, const std::string& name = "Gate") {
-        platform::Scene& scene = engine->activeScene();
+        platform::Scene& scene = engine->ActiveScene();
         platform::GameObject* o = scene.CreateInactiveObject(name);
         o->tag = "Multiplier";
         o->transform()->SetPosition({0.0f, 0.0f, z});

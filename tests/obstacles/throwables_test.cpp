@@ -21,7 +21,7 @@ protected:
     }
     // A rolling ball at depth z: a trigger sphere on a body that integrates, without gravity.
     game::ThrowBall& Ball(float z, float vel = 3.0f) {
-        platform::GameObject* o = engine->activeScene().CreateInactiveObject("Ball");
+        platform::GameObject* o = engine->ActiveScene().CreateInactiveObject("Ball");
         o->transform()->SetPosition({0.0f, 0.5f, z});
         auto* body = o->AddComponent<platform::Rigidbody>();
         body->useGravity = false;
@@ -37,7 +37,7 @@ protected:
     // The runner's zone: a trigger tagged "Player" a little ahead of the main character, on a body of
     // its own so the runner's dispatch never sees its contacts.
     void Zone() {
-        platform::GameObject* zone = engine->activeScene().CreateObject("Zone", Find("Player/Crowd")->transform());
+        platform::GameObject* zone = engine->ActiveScene().CreateObject("Zone", Find("Player/Crowd")->transform());
         zone->tag = "Player";
         zone->transform()->SetLocalPosition({0.0f, 0.0f, 0.8f});
         auto* body = zone->AddComponent<platform::Rigidbody>();
@@ -51,7 +51,7 @@ protected:
     // A solid box tagged `tag` at `at` (walls, a solid part of the runner).
     platform::GameObject* Solid(const std::string& name, const std::string& tag, glm::vec3 at,
                                 glm::vec3 size = {4.0f, 2.0f, 0.4f}) {
-        platform::GameObject* o = engine->activeScene().CreateObject(name);
+        platform::GameObject* o = engine->ActiveScene().CreateObject(name);
         o->tag = tag;
         o->transform()->SetPosition(at);
         o->AddComponent<platform::BoxCollider>()->size = size;
@@ -175,12 +175,12 @@ TEST_F(ThrowablesTest, AThrownItemShakesTheCameraAtItsFirstWallOnly) {
     LoadLevel(1, false);
     session().camShake = player().motion().camShake;
     game::CameraShake& shake = *session().camShake.Get();
-    platform::GameObject* o = engine->activeScene().CreateObject("Item");
+    platform::GameObject* o = engine->ActiveScene().CreateObject("Item");
     auto* body = o->AddComponent<platform::Rigidbody>();
     body->useGravity = false;
     o->AddComponent<platform::SphereCollider>()->radius = 0.25f;
     auto* item = o->AddComponent<game::ThrowItem>();
-    platform::GameObject* aim = engine->activeScene().CreateObject("Aim");
+    platform::GameObject* aim = engine->ActiveScene().CreateObject("Aim");
     aim->transform()->SetPosition({3.0f, 1.0f, 40.0f});
     platform::GameObject* first = Solid("WallA", "Wall", {0.0f, 1.0f, 42.0f});
     item->GoToObstacle(aim, {0.0f, 0.0f, 4.0f});

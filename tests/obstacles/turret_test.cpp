@@ -17,7 +17,7 @@ protected:
     // A turret at depth z with its switched-off bullet template at height 0.9, turned a little; at x 0.5
     // its bullets pass beside the runner's volume.
     game::Turret& MakeTurret(float z, game::MinMaxFloat delay, bool withBullet = true, float x = 0.5f) {
-        platform::Scene& scene = engine->activeScene();
+        platform::Scene& scene = engine->ActiveScene();
         platform::GameObject* o = scene.CreateInactiveObject("Turret");
         o->transform()->SetPosition({x, 0.0f, z});
         platform::GameObject* templ = scene.CreateObject("Bullet", o->transform());
@@ -37,7 +37,7 @@ protected:
     }
     std::vector<game::Bullet*> Bullets() {
         std::vector<game::Bullet*> out;
-        for (game::Bullet* b : engine->activeScene().FindObjectsOfType<game::Bullet>(false))
+        for (game::Bullet* b : engine->ActiveScene().FindObjectsOfType<game::Bullet>(false))
             if (b->transform()->parent() == nullptr) out.push_back(b);
         return out;
     }

@@ -106,7 +106,7 @@ TEST(MarkerManager, RecordingFollowsTheSessionStepByStepAndAcrossEngines) {
     game::RegisterComponents();
     for (bool playing : {true, false, true}) {
         platform::Engine engine;
-        platform::Scene& scene = engine.activeScene();
+        platform::Scene& scene = engine.ActiveScene();
         auto* session = scene.CreateObject("GameController")->AddComponent<game::GameController>();
         session->state = playing ? game::GameState::Gameplay : game::GameState::Idle;
         auto* runner = scene.CreateObject("Player")->AddComponent<game::PlayerController>();
@@ -133,8 +133,8 @@ TEST(MarkerManager, RecordingFollowsTheSessionStepByStepAndAcrossEngines) {
 class ShakeTest : public ::testing::Test {
 protected:
     platform::Engine engine;
-    platform::GameObject* rig = engine.activeScene().CreateObject("Rig");
-    platform::GameObject* cam = engine.activeScene().CreateObject("Camera", rig->transform());
+    platform::GameObject* rig = engine.ActiveScene().CreateObject("Rig");
+    platform::GameObject* cam = engine.ActiveScene().CreateObject("Camera", rig->transform());
     game::CameraShake* shake = nullptr;
 
     void SetUp() override {

@@ -57,7 +57,7 @@ TEST_F(LoadingTest, TheGameSceneReplacesTheLoadingScreenAtTheThirdFrame) {
         if (frame < 3) shown.push_back(TextOf("UI/Percent"));
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"0%", "30%"}));
-    EXPECT_EQ(engine->activeScene().name(), "Game");
+    EXPECT_EQ(engine->ActiveScene().name(), "Game");
     Frame();
     EXPECT_EQ(session().state, game::GameState::Idle) << "set up and waiting for the tap";
 }
@@ -65,7 +65,7 @@ TEST_F(LoadingTest, TheGameSceneReplacesTheLoadingScreenAtTheThirdFrame) {
 TEST_F(LoadingTest, AGameThatCannotBeLoadedLeavesTheScreenSayingSo) {
     Load(LoadingScene("Missing"), "Loading");
     Frame(4);
-    EXPECT_EQ(engine->activeScene().name(), "Loading");
+    EXPECT_EQ(engine->ActiveScene().name(), "Loading");
     EXPECT_EQ(TextOf("UI/Percent"), "Could not load the game");
     EXPECT_EQ(log.Count(platform::LogLevel::Error, "Missing"), 1);
 }

@@ -57,7 +57,7 @@ protected:
 
     // The manager as the level scene sets it up; `leaveOut` names an object the scene lacks.
     void Build(const std::string& leaveOut = "") {
-        platform::Scene& scene = engine->activeScene();
+        platform::Scene& scene = engine->ActiveScene();
         GameObject* root = scene.CreateInactiveObject("SoundManager");
         musicMute = scene.CreateObject("MusicMute", root->transform());
         sfxMute = scene.CreateObject("SFXMute", root->transform());

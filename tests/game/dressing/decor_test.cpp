@@ -32,7 +32,7 @@ class DecorTest : public ::testing::Test {
 protected:
     platform::Engine engine;
     GameObject* Make(const char* name, platform::Transform* parent = nullptr) {
-        return engine.activeScene().CreateObject(name, parent);
+        return engine.ActiveScene().CreateObject(name, parent);
     }
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) engine.Frame(1.0 / 60);

@@ -55,7 +55,7 @@ TEST(GroupChoice, AForcedGroupWinsUnlessItIsOutsideTheList) {
 class EnvManagersTest : public ::testing::Test {
 protected:
     platform::Engine engine;
-    platform::Scene& scene = engine.activeScene();
+    platform::Scene& scene = engine.ActiveScene();
     std::vector<platform::Trace::Line> trace;
     std::vector<std::string> warnings;
     int sink = 0;

@@ -72,9 +72,9 @@ platform::Image Picture(int level, const std::filesystem::path& folder) {
         EXPECT_TRUE(engine.LoadSceneNow("Game", &error)) << error;
         auto& render = engine.AddSystem(std::make_unique<platform::RenderSystem>(), platform::SystemOrder::Drawing);
         // The runner's view from the start line.
-        platform::render_test::SceneMaker make{engine.activeScene()};
+        platform::render_test::SceneMaker make{engine.ActiveScene()};
         make.AddCamera({0, 7, -10}, {21, 0, 0});
-        platform::GameObject* sun = engine.activeScene().CreateObject("Sun");
+        platform::GameObject* sun = engine.ActiveScene().CreateObject("Sun");
         sun->transform()->SetEulerAngles({55, 25, 0});
         sun->AddComponent<platform::Light>();
         for (int i = 0; i < 3; ++i) engine.Frame(1.0 / 60);

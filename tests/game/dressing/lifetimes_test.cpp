@@ -20,7 +20,7 @@ protected:
     // Copies carry their fields only for registered types.
     void SetUp() override { RegisterComponents(); }
     platform::Engine engine;
-    platform::Scene& scene = engine.activeScene();
+    platform::Scene& scene = engine.ActiveScene();
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) engine.Frame(1.0 / 60);
     }

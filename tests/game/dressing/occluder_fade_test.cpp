@@ -19,7 +19,7 @@ using platform::GameObject;
 
 TEST(OccluderFadeTest, APlatformInTheWayFadesAndGetsItsMaterialBackOnceOutOfIt) {
     platform::Engine engine;
-    platform::Scene& scene = engine.activeScene();
+    platform::Scene& scene = engine.ActiveScene();
     GameObject* player = scene.CreateObject("Player");
     GameObject* body = scene.CreateObject("Crowd", player->transform());
     auto* runner = player->AddComponent<PlayerController>();

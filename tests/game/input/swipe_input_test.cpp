@@ -34,7 +34,7 @@ protected:
         engine = std::make_unique<platform::Engine>();
         engine->AddSystem(std::make_unique<platform::Input>(), platform::SystemOrder::Input);
         platform::Input::SetScreenSize(540, 960);
-        detector = engine->activeScene().CreateObject("SwipeInput")->AddComponent<SwipeInput>();
+        detector = engine->ActiveScene().CreateObject("SwipeInput")->AddComponent<SwipeInput>();
         Listen();
         Frame();  // Start
     }

@@ -55,7 +55,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(controller);
-        GameObject* o = engine.activeScene().CreateObject("Character");
+        GameObject* o = engine.ActiveScene().CreateObject("Character");
         anim = o->AddComponent<Animator>();
         anim->controller = controller;
     }
@@ -307,11 +307,11 @@ TEST(AnimatorController, ScenesNameControllersByPathAndBadOnesAreLoadErrors) {
         {"type": "Animator", "controller": "animators/Good.json", "speed": 1.5}]}]})");
     std::string error;
     ASSERT_TRUE(engine.LoadSceneNow("Ok", &error)) << error;
-    auto* anim = engine.activeScene().Find("Hero")->GetComponent<Animator>();
+    auto* anim = engine.ActiveScene().Find("Hero")->GetComponent<Animator>();
     ASSERT_TRUE(anim && anim->controller);
     EXPECT_EQ(anim->speed, 1.5f);
     EXPECT_EQ(anim->GetCurrentAnimatorStateInfo(0).name, "Idle");
-    EXPECT_EQ(WriteObject(*engine.activeScene().Find("Hero"))["components"][0]["controller"], "animators/Good.json");
+    EXPECT_EQ(WriteObject(*engine.ActiveScene().Find("Hero"))["components"][0]["controller"], "animators/Good.json");
 
     struct Bad {
         const char* controller;
@@ -332,7 +332,7 @@ TEST(AnimatorController, ScenesNameControllersByPathAndBadOnesAreLoadErrors) {
         EXPECT_FALSE(engine.LoadSceneNow("Bad", &why)) << c.controller;
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
         EXPECT_NE(why.find("Bad.json"), std::string::npos) << why;
-        EXPECT_EQ(engine.activeScene().name(), "Ok");
+        EXPECT_EQ(engine.ActiveScene().name(), "Ok");
     }
     fs::remove_all(root);
 }

@@ -44,7 +44,7 @@ protected:
         Clips::Clear();
     }
     AudioSource* Source(bool loop = false) {
-        auto* s = engine.activeScene().CreateObject("Source")->AddComponent<AudioSource>();
+        auto* s = engine.ActiveScene().CreateObject("Source")->AddComponent<AudioSource>();
         s->clip = Asset<AudioClip>("test/tone.wav");
         s->loop = loop;
         return s;

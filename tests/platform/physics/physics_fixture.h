@@ -43,7 +43,7 @@ class PhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override { Log().clear(); }
 
-    Scene& scene() { return engine.activeScene(); }
+    Scene& scene() { return engine.ActiveScene(); }
 
     // One fixed step per frame: the frame is exactly one step long.
     void Step(int steps = 1) {

@@ -24,7 +24,7 @@ public:
 class PoolTest : public ::testing::Test {
 protected:
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
 
     GameObject* Template(const std::string& name, bool active) {
         GameObject* t = scene.CreateObject(name);

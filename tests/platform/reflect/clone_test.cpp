@@ -174,7 +174,7 @@ protected:
     }
 
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
 };
 
 TEST_F(CloneTest, CopiesEveryListedFieldAndTheWholeSubtree) {

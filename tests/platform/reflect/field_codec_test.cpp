@@ -138,9 +138,9 @@ TEST_F(FieldCodecTest, OneSpecialisationServesFieldsListsRecordsSavingAndClones)
         "children": [{"name": "Kid"}]}, {"name": "Outside"}]})");
     std::string error;
     ASSERT_TRUE(engine.LoadSceneNow("Uses", &error)) << error;
-    GameObject* root = engine.activeScene().Find("Root");
-    GameObject* kid = engine.activeScene().Find("Root/Kid");
-    GameObject* outside = engine.activeScene().Find("Outside");
+    GameObject* root = engine.ActiveScene().Find("Root");
+    GameObject* kid = engine.ActiveScene().Find("Root/Kid");
+    GameObject* outside = engine.ActiveScene().Find("Outside");
     auto* user = root->GetComponent<CtUser>();
     EXPECT_EQ(user->range, (Span{0.5f, 2.0f}));
     EXPECT_THAT(user->ranges, ElementsAre(Span{1, 1}, Span{-3, 4}));

@@ -135,12 +135,12 @@ protected:
         camera = make.AddCamera({0, 2, -6}, {10, 0, 0})->GetComponent<Camera>();
         camera->clearFlags = CameraClearFlags::SolidColor;
         camera->backgroundColor = Color::Black();
-        canvas = engine.activeScene().CreateObject("Canvas");
+        canvas = engine.ActiveScene().CreateObject("Canvas");
         canvas->AddComponent<Canvas>();
     }
 
     GameObject* Element(const char* name, GameObject* parent, RectLayout l) {
-        GameObject* o = engine.activeScene().CreateObject(name, parent->transform());
+        GameObject* o = engine.ActiveScene().CreateObject(name, parent->transform());
         auto* r = o->AddComponent<RectTransform>();
         r->anchorMin = l.anchorMin;
         r->anchorMax = l.anchorMax;
@@ -178,7 +178,7 @@ protected:
 
     const glm::ivec2 size{270, 480};
     Engine engine;
-    SceneMaker make{engine.activeScene()};
+    SceneMaker make{engine.ActiveScene()};
     RenderSystem& render = engine.AddSystem(std::make_unique<RenderSystem>(), SystemOrder::Drawing);
     CanvasSystem& ui = engine.AddSystem(std::make_unique<CanvasSystem>(), SystemOrder::Canvas);
     Camera* camera = nullptr;
@@ -254,9 +254,9 @@ TEST_F(CanvasDrawTest, LabelsDrawInTheirColourAndAHeldButtonLooksPressed) {
 }
 
 TEST_F(CanvasDrawTest, ALabelOutsideTheCanvasFollowsItsWorldObject) {
-    GameObject* holder = engine.activeScene().CreateObject("CountHolder");
+    GameObject* holder = engine.ActiveScene().CreateObject("CountHolder");
     holder->transform()->SetPosition({1.5f, 2.0f, 4.0f});
-    GameObject* label = engine.activeScene().CreateObject("Count", holder->transform());
+    GameObject* label = engine.ActiveScene().CreateObject("Count", holder->transform());
     label->AddComponent<RectTransform>()->sizeDelta = {120, 80};
     Image_(label, Hex(0xA25CFF), 40);
 
@@ -341,7 +341,7 @@ TEST_F(CanvasDrawTest, AFrameWithoutACameraIsBlackUnderTheInterfaceAndTheWorldRe
 // brings a texture of its own that the interface then draws from.
 TEST_F(CanvasDrawTest, WorldLabelsAndTheInterfaceDrawFromOneAtlasTextureWhicheverGoesFirst) {
     if (!Fonts::Default()) GTEST_SKIP() << "no DejaVu Sans Bold here";
-    GameObject* sign = engine.activeScene().CreateObject("Sign");
+    GameObject* sign = engine.ActiveScene().CreateObject("Sign");
     sign->transform()->SetPosition({0, 1, 2});
     TextMesh* label = sign->AddComponent<TextMesh>();
     label->text = "HH";

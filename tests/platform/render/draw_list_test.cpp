@@ -23,7 +23,7 @@ const glm::ivec2 kSize{270, 480};
 class DrawListTest : public ::testing::Test {
 protected:
     Engine engine;
-    SceneMaker make{engine.activeScene()};
+    SceneMaker make{engine.ActiveScene()};
     DrawList list;
 
     size_t NonEmptyBatches() const {
@@ -43,7 +43,7 @@ TEST_F(DrawListTest, OneBatchPerMeshAndMaterialKindWhateverTheCount) {
     auto glass = MakeMaterial(Hex(0x3DDC84, 0.6f), false);
     for (int n : {10, 500, 5000}) {
         SCOPED_TRACE(n);
-        engine.activeScene().Clear();
+        engine.ActiveScene().Clear();
         make.AddCamera({0, 8, -12}, {25, 0, 0});
         for (int i = 0; i < n; ++i)
             make.AddCharacter({(i % 50) * 0.3f - 7.5f, 0, (i / 50) * 0.3f + 2}, i % 2 ? blue : red);
@@ -95,7 +95,7 @@ TEST_F(DrawListTest, FarCharactersUseTheSimplerMeshAndShadowsLieUnderTheFeet) {
     make.AddCharacter({0, 0, 0}, m);
     // Upside down under a ceiling: the shadow goes on the ceiling, above the head as seen from the world.
     make.AddCharacter({1, 3, 40}, m, {0, 0, 180});
-    GameObject* off = engine.activeScene().CreateObject("Hidden");
+    GameObject* off = engine.ActiveScene().CreateObject("Hidden");
     off->AddComponent<SkinnedMeshRenderer>()->SetSharedMaterial(m);
     off->SetActive(false);
     ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
@@ -116,7 +116,7 @@ TEST_F(DrawListTest, FarCharactersUseTheSimplerMeshAndShadowsLieUnderTheFeet) {
         EXPECT_FLOAT_EQ(s.color.a, RenderSettings::Current().shadowOpacity);
     }
     // Out of view: nothing drawn, no shadow either.
-    engine.activeScene().Find("Camera")->transform()->SetEulerAngles({0, 180, 0});
+    engine.ActiveScene().Find("Camera")->transform()->SetEulerAngles({0, 180, 0});
     ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
     EXPECT_EQ(NonEmptyBatches(), 0u);
     EXPECT_EQ(list.culled, 2u);
@@ -173,7 +173,7 @@ TEST_F(DrawListTest, FarSceneryHasFewerSidesAndOpaqueThingsComeNearestFirst) {
 // batch takes the far mesh even inside lodDistance, and none of them is nearer than a kept one.
 TEST_F(DrawListTest, ABigCrowdKeepsTheDetailedMeshForItsNearestMembers) {
     make.AddCamera({0, 6, -8}, {25, 0, 0});
-    RenderLook& look = engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
+    RenderLook& look = engine.ActiveScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
     look.nearCharacters = 50;
     auto blue = MakeMaterial(Hex(0x3D7BFF));
     // Shuffled along the file, all within lodDistance.
@@ -253,7 +253,7 @@ TEST_F(DrawListTest, ScenesNameMeshesAndMaterialsAndBadOnesAreClearErrors) {
         {"name": "Runner", "components": [{"type": "SkinnedMeshRenderer", "materials": ["Yellow"]}]}]})");
     std::string error;
     ASSERT_TRUE(engine.LoadSceneNow("RenderOk", &error)) << error;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
     auto* a = scene.Find("A")->GetComponent<MeshRenderer>();
     auto* b = scene.Find("B")->GetComponent<MeshRenderer>();
     ASSERT_EQ(a->sharedMaterials.size(), 2u);
@@ -283,7 +283,7 @@ TEST_F(DrawListTest, ScenesNameMeshesAndMaterialsAndBadOnesAreClearErrors) {
         EXPECT_FALSE(engine.LoadSceneNow("RenderBad", &why)) << c.components;
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
         EXPECT_NE(why.find("RenderBad.json"), std::string::npos) << why;
-        EXPECT_EQ(engine.activeScene().name(), "RenderOk") << "a broken file leaves the scene alone";
+        EXPECT_EQ(engine.ActiveScene().name(), "RenderOk") << "a broken file leaves the scene alone";
     }
 }
 

@@ -30,7 +30,7 @@ protected:
     void SetUp() override { REQUIRE_GL_CONTEXT(); }
 
     Engine engine;
-    SceneMaker make{engine.activeScene()};
+    SceneMaker make{engine.ActiveScene()};
     RenderSystem& render = engine.AddSystem(std::make_unique<RenderSystem>(), SystemOrder::Drawing);
 
     Image Picture(glm::ivec2 size) {
@@ -69,7 +69,7 @@ TEST_F(GlRenderTest, BoxOfAKnownColourAppearsWhereItIsProjected) {
     // Lit from straight above, a box's top is brighter than its sides but keeps its hue.
     box->SetSharedMaterial(MakeMaterial(Hex(0x3D7BFF)));
     box->transform()->SetLocalScale({2, 1, 2});
-    engine.activeScene().CreateObject("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({90, 0, 0});
+    engine.ActiveScene().CreateObject("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({90, 0, 0});
     image = Picture(size);
     glm::ivec3 top = ColourAt(image, camera->WorldToScreenPoint({1.5f, 0.5f, 4.5f}, size));
     glm::ivec3 front = ColourAt(image, camera->WorldToScreenPoint({1.5f, 0, 3}, size));
@@ -101,7 +101,7 @@ TEST_F(GlRenderTest, ChangingASharedMaterialRepaintsBothRenderers) {
 TEST_F(GlRenderTest, DrawCallsDoNotGrowWithTheNumberOfInstances) {
     make.AddCamera({0, 12, -16}, {30, 0, 0});
     // One level of detail for every character: no far mesh by distance or by count.
-    RenderLook& look = engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
+    RenderLook& look = engine.ActiveScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
     look.lodDistance = 1000.0f;
     look.nearCharacters = 100000;
     auto blue = MakeMaterial(Hex(0x3D7BFF)), red = MakeMaterial(Hex(0xFF4A4A));
@@ -126,7 +126,7 @@ TEST_F(GlRenderTest, DrawCallsDoNotGrowWithTheNumberOfInstances) {
 TEST_F(GlRenderTest, AnimatedCrowdsLabelsAndBurstsKeepDrawCallsFlat) {
     make.AddCamera({0, 12, -16}, {30, 0, 0});
     // One level of detail for every character: no far mesh by distance or by count.
-    RenderLook& look = engine.activeScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
+    RenderLook& look = engine.ActiveScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
     look.lodDistance = 1000.0f;
     look.nearCharacters = 100000;
     std::string error;
@@ -134,10 +134,10 @@ TEST_F(GlRenderTest, AnimatedCrowdsLabelsAndBurstsKeepDrawCallsFlat) {
     ASSERT_TRUE(controller) << error;
     auto blue = MakeMaterial(Hex(0x3D7BFF));
     make.AddMesh("Box", {0, -0.5f, 20}, {20, 1, 60}, MakeMaterial(Hex(0xF2EEE8)));
-    GameObject* label = engine.activeScene().CreateObject("Count");
+    GameObject* label = engine.ActiveScene().CreateObject("Count");
     label->transform()->SetPosition({0, 2, 2});
     label->AddComponent<TextMesh>()->text = "5000";
-    engine.activeScene().CreateObject("Splash")->AddComponent<ParticleSystem>();
+    engine.ActiveScene().CreateObject("Splash")->AddComponent<ParticleSystem>();
     std::vector<int> calls;
     int made = 0;
     for (int n : {10, 500, 5000}) {
@@ -214,7 +214,7 @@ TEST_F(GlRenderTest, PicturesGoToPngAndBack) {
     EXPECT_FALSE(render.TakeScreenshot(path, {0, 30}, error));
     EXPECT_FALSE(render.TakeScreenshot(path, {100000, 30}, error));
     EXPECT_NE(error.find("cannot be drawn"), std::string::npos) << error;
-    engine.activeScene().Find("Camera")->SetActive(false);
+    engine.ActiveScene().Find("Camera")->SetActive(false);
     EXPECT_FALSE(render.TakeScreenshot(path, {40, 30}, error));
     EXPECT_NE(error.find("no enabled camera"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -279,7 +279,7 @@ TEST_F(RenderPictures, AnimatedCrowdWithLabelsAndABurst) {
     AnimatorControllerPtr controller = AnimatorControllers::Load("animators/Character.json", error);
     ASSERT_TRUE(controller) << error;
     auto blue = MakeMaterial(Hex(0x3D7BFF));
-    GameObject* runner = engine.activeScene().CreateObject("Runner");
+    GameObject* runner = engine.ActiveScene().CreateObject("Runner");
     runner->transform()->SetPosition({0, 0, 1});
     for (int i = 0; i < 14; ++i) {
         glm::vec2 at = i == 0 ? glm::vec2(0) : glm::vec2(((i - 1) % 4 - 1.5f) * 0.42f, -0.45f * (1 + (i - 1) / 4));
@@ -289,7 +289,7 @@ TEST_F(RenderPictures, AnimatedCrowdWithLabelsAndABurst) {
         anim->Play("Run", 0, 0.137f * static_cast<float>(i));
     }
     auto label = [&](const char* text, glm::vec3 at, float size, bool faceCamera, Transform* parent = nullptr) {
-        GameObject* o = engine.activeScene().CreateObject(text, parent);
+        GameObject* o = engine.ActiveScene().CreateObject(text, parent);
         o->transform()->SetLocalPosition(at);
         auto* t = o->AddComponent<TextMesh>();
         t->text = text;
@@ -305,7 +305,7 @@ TEST_F(RenderPictures, AnimatedCrowdWithLabelsAndABurst) {
     label("X3", {1, 1.1f, 17.95f}, 0.9f, false);
     make.AddMesh("Box", {0, 0.9f, 12}, {2.2f, 1.8f, 0.5f}, MakeMaterial(Hex(0xFF4A4A)));
     label("25", {0, 0.9f, 11.7f}, 1.1f, false);
-    GameObject* hit = engine.activeScene().CreateObject("Splash");
+    GameObject* hit = engine.ActiveScene().CreateObject("Splash");
     hit->transform()->SetPosition({1.2f, 0.5f, 6});
     auto* splash = hit->AddComponent<ParticleSystem>();
     splash->startColor = Hex(0x3D7BFF);
@@ -313,7 +313,7 @@ TEST_F(RenderPictures, AnimatedCrowdWithLabelsAndABurst) {
     splash->count = 36;
     splash->Clear();
     splash->Play();
-    GameObject* finish = engine.activeScene().CreateObject("Confetti");
+    GameObject* finish = engine.ActiveScene().CreateObject("Confetti");
     finish->transform()->SetPosition({-1.0f, 1.0f, 7.5f});
     auto* confetti = finish->AddComponent<ParticleSystem>();
     confetti->style = ParticleStyle::Confetti;
@@ -333,8 +333,8 @@ TEST_F(RenderPictures, AnimatedCrowdWithLabelsAndABurst) {
 TEST_F(RenderPictures, RunnerUpsideDownUnderAPlatform) {
     BuildTrack();
     // Seen from below the higher platform, as the rig has it when the runner is under one.
-    engine.activeScene().Find("Camera")->transform()->SetPosition({0, 1.4f, 6});
-    engine.activeScene().Find("Camera")->transform()->SetEulerAngles({-8, 0, 0});
+    engine.ActiveScene().Find("Camera")->transform()->SetPosition({0, 1.4f, 6});
+    engine.ActiveScene().Find("Camera")->transform()->SetEulerAngles({-8, 0, 0});
     make.AddCharacter({0, 3, 20}, MakeMaterial(Hex(0xA25CFF)), {0, 0, 180});
     make.AddCharacter({-0.5f, 0, 13}, MakeMaterial(Hex(0x3D7BFF)));
     Check("runner_under");

@@ -17,7 +17,7 @@ using render_test::SceneMaker;
 
 TEST(Projection, WorldPointsLandWhereTheCameraSeesThem) {
     Engine engine;
-    SceneMaker make{engine.activeScene()};
+    SceneMaker make{engine.ActiveScene()};
     Camera* camera = make.AddCamera({0, 0, -10}, {0, 0, 0}, 90.0f)->GetComponent<Camera>();
     const glm::vec2 size(200, 100);
     struct Case {

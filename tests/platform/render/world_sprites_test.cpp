@@ -25,7 +25,7 @@ constexpr double kFrame = 1.0 / 60.0;
 class WorldSpritesTest : public ::testing::Test {
 protected:
     Engine engine;
-    SceneMaker make{engine.activeScene()};
+    SceneMaker make{engine.ActiveScene()};
     DrawList list;
     Camera* camera = make.AddCamera({0, 7, -10}, {22, 0, 0})->GetComponent<Camera>();
 
@@ -42,7 +42,7 @@ protected:
         return c;
     }
     TextMesh* AddLabel(const char* text, glm::vec3 at, float size = 1.0f) {
-        GameObject* o = engine.activeScene().CreateObject(text);
+        GameObject* o = engine.ActiveScene().CreateObject(text);
         o->transform()->SetPosition(at);
         auto* t = o->AddComponent<TextMesh>();
         t->text = text;
@@ -54,7 +54,7 @@ protected:
 TEST_F(WorldSpritesTest, CharactersCarryThePoseOfTheirAnimator) {
     make.AddMesh("Box", {0, -0.5f, 5}, {4, 1, 10}, MakeMaterial(Hex(0xF2EEE8)));
     // The crowd's shape: the Animator on the character's root, the body a child below it.
-    GameObject* root = engine.activeScene().CreateObject("Ally");
+    GameObject* root = engine.ActiveScene().CreateObject("Ally");
     SkinnedMeshRenderer* body = make.AddCharacter({0, 0, 0}, MakeMaterial(Hex(0x3D7BFF)), {}, root->transform());
     Build();
     EXPECT_EQ(Instance(BuiltinMesh::Humanoid)->pose, kNoPose) << "no Animator: stands as built";
@@ -162,7 +162,7 @@ TEST_F(WorldSpritesTest, LabelsAreOneSpritePerLetterFarOnesFirst) {
 }
 
 TEST_F(WorldSpritesTest, ParticlesBurstWhenSwitchedOnFlyInTheWorldAndFade) {
-    GameObject* o = engine.activeScene().CreateObject("Splash");
+    GameObject* o = engine.ActiveScene().CreateObject("Splash");
     o->SetActive(false);
     o->transform()->SetPosition({0, 0.5f, 4});
     auto* splash = o->AddComponent<ParticleSystem>();
@@ -200,7 +200,7 @@ TEST_F(WorldSpritesTest, ParticlesBurstWhenSwitchedOnFlyInTheWorldAndFade) {
     EXPECT_FALSE(splash->isPlaying());
 
     // Confetti in the palette's colours; bursts never pile up past the cap.
-    auto* confetti = engine.activeScene().CreateObject("Confetti")->AddComponent<ParticleSystem>();
+    auto* confetti = engine.ActiveScene().CreateObject("Confetti")->AddComponent<ParticleSystem>();
     confetti->style = ParticleStyle::Confetti;
     confetti->multiColor = true;
     confetti->Clear();
@@ -230,10 +230,10 @@ TEST_F(WorldSpritesTest, ScenesNameLabelsAndBursts) {
             "count": 80, "multiColor": true, "startColor": "#FFD23F"}]}]})");
     std::string error;
     ASSERT_TRUE(engine.LoadSceneNow("Labels", &error)) << error;
-    auto* wall = engine.activeScene().Find("Wall")->GetComponent<TextMesh>();
+    auto* wall = engine.ActiveScene().Find("Wall")->GetComponent<TextMesh>();
     EXPECT_EQ(wall->alignment, TextAlignment::LowerCenter);
     EXPECT_FALSE(wall->faceCamera);
-    GameObject* finish = engine.activeScene().Find("FinishParticles");
+    GameObject* finish = engine.ActiveScene().Find("FinishParticles");
     finish->SetActive(true);
     EXPECT_EQ(finish->GetComponent<ParticleSystem>()->particleCount(), 80) << "the finish switches it on";
     Build();

@@ -126,7 +126,7 @@ class CoroutineTest : public ::testing::Test {
 protected:
     static constexpr double kFrame = 1.0 / 60;
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
 
     void SetUp() override {
         Recorded().clear();
@@ -256,7 +256,7 @@ TEST_F(CoroutineTest, EachWaitResumesInItsPlaceInTheFrame) {
         Engine fresh;
         fresh.AddSystem(std::make_unique<SystemRecorder>(), SystemOrder::Drawing);
         Recorded().clear();
-        Host* h = fresh.activeScene().CreateObject("H")->AddComponent<Host>();
+        Host* h = fresh.ActiveScene().CreateObject("H")->AddComponent<Host>();
         h->recordFrame = true;
         auto start = [h, &c] { h->StartCoroutine(Once(c.wait, "resumed")); };
         (c.startInLateUpdate ? h->onLateUpdate : h->onUpdate) = start;
@@ -322,7 +322,7 @@ TEST(CoroutineTime, WaitForSecondsCountsScaledGameTime) {
         Recorded().clear();
         Engine engine;
         Time::SetTimeScale(c.scale);
-        Host* h = engine.activeScene().CreateObject("H")->AddComponent<Host>();
+        Host* h = engine.ActiveScene().CreateObject("H")->AddComponent<Host>();
         for (int i = 0; i < 10; ++i) engine.Frame(1.0 / 60);  // the wait starts at a later time
         Recorded().clear();
         h->StartCoroutine(Once(WaitForSeconds(c.seconds), "done"));
@@ -589,7 +589,7 @@ TEST(InvokeTime, DelayedCallRunsOnceAfterItsDelayInScaledTime) {
         Recorded().clear();
         Engine engine;
         Time::SetTimeScale(c.scale);
-        Host* h = engine.activeScene().CreateObject("H")->AddComponent<Host>();
+        Host* h = engine.ActiveScene().CreateObject("H")->AddComponent<Host>();
         h->recordFrame = true;
         for (int i = 0; i < 10; ++i) engine.Frame(1.0 / 60);
         Recorded().clear();

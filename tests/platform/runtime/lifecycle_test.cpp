@@ -89,7 +89,7 @@ class LifecycleTest : public ::testing::Test {
 protected:
     static constexpr double kFrame = 1.0 / 60;
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
 
     void SetUp() override { Recorded().clear(); }
 
@@ -635,7 +635,7 @@ TEST(EngineCurrent, IsTheNewestLiveEngineWhateverOrderEnginesEnd) {
     Recorded().clear();
     // Replacing an engine makes the new one before the old one ends.
     auto engine = std::make_unique<Engine>();
-    engine->activeScene().CreateObject("Old")->AddComponent<Recorder>();
+    engine->ActiveScene().CreateObject("Old")->AddComponent<Recorder>();
     engine = std::make_unique<Engine>();
     EXPECT_EQ(Engine::CurrentOrNull(), engine.get());
     EXPECT_EQ(Take(), (Events{"Old.Awake", "Old.OnEnable", "Old.OnDisable", "Old.OnDestroy"}));
@@ -644,7 +644,7 @@ TEST(EngineCurrent, IsTheNewestLiveEngineWhateverOrderEnginesEnd) {
     auto a = std::make_unique<Engine>();
     auto b = std::make_unique<Engine>();
     Engine* older = engine.get();
-    b->activeScene().CreateObject("B")->AddComponent<Recorder>();
+    b->ActiveScene().CreateObject("B")->AddComponent<Recorder>();
     a.swap(b);  // `a` now holds the newest
     b.reset();  // the middle one
     EXPECT_EQ(Engine::CurrentOrNull(), a.get());
@@ -658,7 +658,7 @@ TEST(EngineTeardown, EveryAwakeComponentGetsOnDisableThenOnDestroy) {
     Recorded().clear();
     {
         Engine engine;
-        Scene& scene = engine.activeScene();
+        Scene& scene = engine.ActiveScene();
         scene.CreateObject("A")->AddComponent<Recorder>();
         auto* b = scene.CreateObject("B");
         b->AddComponent<Recorder>();

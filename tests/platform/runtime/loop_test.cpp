@@ -19,7 +19,7 @@ struct FrameNoter : Component {
 
 class LoopTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine.activeScene().CreateObject("N")->AddComponent<FrameNoter>()->notes = &notes; }
+    void SetUp() override { engine.ActiveScene().CreateObject("N")->AddComponent<FrameNoter>()->notes = &notes; }
     Engine engine;
     std::vector<std::string> notes;
 };

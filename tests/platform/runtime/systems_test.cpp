@@ -153,7 +153,7 @@ TEST_F(SystemsTest, TheEngineDestroysItsSystemsAfterTheScene) {
     {
         Engine own;
         own.AddSystem(std::make_unique<Watcher>(), SystemOrder::Sound);
-        own.activeScene().CreateObject("A");
+        own.ActiveScene().CreateObject("A");
     }
     EXPECT_EQ(Take(), (std::vector<std::string>{"unloading 1", "destroyed"}));
 }

@@ -31,7 +31,7 @@ class TimeTest : public ::testing::Test {
 protected:
     static constexpr double kFrame = 1.0 / 60;
     Engine engine;
-    ClockProbe* probe = engine.activeScene().CreateObject("Clock")->AddComponent<ClockProbe>();
+    ClockProbe* probe = engine.ActiveScene().CreateObject("Clock")->AddComponent<ClockProbe>();
 
     void Run(int frames, double seconds = kFrame) {
         for (int i = 0; i < frames; ++i) engine.Frame(seconds);

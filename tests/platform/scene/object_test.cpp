@@ -54,7 +54,7 @@ std::vector<std::string> OwnerNames(const std::vector<T*>& list) {
 class ObjectTest : public ::testing::Test {
 protected:
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
 };
 
 // ---------------------------------------------------------------------------------------------------

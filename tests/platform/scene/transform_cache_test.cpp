@@ -51,7 +51,7 @@ glm::vec3 ChainScale(const Transform* t) {
 class TransformCacheTest : public ::testing::Test {
 protected:
     Engine engine;
-    Scene& scene = engine.activeScene();
+    Scene& scene = engine.ActiveScene();
 };
 
 TEST_F(TransformCacheTest, GrandchildSeesEveryAncestorChangeAtItsNextRead) {
@@ -166,7 +166,7 @@ TEST_F(TransformCacheTest, CounterMovesOnAChangeOfSelfOrAnAncestorOnly) {
     };
     for (const Case& c : cases) {
         Engine local;
-        Scene& s = local.activeScene();
+        Scene& s = local.ActiveScene();
         std::map<std::string, Transform*> t;
         t["Root"] = s.CreateObject("Root")->transform();
         t["A"] = s.CreateObject("A", t["Root"])->transform();

@@ -59,7 +59,7 @@ TEST_F(ButtonBindingTest, AGoodBindingLoadsAndRunsOnPress) {
     std::string error;
     ASSERT_TRUE(engine.LoadSceneNow("Good", &error)) << error;
     ASSERT_TRUE(Button::FindByObjectName("Press")->Press());
-    EXPECT_EQ(engine.activeScene().Find("Target")->GetComponent<BbTarget>()->hits, 2);
+    EXPECT_EQ(engine.ActiveScene().Find("Target")->GetComponent<BbTarget>()->hits, 2);
 }
 
 TEST_F(ButtonBindingTest, ABrokenBindingIsALoadErrorAtItsPath) {

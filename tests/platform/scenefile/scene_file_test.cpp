@@ -170,10 +170,10 @@ protected:
         source->AddText("scenes/" + name + ".json", text);
         std::string error;
         EXPECT_TRUE(engine.LoadSceneNow(name, &error)) << error;
-        return engine.activeScene();
+        return engine.ActiveScene();
     }
 
-    GameObject* Find(std::string_view path) { return engine.activeScene().Find(path); }
+    GameObject* Find(std::string_view path) { return engine.ActiveScene().Find(path); }
 
     Engine engine;
     std::shared_ptr<FileSceneSource> source = std::make_shared<FileSceneSource>(kRoot);
@@ -397,7 +397,7 @@ TEST_F(SceneFileTest, BadFilesGiveOneClearErrorAndLeaveTheSceneAlone) {
         std::string error;
         EXPECT_FALSE(engine.LoadSceneNow("Bad", &error));
         EXPECT_EQ(error, Expand(cases[i].error, file));
-        EXPECT_EQ(engine.activeScene().name(), "Good");
+        EXPECT_EQ(engine.ActiveScene().name(), "Good");
         EXPECT_NE(Find("Keep"), nullptr);
         EXPECT_EQ(ObjectTable::LiveCount(), live);  // the half-built scene is gone
     }
@@ -472,7 +472,7 @@ TEST_F(SceneFileTest, AbsurdNestingIsRefusedNotACrash) {
     EXPECT_TRUE(engine.LoadSceneNow("Fine", &error)) << error;
     EXPECT_FALSE(engine.LoadSceneNow("Tall", &error));
     EXPECT_THAT(error, HasSubstr("Tall.json: object \"N\" is nested deeper than 256 once prefabs are expanded"));
-    EXPECT_EQ(engine.activeScene().name(), "Fine");
+    EXPECT_EQ(engine.ActiveScene().name(), "Fine");
 }
 
 TEST_F(SceneFileTest, BrokenJsonNamesLineAndColumn) {
@@ -500,7 +500,7 @@ TEST_F(SceneFileTest, SavedSceneLoadsBackTheSame) {
     source->AddText("scenes/Copy.json", saved.dump(2));
     std::string error;
     ASSERT_TRUE(engine.LoadSceneNow("Copy", &error)) << error << "\n" << saved.dump(2);
-    EXPECT_EQ(WriteScene(engine.activeScene()).dump(2), saved.dump(2));
+    EXPECT_EQ(WriteScene(engine.ActiveScene()).dump(2), saved.dump(2));
 
     auto* p = Find("Root")->GetComponent<SfProbe>();
     EXPECT_EQ(p->speed, 0.1f);
@@ -549,7 +549,7 @@ TEST_F(SceneFileTest, PrefabBuildsIntoTheActiveSceneAtRunTime) {
     auto data = source->ParsePrefab("Unit", error);
     ASSERT_NE(data, nullptr) << error;
     GameObject* holder = Find("Holder");
-    GameObject* unit = BuildPrefab(*data, engine.activeScene(), holder->transform(), error);
+    GameObject* unit = BuildPrefab(*data, engine.ActiveScene(), holder->transform(), error);
     ASSERT_NE(unit, nullptr) << error;
     EXPECT_EQ(unit->transform()->parent(), holder->transform());
     EXPECT_TRUE(unit->activeInHierarchy());

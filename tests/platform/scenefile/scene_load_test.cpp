@@ -83,11 +83,11 @@ TEST_F(SceneLoadTest, LoadByNameFinishesTheFrameInTheOldSceneThenSwaps) {
     ASSERT_TRUE(engine.LoadSceneNow("First"));
     events.clear();
     Frame();  // the switcher asks during Update
-    EXPECT_EQ(engine.activeScene().name(), "Second");
+    EXPECT_EQ(engine.ActiveScene().name(), "Second");
     // The old scene finished its frame, went away, and only then did the new one wake.
     EXPECT_THAT(events, ElementsAre("LateUpdate Old", "OnDisable Old", "OnDestroy Old", "Awake New"));
     EXPECT_THAT(loaded, ElementsAre("First", "Second"));
-    EXPECT_EQ(engine.activeScene().Find("Old"), nullptr);
+    EXPECT_EQ(engine.ActiveScene().Find("Old"), nullptr);
 }
 
 TEST_F(SceneLoadTest, SystemsSeeTheOldSceneGoAndTheNewOneArriveAwake) {
@@ -110,13 +110,13 @@ TEST_F(SceneLoadTest, SystemsSeeTheOldSceneGoAndTheNewOneArriveAwake) {
 
 TEST_F(SceneLoadTest, ReloadGivesFreshObjectsAndOldRefsReadNull) {
     ASSERT_TRUE(engine.LoadSceneNow("Second"));
-    Ref<GameObject> before(engine.activeScene().Find("New"));
+    Ref<GameObject> before(engine.ActiveScene().Find("New"));
     before->GetComponent<LoadProbe>()->value = 99;  // run-time change the reload must discard
     engine.ReloadActiveScene();
     EXPECT_TRUE(before) << "the swap waits for the end of the frame";
     Frame();
     EXPECT_FALSE(before);
-    GameObject* after = engine.activeScene().Find("New");
+    GameObject* after = engine.ActiveScene().Find("New");
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->GetComponent<LoadProbe>()->value, 2);
     EXPECT_THAT(loaded, ElementsAre("Second", "Second"));
@@ -143,8 +143,8 @@ TEST_F(SceneLoadTest, AFailedLoadKeepsTheCurrentSceneAndSaysWhy) {
         ASSERT_EQ(log.Entries().size(), 1u);
         EXPECT_EQ(log.Entries()[0].level, LogLevel::Error);
         EXPECT_THAT(log.Entries()[0].message, HasSubstr(c.inMessage));
-        EXPECT_EQ(engine.activeScene().name(), "Second");
-        EXPECT_NE(engine.activeScene().Find("New"), nullptr);
+        EXPECT_EQ(engine.ActiveScene().name(), "Second");
+        EXPECT_NE(engine.ActiveScene().Find("New"), nullptr);
     }
 }
 
@@ -170,14 +170,14 @@ TEST_F(SceneLoadTest, BackgroundLoadReportsProgressAndWaitsForActivation) {
     // Read and waiting: the old scene still runs and progress holds just short of done.
     EXPECT_FLOAT_EQ(load->progress, 0.9f);
     EXPECT_FALSE(load->isDone);
-    EXPECT_EQ(engine.activeScene().name(), "Second");
+    EXPECT_EQ(engine.ActiveScene().name(), "Second");
 
     load->allowSceneActivation = true;
     Frame();
     EXPECT_TRUE(load->isDone);
     EXPECT_FLOAT_EQ(load->progress, 1.0f);
     EXPECT_TRUE(load->error.empty());
-    EXPECT_EQ(engine.activeScene().name(), "Third");
+    EXPECT_EQ(engine.ActiveScene().name(), "Third");
 }
 
 TEST_F(SceneLoadTest, BackgroundLoadOfABadFileEndsWithItsError) {
@@ -187,7 +187,7 @@ TEST_F(SceneLoadTest, BackgroundLoadOfABadFileEndsWithItsError) {
     ASSERT_TRUE(FramesUntil(engine, [&] { return load->isDone; }));
     EXPECT_THAT(load->error, HasSubstr("Broken.json"));
     EXPECT_THAT(failed, ElementsAre("Broken"));
-    EXPECT_EQ(engine.activeScene().name(), "Second");
+    EXPECT_EQ(engine.ActiveScene().name(), "Second");
     EXPECT_FALSE(engine.sceneChangePending());
 }
 
@@ -199,7 +199,7 @@ TEST_F(SceneLoadTest, ASecondBackgroundLoadEndsTheFirst) {
     EXPECT_THAT(first->error, HasSubstr("Third"));
     ASSERT_TRUE(FramesUntil(engine, [&] { return second->isDone; }));
     EXPECT_TRUE(second->error.empty());
-    EXPECT_EQ(engine.activeScene().name(), "Third");
+    EXPECT_EQ(engine.ActiveScene().name(), "Third");
 }
 
 // Reads through another source after a pause, as a slow machine (or a busy one) would.
@@ -233,12 +233,12 @@ TEST_F(SceneLoadTest, OnTheVirtualClockABackgroundLoadArrivesAtTheSameFrameOnAny
             }
         };
         std::shared_ptr<AsyncLoad> load;
-        fresh.activeScene().CreateObject("Starter")->AddComponent<Starter>()->load = &load;
+        fresh.ActiveScene().CreateObject("Starter")->AddComponent<Starter>()->load = &load;
         std::vector<std::string> frames;
         for (int i = 0; i < 5; ++i) {
             fresh.Frame(1.0 / 60);
             frames.push_back(
-                fmt::format("{} {:.1f} {}", fresh.frameCount(), load->progress, fresh.activeScene().name()));
+                fmt::format("{} {:.1f} {}", fresh.frameCount(), load->progress, fresh.ActiveScene().name()));
         }
         return frames;
     };
@@ -271,10 +271,10 @@ TEST_F(SceneLoadTest, OnTheRealClockABackgroundLoadDoesNotHoldFramesUp) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_FALSE(load->isDone);
     EXPECT_FLOAT_EQ(load->progress, 0.1f);
-    EXPECT_EQ(engine.activeScene().name(), "Second");
+    EXPECT_EQ(engine.ActiveScene().name(), "Second");
     gated->gate.set_value();
     ASSERT_TRUE(FramesUntil(engine, [&] { return load->isDone; }));
-    EXPECT_EQ(engine.activeScene().name(), "Third");
+    EXPECT_EQ(engine.ActiveScene().name(), "Third");
 }
 
 TEST_F(SceneLoadTest, ListenersMayStartTheNextLoadOrRemoveThemselves) {
@@ -288,7 +288,7 @@ TEST_F(SceneLoadTest, ListenersMayStartTheNextLoadOrRemoveThemselves) {
     ASSERT_TRUE(FramesUntil(engine, [&] { return fallback && fallback->isDone; }));
     EXPECT_THAT(broken->error, HasSubstr("unknown component type"));  // its own reason, kept
     EXPECT_TRUE(fallback->error.empty()) << fallback->error;
-    EXPECT_EQ(engine.activeScene().name(), "Third");
+    EXPECT_EQ(engine.ActiveScene().name(), "Third");
     engine.RemoveListener(fallbackId);
 
     // A one-shot listener removes itself; the listener after it is still told.

@@ -156,7 +156,7 @@ TEST_F(TweenTest, ALinkedCounterEndsWithItsObjectAndASceneChangeEndsEverything) 
     Tweens::NewSequence().AppendInterval(0.5f).AppendCallback([&] { ++calls; });
     Run(2);
     EXPECT_EQ(Tweens::ActiveCount(), 2);
-    TweenSystem::Current().SceneUnloading(engine.activeScene());
+    TweenSystem::Current().SceneUnloading(engine.ActiveScene());
     calls = 0;
     Run(90);
     EXPECT_EQ(calls, 0);

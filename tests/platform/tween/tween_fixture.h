@@ -44,7 +44,7 @@ protected:
     Engine engine;
 
     GameObject* Make(const std::string& name, Transform* parent = nullptr) {
-        GameObject* o = engine.activeScene().CreateObject(name);
+        GameObject* o = engine.ActiveScene().CreateObject(name);
         if (parent) o->transform()->SetParent(parent, false);
         return o;
     }

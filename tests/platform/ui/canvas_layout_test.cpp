@@ -137,12 +137,12 @@ protected:
     void TearDown() override { SetWorldToScreen(nullptr); }
 
     GameObject* Canvas_() {
-        GameObject* o = engine.activeScene().CreateObject("Canvas");
+        GameObject* o = engine.ActiveScene().CreateObject("Canvas");
         o->AddComponent<Canvas>();
         return o;
     }
     GameObject* Rect(const char* name, GameObject* parent, RectLayout l) {
-        GameObject* o = engine.activeScene().CreateObject(name, parent ? parent->transform() : nullptr);
+        GameObject* o = engine.ActiveScene().CreateObject(name, parent ? parent->transform() : nullptr);
         auto* r = o->AddComponent<RectTransform>();
         r->anchorMin = l.anchorMin;
         r->anchorMax = l.anchorMax;
@@ -178,8 +178,8 @@ TEST_F(CanvasSceneTest, AButtonIsPressedWithinItsLaidOutRectangleOnScreensOfAnyS
     EXPECT_EQ(Button::HitTest({0.1f, 0.85f}, {540, 960}), nullptr);
 
     // A child of a plain (rectangle-less) object under the canvas fills its parent, here the screen.
-    GameObject* panel = engine.activeScene().CreateObject("Panel", canvas->transform());
-    GameObject* full = engine.activeScene().CreateObject("Full", panel->transform());
+    GameObject* panel = engine.ActiveScene().CreateObject("Panel", canvas->transform());
+    GameObject* full = engine.ActiveScene().CreateObject("Full", panel->transform());
     Button* cover = full->AddComponent<Button>();
     const glm::vec4 a = cover->ScreenArea({540, 960});
     EXPECT_NEAR(a.x, 0, 1e-5);
@@ -197,7 +197,7 @@ TEST_F(CanvasSceneTest, AButtonIsPressedWithinItsLaidOutRectangleOnScreensOfAnyS
     cover->interactable = true;
 
     // Outside any canvas and without a rectangle, the written area still holds.
-    GameObject* loose = engine.activeScene().CreateObject("Loose");
+    GameObject* loose = engine.ActiveScene().CreateObject("Loose");
     Button* old = loose->AddComponent<Button>();
     old->area = {0.1f, 0.2f, 0.3f, 0.4f};
     EXPECT_EQ(old->ScreenArea({540, 960}), glm::vec4(0.1f, 0.2f, 0.3f, 0.4f));
@@ -222,7 +222,7 @@ TEST_F(CanvasSceneTest, ATapHoldsThenPressesTheButtonUnderIt) {
 }
 
 TEST_F(CanvasSceneTest, ARectangleOutsideACanvasFollowsItsObjectsPointOnScreen) {
-    GameObject* holder = engine.activeScene().CreateObject("CountHolder");
+    GameObject* holder = engine.ActiveScene().CreateObject("CountHolder");
     holder->transform()->SetPosition({1, 2, 3});
     GameObject* label = Rect("Count", holder, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {130, 80}, {0.5f, 0.5f}});
     GameObject* icon = Rect("Icon", label, {{0, 0.5f}, {0, 0.5f}, {0, 0}, {40, 40}, {0.5f, 0.5f}});
