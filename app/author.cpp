@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Json;
+using platform::ObjectPath;
 using platform::SceneData;
 
 // The built object of each parsed object: the same child positions from the same root.
@@ -54,13 +55,6 @@ Json Fields(const platform::Component& c, bool byIdentity = false) {
     platform::FieldWriter writer(entry, byIdentity ? identity : platform::FieldWriter::Namer{});
     c.type()->write(c, writer);
     return entry;
-}
-
-std::string PathOf(const platform::GameObject& go) {
-    std::string path = go.name;
-    for (const platform::Transform* t = go.transform()->parent(); t; t = t->parent())
-        path = t->gameObject()->name + "/" + path;
-    return path;
 }
 
 // What the file could say about an object: its name, header and each component's fields.
@@ -161,7 +155,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 pattern->Update();
                 if (!asked) continue;
                 ++requests;
-                out << fmt::format("{} {}: ran", desc.type->name, PathOf(*go));
+                out << fmt::format("{} {}: ran", desc.type->name, ObjectPath(*go));
                 for (const std::string& g : pattern->ran()) out << " " << g;
                 out << fmt::format("; template {} x {} x {} (length, width, height)\n", pattern->prefabLength,
                                    pattern->prefabWidth, pattern->prefabHeight);
@@ -170,13 +164,13 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 circle->Update();
                 if (!asked) continue;
                 ++requests;
-                out << fmt::format("{} {}: a ring is made in play, not here\n", desc.type->name, PathOf(*go));
+                out << fmt::format("{} {}: a ring is made in play, not here\n", desc.type->name, ObjectPath(*go));
             } else if (auto* layout = dynamic_cast<game::TileChilds*>(c)) {
                 layout->set = true;
                 layout->Update();
                 ++requests;
                 const size_t n = go->transform()->children().size();
-                out << fmt::format("{} {}: {} tile{} laid out", desc.type->name, PathOf(*go), n, n == 1 ? "" : "s");
+                out << fmt::format("{} {}: {} tile{} laid out", desc.type->name, ObjectPath(*go), n, n == 1 ? "" : "s");
                 if (n > 0)
                     out << fmt::format(", multipliers 1 to {}",
                                        game::DecimalText(game::TileMultiplier(layout->multiplier - layout->multiStep)));
@@ -186,9 +180,10 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 gradient->Update();
                 ++requests;
                 if (gradient->colors.size() < 2)
-                    out << fmt::format("{} {}: fewer than 2 colours, nothing coloured\n", desc.type->name, PathOf(*go));
+                    out << fmt::format("{} {}: fewer than 2 colours, nothing coloured\n", desc.type->name,
+                                       ObjectPath(*go));
                 else
-                    out << fmt::format("{} {}: {} tiles coloured\n", desc.type->name, PathOf(*go),
+                    out << fmt::format("{} {}: {} tiles coloured\n", desc.type->name, ObjectPath(*go),
                                        gradient->tiles.size());
             }
         }
@@ -203,7 +198,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     };
     int written = 0;
     auto note = [&](const platform::GameObject& go, std::string_view what, const SceneData::Doc* where) {
-        out << fmt::format("  {}: {} in {}: not written back\n", PathOf(go), what,
+        out << fmt::format("  {}: {} in {}: not written back\n", ObjectPath(go), what,
                            where ? where->path : std::string("a repeated instance"));
     };
     for (size_t i = 0; i < data->objects.size(); ++i) {
