@@ -13,7 +13,7 @@
 #include "app/replay.h"
 #include "app/session.h"
 #include "app/soak.h"
-#include "game/flow/data_strings.h"
+#include "game/util/data_strings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_recorder.h"
 #include "platform/backend/headless/egl_context.h"
