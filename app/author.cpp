@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Json;
+using platform::ObjectPath;
 using platform::SceneData;
 
 // ---------------------------------------------------------------------------------------------------
@@ -65,13 +66,6 @@ Json Fields(const platform::Component& c, bool byIdentity = false) {
     platform::FieldWriter writer(entry, byIdentity ? identity : platform::FieldWriter::Namer{});
     c.type()->write(c, writer);
     return entry;
-}
-
-std::string PathOf(const platform::GameObject& go) {
-    std::string path = go.name;
-    for (const platform::Transform* t = go.transform()->parent(); t; t = t->parent())
-        path = t->gameObject()->name + "/" + path;
-    return path;
 }
 
 // What the file could say about an object: its name, header and each component's fields.
@@ -134,7 +128,7 @@ bool RunTool(platform::Component* c, const std::string& type, const platform::Ga
         const bool asked = pattern->createPattern;
         pattern->Update();
         if (!asked) return false;
-        out << fmt::format("{} {}: ran", type, PathOf(go));
+        out << fmt::format("{} {}: ran", type, ObjectPath(go));
         for (const std::string& g : pattern->ran()) out << " " << g;
         out << fmt::format("; template {} x {} x {} (length, width, height)\n", pattern->prefabLength,
                            pattern->prefabWidth, pattern->prefabHeight);
@@ -142,12 +136,12 @@ bool RunTool(platform::Component* c, const std::string& type, const platform::Ga
         const bool asked = circle->generate;
         circle->Update();
         if (!asked) return false;
-        out << fmt::format("{} {}: a ring is made in play, not here\n", type, PathOf(go));
+        out << fmt::format("{} {}: a ring is made in play, not here\n", type, ObjectPath(go));
     } else if (auto* layout = dynamic_cast<game::TileChilds*>(c)) {
         layout->set = true;
         layout->Update();
         const size_t n = go.transform()->children().size();
-        out << fmt::format("{} {}: {} tile{} laid out", type, PathOf(go), n, n == 1 ? "" : "s");
+        out << fmt::format("{} {}: {} tile{} laid out", type, ObjectPath(go), n, n == 1 ? "" : "s");
         if (n > 0)
             out << fmt::format(", multipliers 1 to {}",
                                game::DecimalText(game::TileMultiplier(layout->multiplier - layout->multiStep)));
@@ -156,9 +150,9 @@ bool RunTool(platform::Component* c, const std::string& type, const platform::Ga
         gradient->setColors = true;
         gradient->Update();
         if (gradient->colors.size() < 2)
-            out << fmt::format("{} {}: fewer than 2 colours, nothing coloured\n", type, PathOf(go));
+            out << fmt::format("{} {}: fewer than 2 colours, nothing coloured\n", type, ObjectPath(go));
         else
-            out << fmt::format("{} {}: {} tiles coloured\n", type, PathOf(go), gradient->tiles.size());
+            out << fmt::format("{} {}: {} tiles coloured\n", type, ObjectPath(go), gradient->tiles.size());
     } else {
         return false;
     }
@@ -210,7 +204,7 @@ private:
     }
 
     void Note(const platform::GameObject& go, std::string_view what, const SceneData::Doc* where) {
-        out_ << fmt::format("  {}: {} in {}: not written back\n", PathOf(go), what,
+        out_ << fmt::format("  {}: {} in {}: not written back\n", ObjectPath(go), what,
                             where ? where->path : std::string("a repeated instance"));
     }
 

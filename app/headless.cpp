@@ -20,7 +20,7 @@
 #include "app/invariants.h"
 #include "app/replay.h"
 #include "app/session.h"
-#include "game/flow/data_strings.h"
+#include "game/util/data_strings.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_recorder.h"
 #include "platform/backend/headless/egl_context.h"

@@ -16,7 +16,7 @@
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
 #include "game/finish/bonus_tile.h"
-#include "game/flow/data_strings.h"
+#include "game/util/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"

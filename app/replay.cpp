@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/enum_names.h"
 #include "platform/services/app.h"
 
 namespace app {
@@ -27,48 +30,75 @@ using platform::InputEvent;
 using platform::Key;
 
 // ---------------------------------------------------------------------------------------------------
-// Keys and event lines
+// Event names and event lines
 
 constexpr const char* kFormat = "flipcrowd-replay";
 
-constexpr std::pair<Key, const char*> kKeys[] = {{Key::Up, "up"},       {Key::Down, "down"},     {Key::Left, "left"},
-                                                 {Key::Right, "right"}, {Key::Escape, "escape"}, {Key::Space, "space"}};
+// What a line's "ev" says happened.
+enum class Ev { Down, Move, Up, KeyDown, KeyUp, Button, Quit, End };
 
-const char* KeyName(Key key) {
-    for (auto& [k, name] : kKeys)
-        if (k == key) return name;
-    return "up";
+}  // namespace
+}  // namespace app
+
+template <>
+struct platform::EnumNames<app::Ev> {
+    static constexpr EnumName<app::Ev> values[] = {{app::Ev::Down, "down"},    {app::Ev::Move, "move"},
+                                                   {app::Ev::Up, "up"},        {app::Ev::KeyDown, "key-down"},
+                                                   {app::Ev::KeyUp, "key-up"}, {app::Ev::Button, "button"},
+                                                   {app::Ev::Quit, "quit"},    {app::Ev::End, "end"}};
+};
+
+namespace app {
+namespace {
+
+// "a, b or c": the names a field may take, for its error message.
+template <class E>
+std::string Expected() {
+    std::string list;
+    const auto& values = platform::EnumNames<E>::values;
+    const size_t n = std::size(values);
+    for (size_t i = 0; i < n; ++i)
+        list += fmt::format("{}{}", i == 0 ? "" : i + 1 == n ? " or " : ", ", values[i].name);
+    return list;
+}
+
+Ev EvOf(InputEvent::Kind kind) {
+    switch (kind) {
+        case InputEvent::Kind::TouchDown:
+            return Ev::Down;
+        case InputEvent::Kind::TouchMove:
+            return Ev::Move;
+        case InputEvent::Kind::TouchUp:
+            return Ev::Up;
+        case InputEvent::Kind::KeyDown:
+            return Ev::KeyDown;
+        case InputEvent::Kind::KeyUp:
+            return Ev::KeyUp;
+    }
+    return Ev::Down;
 }
 
 ordered_json EventLine(const ReplayEvent& e) {
+    using platform::EnumNameOf;
     ordered_json line;
     line["frame"] = e.frame;
     switch (e.kind) {
         case ReplayEvent::Kind::Quit:
-            line["ev"] = "quit";
+            line["ev"] = EnumNameOf(Ev::Quit);
             break;
         case ReplayEvent::Kind::Button:
-            line["ev"] = "button";
+            line["ev"] = EnumNameOf(Ev::Button);
             line["object"] = e.object;
             line["line"] = e.line;
             break;
         case ReplayEvent::Kind::Input:
-            switch (e.input.kind) {
-                case InputEvent::Kind::TouchDown:
-                case InputEvent::Kind::TouchMove:
-                case InputEvent::Kind::TouchUp:
-                    line["ev"] = e.input.kind == InputEvent::Kind::TouchDown   ? "down"
-                                 : e.input.kind == InputEvent::Kind::TouchMove ? "move"
-                                                                               : "up";
-                    // As doubles: every float is one, and the shortest text of a double reads back to it.
-                    line["x"] = static_cast<double>(e.input.position.x);
-                    line["y"] = static_cast<double>(e.input.position.y);
-                    break;
-                case InputEvent::Kind::KeyDown:
-                case InputEvent::Kind::KeyUp:
-                    line["ev"] = e.input.kind == InputEvent::Kind::KeyDown ? "key-down" : "key-up";
-                    line["key"] = KeyName(e.input.key);
-                    break;
+            line["ev"] = EnumNameOf(EvOf(e.input.kind));
+            if (e.input.kind == InputEvent::Kind::KeyDown || e.input.kind == InputEvent::Kind::KeyUp) {
+                line["key"] = EnumNameOf(e.input.key, "up");
+            } else {
+                // As doubles: every float is one, and the shortest text of a double reads back to it.
+                line["x"] = static_cast<double>(e.input.position.x);
+                line["y"] = static_cast<double>(e.input.position.y);
             }
             break;
     }
@@ -151,7 +181,7 @@ std::string WriteReplay(const Replay& r) {
     auto dump = [](const ordered_json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
     std::string out = dump(header) + "\n";
     for (const ReplayEvent& e : r.events) out += dump(EventLine(e)) + "\n";
-    out += dump(ordered_json{{"ev", "end"}, {"frames", r.frames}}) + "\n";
+    out += dump(ordered_json{{"ev", platform::EnumNameOf(Ev::End)}, {"frames", r.frames}}) + "\n";
     return out;
 }
 
@@ -228,38 +258,40 @@ std::string ReadHeader(Fields& f, Replay& r) {
 
 void ReadKey(Fields& f, ReplayEvent& e) {
     const std::string key = f.Text("key");
-    bool known = false;
-    for (auto& [k, name] : kKeys)
-        if (key == name) {
-            e.input.key = k;
-            known = true;
-        }
-    if (f.error().empty() && !known)
-        f.Fail(fmt::format("unknown key '{}' (expected up, down, left, right, escape or space)", key));
+    const std::optional<Key> known = platform::EnumValueOf<Key>(key);
+    if (known) e.input.key = *known;
+    if (f.error().empty() && !known) f.Fail(fmt::format("unknown key '{}' (expected {})", key, Expected<Key>()));
 }
 
-// An event line of kind `ev` (not the end line); false when `ev` names no event.
-bool ReadEvent(Fields& f, const std::string& ev, ReplayEvent& e) {
+// An event line of kind `ev` (not the end line).
+void ReadEvent(Fields& f, Ev ev, ReplayEvent& e) {
     e.frame = f.Whole("frame", 1, kMaxFrame);
-    if (ev == "down" || ev == "move" || ev == "up") {
-        e.input.kind = ev == "down"   ? InputEvent::Kind::TouchDown
-                       : ev == "move" ? InputEvent::Kind::TouchMove
-                                      : InputEvent::Kind::TouchUp;
-        e.input.position = {static_cast<float>(f.Number("x")), static_cast<float>(f.Number("y"))};
-    } else if (ev == "key-down" || ev == "key-up") {
-        e.input.kind = ev == "key-down" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-        ReadKey(f, e);
-    } else if (ev == "button") {
-        e.kind = ReplayEvent::Kind::Button;
-        e.object = f.Text("object");
-        e.line = static_cast<int>(f.Whole("line", 0, std::numeric_limits<int>::max()));
-        if (f.error().empty() && e.object.empty()) f.Fail("'object' must name the button's object");
-    } else if (ev == "quit") {
-        e.kind = ReplayEvent::Kind::Quit;
-    } else {
-        return false;
+    switch (ev) {
+        case Ev::Down:
+        case Ev::Move:
+        case Ev::Up:
+            e.input.kind = ev == Ev::Down   ? InputEvent::Kind::TouchDown
+                           : ev == Ev::Move ? InputEvent::Kind::TouchMove
+                                            : InputEvent::Kind::TouchUp;
+            e.input.position = {static_cast<float>(f.Number("x")), static_cast<float>(f.Number("y"))};
+            break;
+        case Ev::KeyDown:
+        case Ev::KeyUp:
+            e.input.kind = ev == Ev::KeyDown ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+            ReadKey(f, e);
+            break;
+        case Ev::Button:
+            e.kind = ReplayEvent::Kind::Button;
+            e.object = f.Text("object");
+            e.line = static_cast<int>(f.Whole("line", 0, std::numeric_limits<int>::max()));
+            if (f.error().empty() && e.object.empty()) f.Fail("'object' must name the button's object");
+            break;
+        case Ev::Quit:
+            e.kind = ReplayEvent::Kind::Quit;
+            break;
+        case Ev::End:
+            break;
     }
-    return true;
 }
 
 // Reads a replay line by line, keeping the number of the line at fault for the message.
@@ -278,7 +310,9 @@ public:
         }
         const std::string ev = f.Text("ev");
         if (!f.error().empty()) return f.error();
-        return ev == "end" ? End(f) : Event(f, ev);
+        const std::optional<Ev> kind = platform::EnumValueOf<Ev>(ev);
+        if (!kind) return fmt::format("unknown event '{}' (expected {})", ev, Expected<Ev>());
+        return *kind == Ev::End ? End(f) : Event(f, *kind);
     }
 
     // Empty when the whole file was a replay.
@@ -306,11 +340,9 @@ private:
         return "";
     }
 
-    std::string Event(Fields& f, const std::string& ev) {
+    std::string Event(Fields& f, Ev ev) {
         ReplayEvent e;
-        if (!ReadEvent(f, ev, e))
-            return fmt::format("unknown event '{}' (expected down, move, up, key-down, key-up, button, quit or end)",
-                               ev);
+        ReadEvent(f, ev, e);
         if (!f.error().empty()) return f.error();
         if (!replay_.events.empty() && e.frame < replay_.events.back().frame)
             return fmt::format("frame {} comes after frame {}: events must be in frame order", e.frame,

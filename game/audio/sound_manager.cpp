@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/flow/data_strings.h"
+#include "game/util/data_strings.h"
 #include "game/util/util.h"
 #include "platform/runtime/time.h"
 #include "platform/services/settings.h"

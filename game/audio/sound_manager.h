@@ -8,7 +8,7 @@
 // A sound repeated within comboTime of the previous one of its kind climbs in pitch (the combo rule).
 #pragma once
 
-#include "game/audio/haptic_types.h"
+#include "game/util/haptic_types.h"
 #include "game/util/range_values.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/coroutine.h"

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "game/audio/haptic_types.h"
 #include "game/audio/sound_manager.h"
 #include "game/crowd/color_changer.h"
 #include "game/crowd/color_platform.h"
@@ -18,6 +17,7 @@
 #include "game/obstacles/number_wall.h"
 #include "game/ui/blocker_hint.h"
 #include "game/ui/ui_manager.h"
+#include "game/util/haptic_types.h"
 #include "platform/core/log.h"
 #include "platform/services/trace.h"
 

@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "game/audio/haptic_types.h"
 #include "game/audio/sound_manager.h"
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/ally_parent.h"
@@ -25,6 +24,7 @@
 #include "game/flow/level_detail_script.h"
 #include "game/obstacles/multiplier.h"
 #include "game/ui/ui_manager.h"
+#include "game/util/haptic_types.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"

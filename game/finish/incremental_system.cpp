@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
-#include "game/ui/show.h"
 #include "game/ui/ui_manager.h"
+#include "game/util/data_strings.h"
+#include "game/util/show.h"
 #include "platform/core/log.h"
 #include "platform/services/settings.h"
 #include "platform/services/trace.h"

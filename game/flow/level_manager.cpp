@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
+#include "game/util/data_strings.h"
 #include "platform/core/log.h"
 #include "platform/reflect/instantiate.h"
 #include "platform/services/app.h"

@@ -1,10 +1,10 @@
 #include "game/obstacles/throw_ball.h"
 
-#include "game/audio/haptic_types.h"
 #include "game/audio/sound_manager.h"
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
+#include "game/util/haptic_types.h"
 #include "game/util/util.h"
 #include "platform/runtime/engine.h"
 #include "platform/services/trace.h"

@@ -7,8 +7,8 @@
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
-#include "game/ui/show.h"
 #include "game/ui/ui_manager.h"
+#include "game/util/show.h"
 #include "platform/services/trace.h"
 
 namespace game {

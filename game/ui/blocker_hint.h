@@ -10,7 +10,7 @@
 // prompt comes once the knock-back lets the runner swipe again), and while a slide tutorial step waits
 // for its swipe it stays hidden. It never touches time or input: a tap or swipe goes where it would anyway.
 //
-// Each showing is traced (`hint` {object, dir}); the two prompts are switched through game/ui/show.h.
+// Each showing is traced (`hint` {object, dir}); the two prompts are switched through game/util/show.h.
 #pragma once
 
 #include "platform/physics/physics.h"

@@ -1,6 +1,6 @@
 #include "game/ui/panel_switch.h"
 
-#include "game/ui/show.h"
+#include "game/util/show.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 // Lifecycle: Start (before the first frame) shows the stored balance, collects the flash images and
 // restarts the tutorial at step 1; SetValues runs at level set-up; Update moves the bar (during
 // Gameplay) and ends the flash. Every label it writes and every screen it switches goes through
-// game/ui/show.h, so the trace tells them.
+// game/util/show.h, so the trace tells them.
 //
 // The coin label always shows the balance as a decimal integer, and "Money" is stored with every value
 // it is given (UpdateCoins); the balance never goes below 0.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/audio/haptic_types.h"
+#include "game/util/haptic_types.h"
 #include "platform/services/haptics.h"
 
 namespace game {

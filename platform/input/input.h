@@ -31,11 +31,20 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "platform/core/enum_names.h"
 #include "platform/runtime/engine.h"
 
 namespace platform {
 
 enum class Key { Up, Down, Left, Right, Escape, Space, Count };
+
+// Lower case: the names a replay file writes for its keys.
+template <>
+struct EnumNames<Key> {
+    static constexpr EnumName<Key> values[] = {{Key::Up, "up"},       {Key::Down, "down"},     {Key::Left, "left"},
+                                               {Key::Right, "right"}, {Key::Escape, "escape"}, {Key::Space, "space"}};
+};
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct InputEvent {

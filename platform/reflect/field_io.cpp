@@ -219,13 +219,6 @@ bool FieldReader::Read(Component& component, const ComponentType& type, std::spa
 
 // --- FieldWriter ---
 
-std::string ObjectPath(const GameObject& object) {
-    std::string path = object.name;
-    for (const Transform* t = object.transform() ? object.transform()->parent() : nullptr; t; t = t->parent())
-        path = t->gameObject()->name + "/" + path;
-    return path;
-}
-
 std::string FieldWriter::NameOf(const GameObject& object) const { return namer_ ? namer_(object) : ObjectPath(object); }
 
 // --- FieldCopier ---

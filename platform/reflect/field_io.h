@@ -301,9 +301,6 @@ private:
     Namer namer_;
 };
 
-// "Root/Child/Grandchild" from the object's scene root.
-std::string ObjectPath(const GameObject& object);
-
 // Copies fields from a source record to a record of the same type, remapping references.
 //
 // How it finds the destination field without JSON or a second walk: Fields runs on the source only, and

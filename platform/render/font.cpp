@@ -173,8 +173,7 @@ uint32_t NextCodepoint(std::string_view text, size_t& i) {
     return c;
 }
 
-void LayoutText(const FontAtlas& font, std::string_view text, TextAlignment alignment, float lineSpacing,
-                TextBlock& out) {
+void LayoutText(const FontAtlas& font, std::string_view text, TextAnchor alignment, float lineSpacing, TextBlock& out) {
     out.quads.clear();
     const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
     const float lineStep = font.lineHeight() * lineSpacing;

@@ -22,31 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/enum_names.h"
+#include "platform/ui/text_anchor.h"
 
 namespace platform {
-
-enum class TextAlignment {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
-
-template <>
-struct EnumNames<TextAlignment> {
-    static constexpr EnumName<TextAlignment> values[] = {
-        {TextAlignment::UpperLeft, "UpperLeft"},       {TextAlignment::UpperCenter, "UpperCenter"},
-        {TextAlignment::UpperRight, "UpperRight"},     {TextAlignment::MiddleLeft, "MiddleLeft"},
-        {TextAlignment::MiddleCenter, "MiddleCenter"}, {TextAlignment::MiddleRight, "MiddleRight"},
-        {TextAlignment::LowerLeft, "LowerLeft"},       {TextAlignment::LowerCenter, "LowerCenter"},
-        {TextAlignment::LowerRight, "LowerRight"}};
-};
 
 struct Glyph {
     uint32_t codepoint = 0;
@@ -108,8 +86,7 @@ private:
 };
 
 // Lays `text` out (see the contract above). lineSpacing scales the distance between lines.
-void LayoutText(const FontAtlas& font, std::string_view text, TextAlignment alignment, float lineSpacing,
-                TextBlock& out);
+void LayoutText(const FontAtlas& font, std::string_view text, TextAnchor alignment, float lineSpacing, TextBlock& out);
 
 // Decodes the next UTF-8 character of `text` from `i` (moving i past it); a broken sequence gives U+FFFD.
 uint32_t NextCodepoint(std::string_view text, size_t& i);

@@ -30,7 +30,7 @@ public:
     std::string text;
     float size = 1.0f;
     Color color = Color::White();
-    TextAlignment alignment = TextAlignment::MiddleCenter;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
     float lineSpacing = 1.0f;
     bool faceCamera = true;
     Color outlineColor{0.1f, 0.1f, 0.12f, 1.0f};
@@ -69,7 +69,7 @@ public:
 private:
     mutable TextBlock block_;
     mutable std::string laidOut_;
-    mutable TextAlignment laidAlignment_ = TextAlignment::MiddleCenter;
+    mutable TextAnchor laidAlignment_ = TextAnchor::MiddleCenter;
     mutable float laidSpacing_ = -1.0f;
     mutable uint64_t laidVersion_ = 0;
     PoseTrack poses_;

@@ -21,6 +21,13 @@ GameObject::GameObject(Scene* scene, std::string objectName) : name(std::move(ob
 
 GameObject::~GameObject() = default;
 
+std::string ObjectPath(const GameObject& object) {
+    std::string path = object.name;
+    for (const Transform* t = object.transform() ? object.transform()->parent() : nullptr; t; t = t->parent())
+        path = t->gameObject()->name + "/" + path;
+    return path;
+}
+
 Component* GameObject::AddComponent(const ComponentType& type) {
     if (!type.create) {
         Log::ErrorF("AddComponent: component type '{}' cannot be created", type.name);

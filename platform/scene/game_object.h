@@ -80,6 +80,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// "Root/Child/Grandchild" from the object's scene root: how a message or a written reference names it.
+std::string ObjectPath(const GameObject& object);
+
 // Looks a component type up in the registry by its C++ type, registering a plain entry if the type was
 // never registered (test components, engine-internal ones).
 template <class T>

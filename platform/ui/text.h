@@ -13,33 +13,11 @@
 #include <string>
 
 #include "platform/core/color.h"
-#include "platform/core/enum_names.h"
 #include "platform/scene/component.h"
 #include "platform/tween/targets.h"
+#include "platform/ui/text_anchor.h"
 
 namespace platform {
-
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
-
-template <>
-struct EnumNames<TextAnchor> {
-    static constexpr EnumName<TextAnchor> values[] = {
-        {TextAnchor::UpperLeft, "UpperLeft"},       {TextAnchor::UpperCenter, "UpperCenter"},
-        {TextAnchor::UpperRight, "UpperRight"},     {TextAnchor::MiddleLeft, "MiddleLeft"},
-        {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
-        {TextAnchor::LowerLeft, "LowerLeft"},       {TextAnchor::LowerCenter, "LowerCenter"},
-        {TextAnchor::LowerRight, "LowerRight"}};
-};
 
 class Text final : public Component, public ColorTarget {
 public:

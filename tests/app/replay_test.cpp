@@ -165,6 +165,18 @@ TEST(ReplayFile, WritesAndReadsBackEveryEventExactly) {
     }
 }
 
+// A recording an older build wrote (every kind of event but a quit) reads and writes back to the same
+// bytes, so the names of events and keys never drift from the files already kept.
+TEST(ReplayFile, AKeptRecordingWritesBackByteForByte) {
+    const fs::path kept = fs::path(FLIPCROWD_TEST_DATA) / "replays" / "soak-3-run-14.replay";
+    const std::string text = Read(kept);
+    ASSERT_FALSE(text.empty()) << kept;
+    std::string error;
+    auto back = app::ParseReplay(text, kept.string(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(app::WriteReplay(*back), text);
+}
+
 TEST(ReplayFile, BadAndCutShortFilesNameTheirLine) {
     const std::string header =
         R"({"format":"flipcrowd-replay","version":1,"seed":1,"fps":60,"seconds":1,"screen":[540,960],)"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/headless.h"
-#include "game/flow/data_strings.h"
+#include "game/util/data_strings.h"
 #include "platform/services/settings.h"
 #include "platform/services/trace.h"
 

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "game/audio/haptic_types.h"
 #include "game/audio/sound_manager.h"
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
-#include "game/flow/data_strings.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/register_components.h"
 #include "game/ui/ui_manager.h"
+#include "game/util/data_strings.h"
+#include "game/util/haptic_types.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/runtime/engine.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ui/pop_on_enable.h"
-#include "game/ui/show.h"
+#include "game/util/show.h"
 #include "platform/ui/button.h"
 #include "ui/ui_fixture.h"
 

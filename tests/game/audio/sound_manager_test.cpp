@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/data_strings.h"
+#include "game/util/data_strings.h"
 #include "game/util/util.h"
 #include "platform/audio/audio_system.h"
 #include "platform/runtime/engine.h"

@@ -14,7 +14,7 @@ protected:
         font = Fonts::Default();
         ASSERT_NE(font, nullptr) << "the font ships in content/fonts";
     }
-    TextBlock Lay(std::string_view text, TextAlignment alignment = TextAlignment::LowerLeft, float spacing = 1.0f) {
+    TextBlock Lay(std::string_view text, TextAnchor alignment = TextAnchor::LowerLeft, float spacing = 1.0f) {
         TextBlock block;
         LayoutText(*font, text, alignment, spacing, block);
         return block;
@@ -72,21 +72,21 @@ TEST_F(TextLayoutTest, LettersFollowTheirAdvancesAndKerning) {
 TEST_F(TextLayoutTest, AlignmentPlacesLinesAndTheBlock) {
     const float width = font->LineWidth("X3");
     struct Case {
-        TextAlignment alignment;
+        TextAnchor alignment;
         float left;      // where the line starts
         float baseline;  // of the (only) line
     };
     const float up = -font->ascent(), mid = -0.5f * font->capHeight(), low = 0.0f;
     const Case cases[] = {
-        {TextAlignment::UpperLeft, 0, up},
-        {TextAlignment::UpperCenter, -width / 2, up},
-        {TextAlignment::UpperRight, -width, up},
-        {TextAlignment::MiddleLeft, 0, mid},
-        {TextAlignment::MiddleCenter, -width / 2, mid},
-        {TextAlignment::MiddleRight, -width, mid},
-        {TextAlignment::LowerLeft, 0, low},
-        {TextAlignment::LowerCenter, -width / 2, low},
-        {TextAlignment::LowerRight, -width, low},
+        {TextAnchor::UpperLeft, 0, up},
+        {TextAnchor::UpperCenter, -width / 2, up},
+        {TextAnchor::UpperRight, -width, up},
+        {TextAnchor::MiddleLeft, 0, mid},
+        {TextAnchor::MiddleCenter, -width / 2, mid},
+        {TextAnchor::MiddleRight, -width, mid},
+        {TextAnchor::LowerLeft, 0, low},
+        {TextAnchor::LowerCenter, -width / 2, low},
+        {TextAnchor::LowerRight, -width, low},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EnumNameOf(c.alignment));
@@ -97,14 +97,14 @@ TEST_F(TextLayoutTest, AlignmentPlacesLinesAndTheBlock) {
         EXPECT_NEAR(b.max.y, c.baseline + font->capHeight(), 1e-5f) << "its top the capitals'";
     }
     // Middle centres the capitals on the origin, as a number on a wall wants.
-    TextBlock centred = Lay("25", TextAlignment::MiddleCenter);
+    TextBlock centred = Lay("25", TextAnchor::MiddleCenter);
     EXPECT_NEAR(centred.min.y + centred.max.y, 0.0f, 1e-5f);
     EXPECT_NEAR(centred.min.x + centred.max.x, 0.0f, 1e-5f);
 }
 
 TEST_F(TextLayoutTest, LineBreaksStackLinesEachPlacedByTheAlignment) {
     const float step = font->lineHeight();
-    TextBlock b = Lay("Level 3\nCompleted", TextAlignment::UpperCenter);
+    TextBlock b = Lay("Level 3\nCompleted", TextAnchor::UpperCenter);
     EXPECT_EQ(b.lines, 2);
     const float firstBaseline = b.quads[0].min.y - font->Find('L')->min.y;
     const float secondBaseline = b.quads[6].min.y - font->Find('C')->min.y;
@@ -118,13 +118,13 @@ TEST_F(TextLayoutTest, LineBreaksStackLinesEachPlacedByTheAlignment) {
     EXPECT_NEAR(b.max.y - b.min.y, font->capHeight() + step, 1e-5f);
 
     // lineSpacing scales the step; empty lines count; lower alignment keeps the last baseline at 0.
-    TextBlock wide = Lay("1\n\n1", TextAlignment::LowerLeft, 2.0f);
+    TextBlock wide = Lay("1\n\n1", TextAnchor::LowerLeft, 2.0f);
     EXPECT_EQ(wide.lines, 3);
     ASSERT_EQ(wide.quads.size(), 2u);
     EXPECT_NEAR(wide.quads[0].min.y - wide.quads[1].min.y, 4.0f * step, 1e-4f);
     EXPECT_NEAR(wide.min.y, 0.0f, 1e-5f);
     // A middle-aligned block of three lines has its middle line's capitals about the origin.
-    TextBlock three = Lay("1\n1\n1", TextAlignment::MiddleLeft);
+    TextBlock three = Lay("1\n1\n1", TextAnchor::MiddleLeft);
     EXPECT_NEAR(three.min.y + three.max.y, 0.0f, 1e-5f);
     EXPECT_TRUE(Lay("").quads.empty());
 }

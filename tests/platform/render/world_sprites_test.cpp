@@ -231,7 +231,7 @@ TEST_F(WorldSpritesTest, ScenesNameLabelsAndBursts) {
     std::string error;
     ASSERT_TRUE(engine.LoadSceneNow("Labels", &error)) << error;
     auto* wall = engine.ActiveScene().Find("Wall")->GetComponent<TextMesh>();
-    EXPECT_EQ(wall->alignment, TextAlignment::LowerCenter);
+    EXPECT_EQ(wall->alignment, TextAnchor::LowerCenter);
     EXPECT_FALSE(wall->faceCamera);
     GameObject* finish = engine.ActiveScene().Find("FinishParticles");
     finish->SetActive(true);

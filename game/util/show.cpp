@@ -1,4 +1,4 @@
-#include "game/ui/show.h"
+#include "game/util/show.h"
 
 #include <fmt/format.h>
 

@@ -1,1 +1,0 @@
-#include "game/flow/data_strings.h"

@@ -1,0 +1,1 @@
+#include "game/util/data_strings.h"
