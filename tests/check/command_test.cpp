@@ -1,16 +1,13 @@
 // `flipcrowd check` as a command: what it prints and its exit status, in-process and through the binary.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/check.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -21,15 +18,12 @@ using ::testing::StartsWith;
 class CheckCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("flipcrowd-check-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "scenes");
-        std::ofstream(dir / "scenes/Empty.json") << R"({"objects": []})";
-        std::ofstream(dir / "scenes/Broken.json") << "{\"objects\": [\n  {\"name\": \"A\",}\n]}";
-        std::ofstream(dir / "scenes/Wrong.json")
-            << R"({"objects": [{"name": "Gate", "tag": "Gaet", "components": [{"type": "BoxCollider", "isTrigger": true}]}]})";
+        run.Write("content/scenes/Empty.json", R"({"objects": []})");
+        run.Write("content/scenes/Broken.json", "{\"objects\": [\n  {\"name\": \"A\",}\n]}");
+        run.Write(
+            "content/scenes/Wrong.json",
+            R"({"objects": [{"name": "Gate", "tag": "Gaet", "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     int Run(std::vector<std::string> args) {
         out.str("");
@@ -37,7 +31,8 @@ protected:
         return app::RunCheck(args, out, err);
     }
 
-    fs::path dir;
+    testsupport::RunFolder run{"check"};
+    const fs::path dir = run / "content";
     std::ostringstream out, err;
 };
 
@@ -74,12 +69,7 @@ TEST_F(CheckCommandTest, BadArgumentsAreRefusedWithAMessage) {
 
 // The binary's own entry point reaches the command (the outside checks run it this way).
 TEST_F(CheckCommandTest, TheBinaryRunsTheCheck) {
-    auto status = [&](const std::string& scene) {
-        const std::string command =
-            std::string(FLIPCROWD_BINARY) + " check --content '" + dir.string() + "' " + scene + " > /dev/null 2>&1";
-        const int raw = std::system(command.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    };
+    auto status = [&](const std::string& scene) { return run.Run({"check", "--content", dir.string(), scene}).code; };
     EXPECT_EQ(status("Empty"), 0);
     EXPECT_EQ(status("Wrong"), 1);
     EXPECT_EQ(status("NoSuchScene"), 2);

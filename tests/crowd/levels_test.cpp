@@ -2,51 +2,31 @@
 // growing and shrinking, its contacts and its colours; the second keeps the first 80 units safe
 // whatever the vertical swipes early in the run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/run_folder.h"
+
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 class LevelsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::string("flipcrowd-levels-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-               "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Plays stored level `level` with the script; returns the trace.
     std::vector<json> Play(int level, const std::string& script, double seconds) {
-        fs::remove_all(dir / "data");
-        fs::create_directories(dir / "data");
-        std::ofstream(dir / "data" / "settings.json") << json{{"Level", level}, {"Tutorial", 1}}.dump();
-        std::ofstream(dir / "input.txt") << script;
-        std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' --headless --data-dir '" + (dir / "data").string() +
-                          "' --input '" + (dir / "input.txt").string() + "' --trace '" +
-                          (dir / "trace.jsonl").string() + "' --seconds " + std::to_string(seconds) +
-                          " >/dev/null 2>&1";
-        const int status = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-        std::vector<json> lines;
-        std::ifstream in(dir / "trace.jsonl");
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
+        run.Clear();
+        run.WriteSettings({{"Level", level}, {"Tutorial", 1}});
+        run.WriteInput(script);
+        const testsupport::Exit exit = run.Play(seconds);
+        EXPECT_TRUE(exit.Ok()) << exit.Output();
+        return run.Trace();
     }
-    fs::path dir;
+    testsupport::RunFolder run{"levels"};
 };
 
 TEST_F(LevelsTest, EachLevelPlayedWithOnlyATapGainsAndLosesMembersAndChangesColour) {

@@ -3,12 +3,9 @@
 // faces of the track; and each level won by its winning script and lost by its losing one, played by
 // the real binary.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "game/finish/bonus_tile.h"
@@ -23,6 +20,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/settings.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -109,24 +107,21 @@ TEST(ShippedFinish, EachLevelIsWonByItsWinningScriptAndLostByItsLosingOne) {
         {1, "win-level-1.input", 2.6}, {2, "win-level-2.input", 1.8}, {3, "win-level-3.input", 1.2},
         {1, "lose-level-1.input", 0},  {2, "lose-level-2.input", 0},  {3, "lose-level-3.input", 0},
     };
-    const fs::path dir = fs::temp_directory_path() / ("flipcrowd-finish-won-" + std::to_string(::getpid()));
+    testsupport::RunFolder run("finish-won");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        std::ofstream(dir / "settings.json") << json{{"Level", c.level}, {"Tutorial", 1}}.dump();
-        const fs::path script = fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo" / c.script;
+        run.Clear();
+        run.WriteSettings({{"Level", c.level}, {"Tutorial", 1}});
+        const fs::path script = testsupport::DemoScript(c.script);
         ASSERT_TRUE(fs::exists(script)) << script;
-        const std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' --headless --data-dir '" + dir.string() +
-                                "' --input '" + script.string() + "' --trace '" + (dir / "trace").string() +
-                                "' --seconds 90 --seed 1 >/dev/null 2>&1";
-        const int status = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+        const testsupport::Exit exit = run.Run({"--headless", "--data-dir", (run / "data").string(), "--input",
+                                                script.string(), "--trace", (run / "trace").string(), "--seconds",
+                                                "90", "--seed", "1"});
+        ASSERT_TRUE(exit.Ok()) << exit.Output();
         std::vector<std::string> order;
         double multiplier = 0;
-        std::ifstream in(dir / "trace");
-        for (std::string line; std::getline(in, line);) {
-            const json e = json::parse(line);
+        for (const json& e : run.Trace("trace")) {
+            const std::string line = e.dump();
             const std::string ev = e.value("ev", "");
             if (ev == "finish") order.push_back("finish");
             if (ev == "fail") order.push_back("fail");
@@ -153,7 +148,6 @@ TEST(ShippedFinish, EachLevelIsWonByItsWinningScriptAndLostByItsLosingOne) {
             EXPECT_EQ(order, (std::vector<std::string>{"fail", "Failed", "screen fail"}));
         }
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

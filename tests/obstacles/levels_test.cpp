@@ -2,55 +2,30 @@
 // gate and wall and logs nothing; along its winning script, which dodges what a good player dodges, each
 // level's obstacles leave a way to the finish line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/run_folder.h"
+
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
+using testsupport::EventsOf;
 
 class ShippedObstaclesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::string("flipcrowd-obstacles-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-               "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::vector<json> Play(int level, const std::string& script, double seconds) {
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        std::ofstream(dir / "data" / "settings.json") << json{{"Level", level}, {"Tutorial", 1}}.dump();
-        std::ofstream(dir / "input.txt") << script;
-        std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' --headless --data-dir '" + (dir / "data").string() +
-                          "' --input '" + (dir / "input.txt").string() + "' --trace '" +
-                          (dir / "trace.jsonl").string() + "' --seconds " + std::to_string(seconds) +
-                          " >/dev/null 2>&1";
-        const int status = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-        std::vector<json> lines;
-        std::ifstream in(dir / "trace.jsonl");
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
+        run.Clear();
+        run.WriteSettings({{"Level", level}, {"Tutorial", 1}});
+        run.WriteInput(script);
+        const testsupport::Exit exit = run.Play(seconds);
+        EXPECT_TRUE(exit.Ok()) << exit.Output();
+        return run.Trace();
     }
-    static std::vector<json> Of(const std::vector<json>& trace, const std::string& ev) {
-        std::vector<json> out;
-        for (const json& e : trace)
-            if (e.value("ev", "") == ev) out.push_back(e);
-        return out;
-    }
-    fs::path dir;
+    testsupport::RunFolder run{"obstacles"};
 };
 
 TEST_F(ShippedObstaclesTest, WithOnlyATapEachLevelMeetsItsFirstGateAndWallsTheCrowdCanPay) {
@@ -58,12 +33,12 @@ TEST_F(ShippedObstaclesTest, WithOnlyATapEachLevelMeetsItsFirstGateAndWallsTheCr
     for (int level = 1; level <= 3; ++level) {
         SCOPED_TRACE(level);
         const std::vector<json> trace = Play(level, "0.5 tap\n", 36);
-        for (const json& e : Of(trace, "log")) ADD_FAILURE() << e.dump();
-        for (const json& e : Of(trace, "state")) EXPECT_NE(e["state"], "Failed");
-        const std::vector<json> gates = Of(trace, "gate");
+        for (const json& e : EventsOf(trace, "log")) ADD_FAILURE() << e.dump();
+        for (const json& e : EventsOf(trace, "state")) EXPECT_NE(e["state"], "Failed");
+        const std::vector<json> gates = EventsOf(trace, "gate");
         ASSERT_FALSE(gates.empty());
         EXPECT_NE(gates[0]["after"], gates[0]["before"]);
-        const std::vector<json> walls = Of(trace, "wall");
+        const std::vector<json> walls = EventsOf(trace, "wall");
         if (level == 2) {
             EXPECT_TRUE(walls.empty());
             continue;
@@ -94,9 +69,8 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.level);
-        std::ifstream file(fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo" / r.script);
-        ASSERT_TRUE(file) << r.script;
-        const std::string script((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string script = testsupport::ReadFile(testsupport::DemoScript(r.script));
+        ASSERT_FALSE(script.empty()) << r.script;
         const std::vector<json> trace = Play(r.level, script, 90);
         std::set<std::string> seen;
         bool finished = false;

@@ -3,21 +3,22 @@
 // high platform of level 3. What is judged is what the player watches: the crowd's leader, whose place
 // every `runner` line carries next to the body's.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/run_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testsupport::EventsOf;
+using testsupport::FirstEndState;
 
 std::vector<std::string> ScriptFile(const fs::path& path) {
     std::vector<std::string> lines;
@@ -29,43 +30,16 @@ std::vector<std::string> ScriptFile(const fs::path& path) {
 
 class ShippedRuns : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("flipcrowd-shipped-runs-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Plays `script` headless from the stored `settings`; the trace's lines.
     std::vector<json> Play(const json& settings, const std::vector<std::string>& script, double seconds, int seed) {
-        fs::remove_all(dir / "data");
-        fs::create_directories(dir / "data");
-        std::ofstream(dir / "data/settings.json") << settings.dump();
-        {
-            std::ofstream in(dir / "in.input");
-            for (const auto& line : script) in << line << "\n";
-        }
-        std::ostringstream cmd;
-        cmd << "'" << FLIPCROWD_BINARY << "' --headless --data-dir '" << (dir / "data").string() << "' --input '"
-            << (dir / "in.input").string() << "' --trace '" << (dir / "trace").string() << "' --seconds " << seconds
-            << " --seed " << seed << " >'" << (dir / "log").string() << "' 2>&1";
-        const int status = std::system(cmd.str().c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd.str();
-        std::vector<json> lines;
-        std::ifstream in(dir / "trace");
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
-    static std::vector<json> Of(const std::vector<json>& lines, const std::string& ev) {
-        std::vector<json> out;
-        for (const auto& l : lines)
-            if (l.value("ev", "") == ev) out.push_back(l);
-        return out;
-    }
-    static std::string Ended(const std::vector<json>& lines) {
-        for (const auto& l : lines)
-            if (l.value("ev", "") == "state" && (l["state"] == "Completed" || l["state"] == "Failed")) return l["state"];
-        return "never";
+        run.Clear();
+        run.WriteSettings(settings);
+        std::string input;
+        for (const auto& line : script) input += line + "\n";
+        run.WriteInput(input);
+        const testsupport::Exit exit = run.Play(seconds, {"--seed", std::to_string(seed)});
+        EXPECT_TRUE(exit.Ok()) << exit.Output();
+        return run.Trace();
     }
     // Runner lines at least a second clear of any switch or knock-back.
     static std::vector<json> Quiet(const std::vector<json>& lines) {
@@ -73,7 +47,7 @@ protected:
         for (const auto& l : lines)
             if (l.value("ev", "") == "switch" || l.value("ev", "") == "knockback") busy.push_back(l["t"]);
         std::vector<json> out;
-        for (const auto& r : Of(lines, "runner")) {
+        for (const auto& r : EventsOf(lines, "runner")) {
             const double t = r["t"];
             bool near = false;
             for (double b : busy) near = near || (t >= b && t <= b + 1.0);
@@ -81,7 +55,7 @@ protected:
         }
         return out;
     }
-    fs::path dir;
+    testsupport::RunFolder run{"shipped-runs"};
 };
 
 TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
@@ -101,7 +75,7 @@ TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto lines = Play({{"Level", c.level}, {"Tutorial", 1}}, c.script, c.seconds, c.seed);
-        ASSERT_FALSE(Of(lines, "knockback").empty());
+        ASSERT_FALSE(EventsOf(lines, "knockback").empty());
         const auto quiet = Quiet(lines);
         ASSERT_GT(quiet.size(), 10u);
         const double offset = quiet.front().value("lead_z", 0.0) - quiet.front().value("z", 0.0);
@@ -120,10 +94,10 @@ TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
 // does not reach: the line still counts, the crowd is taken onto the tiles and the level completes.
 TEST_F(ShippedRuns, ASwipeDownJustBeforeTheFinishLineStillEndsTheLevel) {
     const json stored = {{"Level", 1}, {"Tutorial", 1}};
-    const auto route = ScriptFile(fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo/win-level-1.input");
+    const auto route = ScriptFile(testsupport::DemoScript("win-level-1.input"));
     const auto won = Play(stored, route, 90, 1);
-    ASSERT_EQ(Ended(won), "Completed");
-    const auto finish = Of(won, "finish");
+    ASSERT_EQ(FirstEndState(won), "Completed");
+    const auto finish = EventsOf(won, "finish");
     ASSERT_EQ(finish.size(), 1u);
     const double lineAt = finish[0]["frame"].get<double>() / 60.0;  // unscaled seconds
     for (double lead : {0.3, 1.2, 2.5}) {
@@ -134,9 +108,9 @@ TEST_F(ShippedRuns, ASwipeDownJustBeforeTheFinishLineStillEndsTheLevel) {
             if (std::stod(line) < at) script.push_back(line);
         script.push_back(std::to_string(at) + " swipe down");
         const auto lines = Play(stored, script, 90, 1);
-        EXPECT_EQ(Ended(lines), "Completed");
-        EXPECT_EQ(Of(lines, "finish").size(), 1u);
-        const auto runner = Of(lines, "runner");
+        EXPECT_EQ(FirstEndState(lines), "Completed");
+        EXPECT_EQ(EventsOf(lines, "finish").size(), 1u);
+        const auto runner = EventsOf(lines, "runner");
         ASSERT_FALSE(runner.empty());
         EXPECT_FALSE(runner.back().value("lead_upside_down", true));
     }
@@ -149,13 +123,13 @@ TEST_F(ShippedRuns, UnderLevelThreesHighPlatformTheCameraHasAPoseOfItsOwn) {
                              "35.4 swipe up"},
                             40, 1);
     bool under = false;
-    for (const auto& s : Of(lines, "switch"))
+    for (const auto& s : EventsOf(lines, "switch"))
         if (s.value("to", 0.0) == 6.0) {
             under = true;
             EXPECT_EQ(s.value("pose", -1), 4) << s;
         }
     EXPECT_TRUE(under);
-    for (const auto& l : Of(lines, "log")) EXPECT_EQ(l.value("msg", "").find("pose"), std::string::npos) << l;
+    for (const auto& l : EventsOf(lines, "log")) EXPECT_EQ(l.value("msg", "").find("pose"), std::string::npos) << l;
 }
 
 }  // namespace
