@@ -56,8 +56,8 @@ void BM_CrowdStep(benchmark::State& state) {
     for (int i = 0; i < 400; ++i) engine.Frame(0.02);  // trails full, ring buffers warm
     const long before = testalloc::AllocationsInProgram();
     for (auto _ : state) engine.Frame(0.02);
-    state.counters["allocs/step"] =
-        benchmark::Counter(static_cast<double>(testalloc::AllocationsInProgram() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(testalloc::AllocationsInProgram() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CrowdStep)->Arg(1000)->Arg(32000)->Unit(benchmark::kMillisecond);
 

@@ -45,8 +45,13 @@ protected:
     }
     // Runs the binary headless for `seconds` and reads the sound file back.
     platform::AudioClip Record(double seconds, bool soundsScene) {
-        std::vector<std::string> args = {"--headless",  "--seconds", std::to_string(seconds),      "--data-dir",
-                                         (run / "data").string(), "--audio-out", (run / "out.wav").string()};
+        std::vector<std::string> args = {"--headless",
+                                         "--seconds",
+                                         std::to_string(seconds),
+                                         "--data-dir",
+                                         (run / "data").string(),
+                                         "--audio-out",
+                                         (run / "out.wav").string()};
         if (soundsScene)
             args.insert(args.end(), {"--content", (run / "content").string(), "--scene", "Sounds", "--input",
                                      (run / "hits.input").string()});
@@ -97,8 +102,8 @@ TEST_F(AudioOutTest, SilentWithEverySwitchOffAndLouderWhereEffectsPlay) {
 }
 
 TEST_F(AudioOutTest, AnUnwritableSoundFileIsAUsageError) {
-    const testsupport::Exit exit = run.Run(
-        {"--headless", "--seconds", "0.1", "--data-dir", (run / "data").string(), "--audio-out", "/no/such/folder/x.wav"});
+    const testsupport::Exit exit = run.Run({"--headless", "--seconds", "0.1", "--data-dir", (run / "data").string(),
+                                            "--audio-out", "/no/such/folder/x.wav"});
     EXPECT_EQ(exit.code, 2);
     EXPECT_NE(exit.err.find("/no/such/folder/x.wav"), std::string::npos) << exit.err;
 }

@@ -62,9 +62,7 @@ protected:
         options.dataDir = (dir / "data").string();
         options.tracePath = (dir / "trace.jsonl").string();
     }
-    void TearDown() override {
-        platform::Application::SetBackHandler(nullptr);
-    }
+    void TearDown() override { platform::Application::SetBackHandler(nullptr); }
 
     // Runs the window with these SDL events pushed before the numbered frames; records each frame's
     // time scale. Fails the test if the run goes past `limit` frames.

@@ -34,9 +34,10 @@ protected:
     // Runs the binary headless with this script for `seconds`, plus `extra` flags.
     int Run(const std::string& script, double seconds, const std::vector<std::string>& extra = {}) {
         const fs::path input = run.WriteInput(script);
-        std::vector<std::string> args = {"--headless", "--data-dir", (dir / "data").string(), "--input",
-                                         input.string(), "--trace",  (dir / "trace.jsonl").string(),
-                                         "--seconds",    std::to_string(seconds)};
+        std::vector<std::string> args = {
+            "--headless",           "--data-dir", (dir / "data").string(),        "--input",
+            input.string(),         "--trace",    (dir / "trace.jsonl").string(), "--seconds",
+            std::to_string(seconds)};
         args.insert(args.end(), extra.begin(), extra.end());
         const testsupport::Exit exit = run.Run(args);
         out = exit.out;

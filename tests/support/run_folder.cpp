@@ -144,9 +144,7 @@ void RunFolder::Clear() {
     fs::create_directories(dir_);
 }
 
-void RunFolder::WriteSettings(const json& settings, const fs::path& data) {
-    WriteSettingsText(settings.dump(), data);
-}
+void RunFolder::WriteSettings(const json& settings, const fs::path& data) { WriteSettingsText(settings.dump(), data); }
 
 void RunFolder::WriteSettingsText(std::string_view text, const fs::path& data) {
     WriteFile(dir_ / data / "settings.json", text);
