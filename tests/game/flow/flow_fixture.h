@@ -29,6 +29,7 @@
 #include "platform/services/app.h"
 #include "platform/services/haptics.h"
 #include "platform/services/settings.h"
+#include "support/run_folder.h"
 
 namespace flowtest {
 
@@ -109,10 +110,6 @@ class FlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         game::RegisterComponents();
-        dir = std::filesystem::temp_directory_path() /
-              ("flipcrowd-flow-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "scenes");
         std::filesystem::create_directories(dir / "prefabs");
         platform::Settings::Install(&settings);
@@ -135,7 +132,6 @@ protected:
         platform::Settings::Install(nullptr);
         platform::Application::SetPlatformOverride(std::nullopt);
         platform::Application::SetPlaying(true);
-        std::filesystem::remove_all(dir);
     }
 
     void WriteScene(const std::string& name, const json& scene) {
@@ -182,7 +178,8 @@ protected:
         return n;
     }
 
-    std::filesystem::path dir;
+    testsupport::RunFolder run{"flow"};  // the scene files the engine loads
+    const std::filesystem::path& dir = run.Path();
     platform::SettingsStore settings;  // memory only
     std::unique_ptr<platform::Engine> engine;
     platform::LogCapture log;
