@@ -13,10 +13,7 @@
 // (bench/drawn_frames.h).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "drawn_frames.h"
 #include "game/crowd/player_controller.h"
@@ -32,25 +29,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/settings.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// GCC cannot see that these news and deletes pair up with each other; they do.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -162,9 +141,9 @@ void BM_CrowdFrame(benchmark::State& state) {
     for (int i = 0; i < 300; ++i) frame();  // trails full, pools and records grown
     long allocations = 0;
     for (auto _ : state) {
-        const long before = gAllocations.load();
+        const long before = testalloc::AllocationsInProgram();
         for (int i = 0; i < 600; ++i) frame();
-        allocations = gAllocations.load() - before;
+        allocations = testalloc::AllocationsInProgram() - before;
     }
     state.counters["allocs/600 frames"] = static_cast<double>(allocations);
     state.counters["crowd"] = runner.GetAllyCount();

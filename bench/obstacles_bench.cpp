@@ -9,10 +9,7 @@
 // Allocations are counted with a replaced operator new.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
@@ -26,25 +23,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/settings.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// GCC cannot see that these news and deletes pair up with each other; they do.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -118,7 +97,7 @@ void CountDown(benchmark::State& state, bool withWall) {
         game::PlayerController& runner = level->runner();
         game::NumberWall* wall = withWall ? &level->Wall(kWall) : nullptr;
         Ref<GameObject> wallObject = wall ? wall->gameObject() : nullptr;
-        const long before = gAllocations.load();
+        const long before = testalloc::AllocationsInProgram();
         state.ResumeTiming();
         runner.motion().obstacleWallHit = true;
         if (wall) {
@@ -129,7 +108,7 @@ void CountDown(benchmark::State& state, bool withWall) {
         }
         for (int i = 0; i < fps + 1; ++i) level->engine->Frame(frame);
         state.PauseTiming();
-        allocations = gAllocations.load() - before;
+        allocations = testalloc::AllocationsInProgram() - before;
         removed = kCrowd - runner.GetAllyCount();
         const bool broke = !withWall || (!wallObject && !runner.motion().obstacleWallHit);
         level.reset();

@@ -11,9 +11,6 @@
 // replaced global operator new over the timed steps, after a warm-up (goal: 0 a step).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -21,30 +18,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 #include "platform/runtime/engine.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Counts every allocation of the program; the timed loops read the difference.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// GCC 12 sees the matching malloc through the inlined operator new and calls the free a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -126,14 +100,14 @@ void BM_PhysicsStep(benchmark::State& state) {
         world.Step(0.02f);
     }
     long events = track.Events(), steps = 0, contacts = 0;
-    long before = allocations.load();
+    long before = testalloc::AllocationsInProgram();
     for (auto _ : state) {
         track.Move();
         world.Step(0.02f);
         contacts += static_cast<long>(world.triggerContactCount());
         ++steps;
     }
-    long allocated = allocations.load() - before;
+    long allocated = testalloc::AllocationsInProgram() - before;
     state.counters["allocs_per_step"] = static_cast<double>(allocated) / static_cast<double>(steps);
     state.counters["contacts"] = static_cast<double>(contacts) / static_cast<double>(steps);
     state.counters["callbacks_per_step"] = static_cast<double>(track.Events() - events) / static_cast<double>(steps);
@@ -148,14 +122,15 @@ void BM_PhysicsFrame(benchmark::State& state) {
         track.Move();
         engine.Frame(0.02);
     }
-    long steps = 0, before = allocations.load(), firstStep = engine.fixedStepCount();
+    long steps = 0, before = testalloc::AllocationsInProgram(), firstStep = engine.fixedStepCount();
     for (auto _ : state) {
         track.Move();
         engine.Frame(0.02);
         ++steps;
     }
     if (engine.fixedStepCount() - firstStep != steps) state.SkipWithError("not one step a frame");
-    state.counters["allocs_per_step"] = static_cast<double>(allocations.load() - before) / static_cast<double>(steps);
+    state.counters["allocs_per_step"] =
+        static_cast<double>(testalloc::AllocationsInProgram() - before) / static_cast<double>(steps);
 }
 BENCHMARK(BM_PhysicsFrame)->Unit(benchmark::kMicrosecond);
 

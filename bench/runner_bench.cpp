@@ -8,10 +8,7 @@
 // after a warm-up of 120.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/material_with_string.h"
@@ -23,25 +20,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/settings.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// GCC cannot see that these news and deletes pair up with each other; they do.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -75,10 +54,10 @@ void BM_CrowdStep(benchmark::State& state) {
     }
     runner->motion().move = true;
     for (int i = 0; i < 400; ++i) engine.Frame(0.02);  // trails full, ring buffers warm
-    const long before = gAllocations.load();
+    const long before = testalloc::AllocationsInProgram();
     for (auto _ : state) engine.Frame(0.02);
-    state.counters["allocs/step"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(testalloc::AllocationsInProgram() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CrowdStep)->Arg(1000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
@@ -103,9 +82,9 @@ void BM_LevelFrame(benchmark::State& state) {
         game::GameController::Instance->StartGame();
         for (int i = 0; i < 120; ++i) engine->Frame(1.0 / 60);
         state.ResumeTiming();
-        const long before = gAllocations.load();
+        const long before = testalloc::AllocationsInProgram();
         for (int i = 0; i < 600; ++i) engine->Frame(1.0 / 60);
-        allocations = gAllocations.load() - before;
+        allocations = testalloc::AllocationsInProgram() - before;
         state.PauseTiming();
         engine.reset();
         state.ResumeTiming();

@@ -7,33 +7,12 @@
 // from and returned to the pool all the time (what the progress bar and the crowd pulses do).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/tween/tween.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// GCC cannot see that these news and deletes pair up with each other; they do.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -111,9 +90,9 @@ void BM_TweenFrame(benchmark::State& state) {
         state.SkipWithError("animations ended that should run on");
         return;
     }
-    long before = gAllocations.load();
+    long before = testalloc::AllocationsInProgram();
     for (auto _ : state) world.engine.Frame(kFrame);
-    Report(state, gAllocations.load() - before, n);
+    Report(state, testalloc::AllocationsInProgram() - before, n);
     benchmark::DoNotOptimize(world.sink);
 }
 BENCHMARK(BM_TweenFrame)->ArgName("running")->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
@@ -141,9 +120,9 @@ void BM_TweenChurn(benchmark::State& state) {
     World world(n);
     world.engine.ActiveScene().CreateObject("Churner")->AddComponent<Churner>()->world = &world;
     for (int i = 0; i < 120; ++i) world.engine.Frame(kFrame);
-    long before = gAllocations.load();
+    long before = testalloc::AllocationsInProgram();
     for (auto _ : state) world.engine.Frame(kFrame);
-    Report(state, gAllocations.load() - before, Tweens::ActiveCount());
+    Report(state, testalloc::AllocationsInProgram() - before, Tweens::ActiveCount());
     state.counters["pooled"] = static_cast<double>(TweenSystem::Current().pooledCount());
     benchmark::DoNotOptimize(world.sink);
 }

@@ -5,7 +5,7 @@
 //
 // The runner's rows are its contact table's own (game/crowd/contact_table.h): a new tag the dispatch
 // compares is a row there. The components that react through their own volumes are listed here.
-// tests/check holds the list to every tag compared in game/.
+// tests/game/check holds the list to every tag compared in game/.
 #pragma once
 
 #include <string_view>

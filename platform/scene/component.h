@@ -1,6 +1,6 @@
 // Component: the base of every behaviour attached to a GameObject.
 //
-// Lifecycle promises (the engine keeps them; tests/platform/lifecycle_test.cpp pins them down):
+// Lifecycle promises (the engine keeps them; tests/platform/runtime/lifecycle_test.cpp pins them down):
 // - Awake once, when the component's object is first active in the hierarchy (at creation if it is).
 // - OnEnable each time the component becomes enabled while its object is active in the hierarchy;
 //   OnDisable each time that stops (deactivation, SetEnabled(false), destruction).

@@ -1,17 +1,14 @@
 // --audio-out: a headless run writes what it would play, mixed on the virtual clock, as a 16-bit WAV file.
 // Runs the real binary on the game scene and on a small scene whose button plays an effect.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/audio/clip.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -19,18 +16,14 @@ namespace fs = std::filesystem;
 
 class AudioOutTest : public ::testing::Test {
 protected:
-    fs::path dir;
+    testsupport::RunFolder run{"audio"};
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::string("flipcrowd-audio-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
+        fs::create_directories(run / "data");
         // A scene of the game's own clips and sources, with a button that plays the enemy-hit effect.
-        fs::create_directories(dir / "content/scenes");
-        fs::copy(fs::path(FLIPCROWD_SOURCE_DIR) / "content/sounds", dir / "content/sounds");
-        std::ofstream(dir / "content/scenes/Sounds.json") << R"({"objects": [
+        fs::create_directories(run / "content");
+        fs::copy(testsupport::ContentDir() / "sounds", run / "content/sounds");
+        run.Write("content/scenes/Sounds.json", R"({"objects": [
   {"name": "SoundManager",
    "components": [{"type": "SoundManager", "_MusicMuteObj": "SoundManager/MusicMute",
                    "_SFXMuteObj": "SoundManager/SFXMute", "_VibratibeMuteObj": "SoundManager/VibrationMute",
@@ -43,29 +36,30 @@ protected:
      {"name": "VibrationMute", "active": false}]},
   {"name": "Hit", "components": [{"type": "Button", "onClick": [
      {"target": "SoundManager", "component": "SoundManager", "method": "PlayEnemyHitSound"}]}]}
-]})";
-        std::ofstream(dir / "hits.input") << "1.0 button Hit\n1.05 button Hit\n1.1 button Hit\n";
+]})");
+        run.WriteInput("1.0 button Hit\n1.05 button Hit\n1.1 button Hit\n", "hits.input");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void Switches(int music, int sfx, int vibration) {
-        std::ofstream(dir / "data/settings.json")
-            << "{\"MusicVolume\": " << music << ", \"SFXVolume\": " << sfx << ", \"Vibrations\": " << vibration << "}";
+        run.WriteSettings({{"MusicVolume", music}, {"SFXVolume", sfx}, {"Vibrations", vibration}});
     }
     // Runs the binary headless for `seconds` and reads the sound file back.
     platform::AudioClip Record(double seconds, bool soundsScene) {
-        std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' --headless --seconds " + std::to_string(seconds) +
-                          " --data-dir '" + (dir / "data").string() + "' --audio-out '" + (dir / "out.wav").string() +
-                          "'";
+        std::vector<std::string> args = {"--headless",
+                                         "--seconds",
+                                         std::to_string(seconds),
+                                         "--data-dir",
+                                         (run / "data").string(),
+                                         "--audio-out",
+                                         (run / "out.wav").string()};
         if (soundsScene)
-            cmd += " --content '" + (dir / "content").string() + "' --scene Sounds --input '" +
-                   (dir / "hits.input").string() + "'";
-        cmd += " >/dev/null 2>'" + (dir / "err.txt").string() + "'";
-        int status = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+            args.insert(args.end(), {"--content", (run / "content").string(), "--scene", "Sounds", "--input",
+                                     (run / "hits.input").string()});
+        const testsupport::Exit exit = run.Run(args);
+        EXPECT_TRUE(exit.Ok()) << exit.Output();
         platform::AudioClip clip;
         std::string error;
-        EXPECT_TRUE(platform::ReadWavFile((dir / "out.wav").string(), clip, error)) << error;
+        EXPECT_TRUE(platform::ReadWavFile((run / "out.wav").string(), clip, error)) << error;
         return clip;
     }
     static double Rms(const platform::AudioClip& c, double from, double to) {
@@ -108,15 +102,10 @@ TEST_F(AudioOutTest, SilentWithEverySwitchOffAndLouderWhereEffectsPlay) {
 }
 
 TEST_F(AudioOutTest, AnUnwritableSoundFileIsAUsageError) {
-    std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' --headless --seconds 0.1 --data-dir '" +
-                      (dir / "data").string() + "' --audio-out /no/such/folder/x.wav 2>'" + (dir / "err.txt").string() +
-                      "'";
-    int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    std::ifstream in(dir / "err.txt");
-    std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(err.find("/no/such/folder/x.wav"), std::string::npos) << err;
+    const testsupport::Exit exit = run.Run({"--headless", "--seconds", "0.1", "--data-dir", (run / "data").string(),
+                                            "--audio-out", "/no/such/folder/x.wav"});
+    EXPECT_EQ(exit.code, 2);
+    EXPECT_NE(exit.err.find("/no/such/folder/x.wav"), std::string::npos) << exit.err;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "platform/runtime/time.h"
 #include "platform/services/app.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -53,23 +54,15 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        dir = fs::temp_directory_path() /
-              (std::string("flipcrowd-desktop-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-               "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
         // Level 2 with the tutorial done: nothing stops game time but the pause under test.
-        std::ofstream(dir / "data/settings.json") << R"({"Level": 2, "Tutorial": 1})";
+        run.WriteSettings({{"Level", 2}, {"Tutorial", 1}});
         // Straight to the game: behind the loading screen it arrives when the real clock says, which
         // would move every scheduled event of these runs.
         options.scene = "Game";
         options.dataDir = (dir / "data").string();
         options.tracePath = (dir / "trace.jsonl").string();
     }
-    void TearDown() override {
-        platform::Application::SetBackHandler(nullptr);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { platform::Application::SetBackHandler(nullptr); }
 
     // Runs the window with these SDL events pushed before the numbered frames; records each frame's
     // time scale. Fails the test if the run goes past `limit` frames.
@@ -105,7 +98,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    testsupport::RunFolder run{"desktop"};
+    const fs::path& dir = run.Path();
     app::Options options;
     bool clearBackHandler = true;  // so the app's own back action is what runs
     platform::Application::BackHandler backHandler;

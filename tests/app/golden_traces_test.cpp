@@ -4,8 +4,6 @@
 // alter it regenerates them: FLIPCROWD_UPDATE_TRACES=1 build/dev/app_tests --gtest_filter='GoldenTraces.*'
 // (then read the diff of the traces before committing them).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/run_folder.h"
 
 namespace {
 
@@ -44,38 +44,32 @@ std::vector<Golden> Goldens() {
     return out;
 }
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadFile;
 
 TEST(GoldenTraces, EveryShippedScriptAndKeptReplayWritesItsRecordedTrace) {
     const fs::path source = FLIPCROWD_SOURCE_DIR;
     const fs::path data = FLIPCROWD_TEST_DATA;
-    const fs::path dir = fs::temp_directory_path() / ("flipcrowd-golden-" + std::to_string(::getpid()));
+    testsupport::RunFolder run("golden");
     const bool update = std::getenv("FLIPCROWD_UPDATE_TRACES") != nullptr;
     for (const Golden& g : Goldens()) {
         SCOPED_TRACE(g.name);
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        std::ostringstream cmd;
-        cmd << "'" << FLIPCROWD_BINARY << "' --headless";
+        run.Clear();
+        std::vector<std::string> args = {"--headless"};
         if (!g.replay.empty()) {
             ASSERT_TRUE(fs::exists(data / g.replay)) << g.replay;
-            cmd << " --replay '" << (data / g.replay).string() << "'";
+            args.insert(args.end(), {"--replay", (data / g.replay).string()});
         } else {
             ASSERT_TRUE(fs::exists(source / g.script)) << g.script;
-            std::ofstream(dir / "data/settings.json") << g.settings;
-            cmd << " --data-dir '" << (dir / "data").string() << "' --input '" << (source / g.script).string()
-                << "' --seconds " << g.seconds;
-            cmd << " --seed " << g.seed;
+            run.WriteSettingsText(g.settings);
+            std::ostringstream seconds;
+            seconds << g.seconds;
+            args.insert(args.end(), {"--data-dir", (run / "data").string(), "--input", (source / g.script).string(),
+                                     "--seconds", seconds.str(), "--seed", std::to_string(g.seed)});
         }
-        cmd << " --trace '" << (dir / "trace").string() << "' >'" << (dir / "log").string() << "' 2>&1";
-        const int status = std::system(cmd.str().c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd.str() << "\n" << Read(dir / "log");
-        const std::string played = Read(dir / "trace");
+        args.insert(args.end(), {"--trace", (run / "trace").string()});
+        const testsupport::Exit exit = run.Run(args);
+        ASSERT_TRUE(exit.Ok()) << exit.Output();
+        const std::string played = run.Read("trace");
         ASSERT_FALSE(played.empty());
         const fs::path golden = data / "traces" / (g.name + ".jsonl");
         if (update) {
@@ -84,7 +78,7 @@ TEST(GoldenTraces, EveryShippedScriptAndKeptReplayWritesItsRecordedTrace) {
             continue;
         }
         ASSERT_TRUE(fs::exists(golden)) << golden << ": record it with FLIPCROWD_UPDATE_TRACES=1";
-        const std::string recorded = Read(golden);
+        const std::string recorded = ReadFile(golden);
         if (played == recorded) continue;
         // Name the first line that differs: the whole trace is thousands of lines.
         std::istringstream a(recorded), b(played);
@@ -101,31 +95,25 @@ TEST(GoldenTraces, EveryShippedScriptAndKeptReplayWritesItsRecordedTrace) {
             }
         }
     }
-    fs::remove_all(dir);
 }
 
 // The soak's own account of a short soak (its runs, frames and outcomes; not its wall time) is recorded too:
 // it plays every level from random settings and input, far more of the game than the scripts.
 TEST(GoldenTraces, AShortSoakPlaysTheRecordedRuns) {
-    const fs::path dir = fs::temp_directory_path() / ("flipcrowd-golden-soak-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' soak --runs 15 --seed 3 --out '" + dir.string() +
-                            "' >'" + (dir / "log").string() + "' 2>&1";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(dir / "log");
+    testsupport::RunFolder run("golden-soak");
+    const testsupport::Exit exit = run.Run({"soak", "--runs", "15", "--seed", "3", "--out", run.Path().string()});
+    ASSERT_TRUE(exit.Ok()) << exit.Output();
     std::string summary;
-    std::istringstream log(Read(dir / "log"));
+    std::istringstream log(exit.Output());
     for (std::string line; std::getline(log, line);)
         if (line.rfind("soak: 15/15 runs", 0) == 0) summary = line.substr(0, line.rfind(", ")) + "\n";
-    ASSERT_FALSE(summary.empty()) << Read(dir / "log");
+    ASSERT_FALSE(summary.empty()) << exit.Output();
     const fs::path golden = fs::path(FLIPCROWD_TEST_DATA) / "traces" / "soak-3.txt";
     if (std::getenv("FLIPCROWD_UPDATE_TRACES")) {
         std::ofstream(golden, std::ios::binary) << summary;
     } else {
-        EXPECT_EQ(summary, Read(golden));
+        EXPECT_EQ(summary, ReadFile(golden));
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,19 +6,17 @@
 // run's), then regenerate the references in tests/data/pictures/ with:
 //     FLIPCROWD_UPDATE_PICTURES=1 build/dev/app_tests --gtest_filter='GamePictures.*'
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "platform/render/image.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -26,35 +24,18 @@ namespace fs = std::filesystem;
 
 class GamePictures : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::string("flipcrowd-pictures-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-               "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { fs::create_directories(dir / "data"); }
 
-    void Write(const fs::path& p, const std::string& text) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Runs a headless game with this script; `env` goes before the command (VAR=value ...).
-    int Run(const std::string& script, std::vector<std::string> args, const std::string& env = "") {
-        Write(dir / "input.txt", script);
-        std::string cmd = env + " '" + FLIPCROWD_BINARY + "' --headless --data-dir '" + (dir / "data").string() +
-                          "' --input '" + (dir / "input.txt").string() + "'";
-        for (auto& a : args) cmd += " '" + a + "'";
-        cmd += " >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
-        int status = std::system(cmd.c_str());
-        err = Read(dir / "err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    void Write(const fs::path& p, const std::string& text) { testsupport::WriteFile(p, text); }
+    static std::string Read(const fs::path& p) { return testsupport::ReadFile(p); }
+    // Runs a headless game with this script; `env` is set for the run on top of this process's own.
+    int Run(const std::string& script, std::vector<std::string> args,
+            const std::map<std::string, std::string>& env = {}) {
+        const fs::path input = run.WriteInput(script);
+        args.insert(args.begin(), {"--headless", "--data-dir", (dir / "data").string(), "--input", input.string()});
+        const testsupport::Exit exit = run.Run(args, env);
+        err = exit.err;
+        return exit.code;
     }
     bool NoContext() const { return err.find("none could be made") != std::string::npos; }
 
@@ -80,7 +61,8 @@ protected:
                                               << d.largestDifference << "); this run's picture: " << kept;
     }
 
-    fs::path dir;
+    testsupport::RunFolder run{"pictures"};
+    const fs::path& dir = run.Path();
     std::string err;
 };
 
@@ -109,7 +91,7 @@ TEST_F(GamePictures, RunnerUpsideDownUnderThePlatformAbove) {
 
 // The shipped fail panel, shown from the first frame in a copy of the content.
 TEST_F(GamePictures, FailPanel) {
-    fs::copy(std::string(FLIPCROWD_SOURCE_DIR) + "/content", dir / "content", fs::copy_options::recursive);
+    run.CopyContent();
     const fs::path scene = dir / "content/scenes/Game.json";
     nlohmann::ordered_json game = nlohmann::ordered_json::parse(Read(scene));
     for (auto& root : game["objects"])
@@ -140,7 +122,7 @@ TEST_F(GamePictures, TutorialFirstStep) {
 // the coins on their way to the counter.
 TEST_F(GamePictures, LevelCompleteScreen) {
     Write(dir / "data/settings.json", R"({"Tutorial": 1})");
-    const std::string route = Read(std::string(FLIPCROWD_SOURCE_DIR) + "/content/demo/win-level-1.input");
+    const std::string route = Read(testsupport::DemoScript("win-level-1.input"));
     const std::string shot = (dir / "complete.png").string();
     int status =
         Run(route, {"--seconds", "90.4", "--seed", "7", "--screenshot", shot, "--at", "90.4", "--size", "270x480"});
@@ -151,7 +133,8 @@ TEST_F(GamePictures, LevelCompleteScreen) {
 
 TEST_F(GamePictures, WithoutAUsableContextAPictureRunFailsCleanly) {
     // glvnd's EGL finds no driver at all with an empty vendor list; Mesa's own finds none in a bare folder.
-    const std::string noGl = "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl.json LIBGL_DRIVERS_PATH=/nonexistent";
+    const std::map<std::string, std::string> noGl = {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"},
+                                                     {"LIBGL_DRIVERS_PATH", "/nonexistent"}};
     const std::string shot = (dir / "shot.png").string();
     int status = Run("0.2 tap\n", {"--seconds", "1", "--screenshot", shot, "--at", "0.5"}, noGl);
     if (status == 0) GTEST_SKIP() << "a context was made even so";

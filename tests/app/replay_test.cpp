@@ -3,72 +3,54 @@
 #include "app/replay.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs the game binary with `args` (stdout and stderr into `dir`/out); returns its exit status.
-int Flipcrowd(const std::string& args, const fs::path& dir) {
-    const std::string cmd =
-        std::string("'") + FLIPCROWD_BINARY + "' " + args + " >'" + (dir / "out").string() + "' 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class ReplayRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("flipcrowd-replay-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "a");
-        fs::create_directories(dir / "b");
+    // Runs the game binary; both of its streams are kept in `out`. Returns its exit status.
+    int Flipcrowd(const std::vector<std::string>& args) {
+        const testsupport::Exit exit = run.Run(args);
+        out = exit.Output();
+        return exit.code;
     }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const char* name) const { return "'" + (dir / name).string() + "'"; }
-    fs::path dir;
+    std::string Path(const char* name) const { return (run / name).string(); }
+    std::string Read(const char* name) const { return run.Read(name); }
+    testsupport::RunFolder run{"replay"};
+    std::string out;
 };
 
 TEST_F(ReplayRun, EachShippedLevelsWinningRunReplaysToTheSameTraceWhateverTheReplaysDataFolderHolds) {
     for (int level = 1; level <= 3; ++level) {
         SCOPED_TRACE(level);
-        std::ofstream(dir / "a/settings.json", std::ios::trunc) << nlohmann::json{{"Level", level}, {"Tutorial", 1}};
+        run.WriteSettings({{"Level", level}, {"Tutorial", 1}}, "a");
         // The replay's own folder holds another level, money and no tutorial: none of it may count.
         const std::string theirs = R"({"Level": 3, "Money": 999, "Tutorial": 0})";
-        std::ofstream(dir / "b/settings.json", std::ios::trunc) << theirs;
-        const std::string script =
-            (fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo" / ("win-level-" + std::to_string(level) + ".input"))
-                .string();
+        run.WriteSettingsText(theirs, "b");
+        const std::string script = testsupport::DemoScript("win-level-" + std::to_string(level) + ".input").string();
         // No --seed: the recording picks one and writes it down.
-        ASSERT_EQ(Flipcrowd("--headless --data-dir " + Path("a") + " --input '" + script + "' --record " + Path("rec") +
-                                " --trace " + Path("t1") + " --seconds 90",
-                            dir),
+        ASSERT_EQ(Flipcrowd({"--headless", "--data-dir", Path("a"), "--input", script, "--record", Path("rec"),
+                             "--trace", Path("t1"), "--seconds", "90"}),
                   0)
-            << Read(dir / "out");
-        const std::string recorded = Read(dir / "t1");
+            << out;
+        const std::string recorded = Read("t1");
         ASSERT_NE(recorded.find(R"("state":"Completed")"), std::string::npos) << "the winning script did not win";
-        ASSERT_EQ(Flipcrowd("--data-dir " + Path("b") + " --replay " + Path("rec") + " --trace " + Path("t2"), dir), 0)
-            << Read(dir / "out");
-        EXPECT_TRUE(recorded == Read(dir / "t2")) << "the replayed trace differs";
-        EXPECT_EQ(Read(dir / "b/settings.json"), theirs);
-        EXPECT_FALSE(fs::exists(dir / "b/analytics.jsonl"));
+        ASSERT_EQ(Flipcrowd({"--data-dir", Path("b"), "--replay", Path("rec"), "--trace", Path("t2")}), 0) << out;
+        EXPECT_TRUE(recorded == Read("t2")) << "the replayed trace differs";
+        EXPECT_EQ(Read("b/settings.json"), theirs);
+        EXPECT_FALSE(fs::exists(run / "b/analytics.jsonl"));
 
         std::string error;
-        auto replay = app::LoadReplay((dir / "rec").string(), error);
+        auto replay = app::LoadReplay(Path("rec"), error);
         ASSERT_TRUE(replay) << error;
         EXPECT_EQ(replay->settings, (std::map<std::string, int>{{"Level", level}, {"Tutorial", 1}}));
         EXPECT_EQ(replay->frames, 90 * 60);
@@ -78,18 +60,17 @@ TEST_F(ReplayRun, EachShippedLevelsWinningRunReplaysToTheSameTraceWhateverTheRep
 
 TEST_F(ReplayRun, ButtonPressesRefusalsAndQuitReplayAsRecorded) {
     // A press the screen refuses is traced with its script line, and the quit ends both runs on one frame.
-    std::ofstream(dir / "in") << "0.5 tap\n1 button NoSuchButton\n1.2 key left\n2 swipe up\n3 quit\n";
-    ASSERT_EQ(Flipcrowd("--headless --data-dir " + Path("a") + " --input " + Path("in") + " --seed 5 --record " +
-                            Path("rec") + " --trace " + Path("t1") + " --seconds 10",
-                        dir),
-              0);
-    ASSERT_EQ(Flipcrowd("--data-dir " + Path("b") + " --replay " + Path("rec") + " --trace " + Path("t2"), dir), 0)
-        << Read(dir / "out");
-    const std::string recorded = Read(dir / "t1");
+    run.WriteInput("0.5 tap\n1 button NoSuchButton\n1.2 key left\n2 swipe up\n3 quit\n", "in");
+    ASSERT_EQ(Flipcrowd({"--headless", "--data-dir", Path("a"), "--input", Path("in"), "--seed", "5", "--record",
+                         Path("rec"), "--trace", Path("t1"), "--seconds", "10"}),
+              0)
+        << out;
+    ASSERT_EQ(Flipcrowd({"--data-dir", Path("b"), "--replay", Path("rec"), "--trace", Path("t2")}), 0) << out;
+    const std::string recorded = Read("t1");
     EXPECT_NE(recorded.find(R"("ev":"button-refused")"), std::string::npos);
-    EXPECT_TRUE(recorded == Read(dir / "t2"));
+    EXPECT_TRUE(recorded == Read("t2"));
     std::string error;
-    auto replay = app::LoadReplay((dir / "rec").string(), error);
+    auto replay = app::LoadReplay(Path("rec"), error);
     ASSERT_TRUE(replay) << error;
     EXPECT_EQ(replay->seed, 5u);
     EXPECT_EQ(replay->frames, 180);
@@ -99,24 +80,27 @@ TEST_F(ReplayRun, ButtonPressesRefusalsAndQuitReplayAsRecorded) {
 }
 
 TEST_F(ReplayRun, FlagsThatWouldMakeAnotherRunAreUsageErrors) {
-    std::ofstream(dir / "in") << "0.5 tap\n";
-    ASSERT_EQ(Flipcrowd("--headless --data-dir " + Path("a") + " --input " + Path("in") + " --record " + Path("rec") +
-                            " --seconds 1",
-                        dir),
-              0);
-    for (const std::string& extra : {"--input " + Path("in"), "--record " + Path("rec2"), std::string("--seed 3"),
-                                     std::string("--fps 30"), std::string("--scene Game")}) {
-        SCOPED_TRACE(extra);
-        EXPECT_EQ(Flipcrowd("--replay " + Path("rec") + " " + extra, dir), 2);
-        EXPECT_NE(Read(dir / "out").find("--replay cannot go with"), std::string::npos) << Read(dir / "out");
+    run.WriteInput("0.5 tap\n", "in");
+    ASSERT_EQ(Flipcrowd({"--headless", "--data-dir", Path("a"), "--input", Path("in"), "--record", Path("rec"),
+                         "--seconds", "1"}),
+              0)
+        << out;
+    const std::vector<std::vector<std::string>> extras = {
+        {"--input", Path("in")}, {"--record", Path("rec2")}, {"--seed", "3"}, {"--fps", "30"}, {"--scene", "Game"}};
+    for (const std::vector<std::string>& extra : extras) {
+        SCOPED_TRACE(extra.front());
+        std::vector<std::string> args = {"--replay", Path("rec")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(Flipcrowd(args), 2);
+        EXPECT_NE(out.find("--replay cannot go with"), std::string::npos) << out;
     }
-    EXPECT_FALSE(fs::exists(dir / "rec2"));
-    EXPECT_EQ(Flipcrowd("--record " + Path("rec2"), dir), 2);
-    EXPECT_NE(Read(dir / "out").find("add --headless"), std::string::npos);
+    EXPECT_FALSE(fs::exists(run / "rec2"));
+    EXPECT_EQ(Flipcrowd({"--record", Path("rec2")}), 2);
+    EXPECT_NE(out.find("add --headless"), std::string::npos);
     // A bad file: its line in the message, a usage-error status.
-    std::ofstream(dir / "bad") << Read(dir / "rec").substr(0, Read(dir / "rec").rfind("{\"ev\":\"end\""));
-    EXPECT_EQ(Flipcrowd("--replay " + Path("bad"), dir), 2);
-    EXPECT_NE(Read(dir / "out").find("the end line is missing"), std::string::npos) << Read(dir / "out");
+    run.Write("bad", Read("rec").substr(0, Read("rec").rfind("{\"ev\":\"end\"")));
+    EXPECT_EQ(Flipcrowd({"--replay", Path("bad")}), 2);
+    EXPECT_NE(out.find("the end line is missing"), std::string::npos) << out;
 }
 
 TEST(ReplayFile, WritesAndReadsBackEveryEventExactly) {

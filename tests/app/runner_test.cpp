@@ -17,6 +17,7 @@
 
 #include "app/headless.h"
 #include "app/input_script.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -25,43 +26,18 @@ using nlohmann::json;
 
 class RunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::string("flipcrowd-runner-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-               "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { fs::create_directories(dir / "data"); }
 
-    fs::path Write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-        return p;
-    }
+    fs::path Write(const std::string& name, const std::string& text) { return run.Write(name, text); }
     // Runs the binary with the arguments; returns the exit status and keeps stdout/stderr.
     int Run(const std::vector<std::string>& args) {
-        std::string cmd = std::string("'") + FLIPCROWD_BINARY + "'";
-        for (auto& a : args) cmd += " '" + a + "'";
-        cmd += " >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
-        int status = std::system(cmd.c_str());
-        out = Read(dir / "out.txt");
-        err = Read(dir / "err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const testsupport::Exit exit = run.Run(args);
+        out = exit.out;
+        err = exit.err;
+        return exit.code;
     }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::vector<json> Trace() {
-        std::vector<json> lines;
-        std::ifstream in(dir / "trace.jsonl");
-        for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-        return lines;
-    }
+    static std::string Read(const fs::path& p) { return testsupport::ReadFile(p); }
+    std::vector<json> Trace() { return run.Trace(); }
     std::vector<std::string> Headless(const std::string& script, double seconds = 5) {
         fs::path input = Write("input.txt", script);
         return {"--headless",           "--data-dir", (dir / "data").string(),        "--input",
@@ -69,20 +45,12 @@ protected:
                 std::to_string(seconds)};
     }
 
-    fs::path dir;
+    testsupport::RunFolder run{"runner"};
+    const fs::path& dir = run.Path();
     std::string out, err;
 };
 
-const json* FindEvent(const std::vector<json>& trace, const std::string& ev, const json& match = json::object()) {
-    for (auto& line : trace) {
-        if (line.value("ev", "") != ev) continue;
-        bool ok = true;
-        for (auto it = match.begin(); it != match.end(); ++it)
-            ok = ok && line.contains(it.key()) && line[it.key()] == *it;
-        if (ok) return &line;
-    }
-    return nullptr;
-}
+using testsupport::FindEvent;
 
 TEST_F(RunnerTest, TapStartsTheStoredLevelAndTheTraceTellsIt) {
     Write("data/settings.json", R"({"Level": 5})");

@@ -2,8 +2,6 @@
 // only what a finger could, and the shipped levels' screens, tutorial, reward and upgrades play through.
 // Each test runs the real binary.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -28,56 +27,30 @@ std::string fmt(const std::string& upgrade, int level, int price, int balance) {
 
 class ScreensRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              (std::string("flipcrowd-screens-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-               "-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { fs::create_directories(dir / "data"); }
 
-    fs::path Write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-        return p;
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    fs::path Write(const std::string& name, const std::string& text) { return run.Write(name, text); }
+    static std::string Read(const fs::path& p) { return testsupport::ReadFile(p); }
     // Runs the binary headless with this script for `seconds`, plus `extra` flags.
     int Run(const std::string& script, double seconds, const std::vector<std::string>& extra = {}) {
-        fs::path input = Write("input.txt", script);
-        std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' --headless --data-dir '" + (dir / "data").string() +
-                          "' --input '" + input.string() + "' --trace '" + (dir / "trace.jsonl").string() +
-                          "' --seconds " + std::to_string(seconds);
-        for (auto& a : extra) cmd += " '" + a + "'";
-        cmd += " >'" + (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
-        int status = std::system(cmd.c_str());
-        out = Read(dir / "out.txt");
-        err = Read(dir / "err.txt");
-        trace.clear();
-        std::ifstream in(dir / "trace.jsonl");
-        for (std::string line; std::getline(in, line);) trace.push_back(json::parse(line));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const fs::path input = run.WriteInput(script);
+        std::vector<std::string> args = {
+            "--headless",           "--data-dir", (dir / "data").string(),        "--input",
+            input.string(),         "--trace",    (dir / "trace.jsonl").string(), "--seconds",
+            std::to_string(seconds)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const testsupport::Exit exit = run.Run(args);
+        out = exit.out;
+        err = exit.err;
+        trace = run.Trace();
+        return exit.code;
     }
-    std::vector<json> Events(const std::string& ev) const {
-        std::vector<json> found;
-        for (auto& line : trace)
-            if (line.value("ev", "") == ev) found.push_back(line);
-        return found;
-    }
+    std::vector<json> Events(const std::string& ev) const { return testsupport::EventsOf(trace, ev); }
     // A copy of the shipped content to change.
-    fs::path CopyContent() {
-        fs::copy(std::string(FLIPCROWD_SOURCE_DIR) + "/content", dir / "content", fs::copy_options::recursive);
-        return dir / "content";
-    }
+    fs::path CopyContent() { return run.CopyContent(); }
 
-    fs::path dir;
+    testsupport::RunFolder run{"screens"};
+    const fs::path& dir = run.Path();
     std::string out, err;
     std::vector<json> trace;
 };

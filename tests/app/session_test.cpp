@@ -16,6 +16,7 @@
 #include "game/util/data_strings.h"
 #include "platform/services/settings.h"
 #include "platform/services/trace.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -31,25 +32,16 @@ struct SavesOnTheWayOut : platform::Component {
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("flipcrowd-session-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "content/scenes");
-        std::ofstream(dir / "content/scenes/Empty.json") << R"({"objects": []})";
+        run.Write("content/scenes/Empty.json", R"({"objects": []})");
         options.dataDir = (dir / "data").string();
         options.contentDir = (dir / "content").string();
         options.tracePath = (dir / "trace.jsonl").string();
         options.scene = "Empty";
     }
-    void TearDown() override { fs::remove_all(dir); }
+    static std::string Read(const fs::path& p) { return testsupport::ReadFile(p); }
 
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path dir;
+    testsupport::RunFolder run{"session"};
+    const fs::path& dir = run.Path();
     app::Options options;
 };
 

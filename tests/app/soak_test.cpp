@@ -5,8 +5,6 @@
 #include "app/soak.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +27,7 @@
 #include "platform/services/settings.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/text.h"
+#include "support/run_folder.h"
 
 namespace {
 
@@ -433,52 +432,36 @@ TEST_F(RunnerOnLevelTest, TheCheckerMeasuresTheRunFromItsStart) {
     }
 }
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int Flipcrowd(const std::string& args, const fs::path& out) {
-    const std::string cmd = std::string("'") + FLIPCROWD_BINARY + "' " + args + " >'" + out.string() + "' 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class SoakRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("flipcrowd-soak-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+    // Runs the binary; stdout and stderr (where the soak reports) are kept in `log`.
+    int Flipcrowd(const std::vector<std::string>& args) {
+        const testsupport::Exit exit = run.Run(args);
+        log = exit.Output();
+        return exit.code;
     }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
-    fs::path dir;
+    std::string Path(const std::string& name) const { return (run / name).string(); }
+    testsupport::RunFolder run{"soak"};
+    std::string log;
 };
 
 TEST_F(SoakRun, AShortSoakIsCleanAndItsLastRunReplaysAloneToTheSameTrace) {
     // Sanitizer builds run slower; a dozen runs still play every level several times, guided or not.
     const int runs = 15;
     const int last = runs - 1;
-    ASSERT_EQ(Flipcrowd("soak --runs " + std::to_string(runs) + " --seed 3 --keep-run " + std::to_string(last) +
-                            " --out " + Path("out"),
-                        dir / "log"),
+    ASSERT_EQ(Flipcrowd({"soak", "--runs", std::to_string(runs), "--seed", "3", "--keep-run", std::to_string(last),
+                         "--out", Path("out")}),
               0)
-        << Read(dir / "log");
-    const std::string log = Read(dir / "log");
+        << log;
     EXPECT_NE(log.find("soak: all 15 runs clean"), std::string::npos) << log;
     EXPECT_NE(log.find("soak: 15/15 runs"), std::string::npos) << log;
     EXPECT_NE(log.find("levels 1:5 2:5 3:5"), std::string::npos) << log;
 
-    const fs::path kept = dir / "out" / ("soak-3-run-" + std::to_string(last));
-    ASSERT_EQ(Flipcrowd("--headless --replay '" + kept.string() + ".replay' --trace " + Path("replayed"), dir / "log"),
-              0)
-        << Read(dir / "log");
-    const std::string inSoak = Read(kept.string() + ".trace");
+    const fs::path kept = run / "out" / ("soak-3-run-" + std::to_string(last));
+    ASSERT_EQ(Flipcrowd({"--headless", "--replay", kept.string() + ".replay", "--trace", Path("replayed")}), 0) << log;
+    const std::string inSoak = testsupport::ReadFile(kept.string() + ".trace");
     EXPECT_FALSE(inSoak.empty());
-    EXPECT_TRUE(inSoak == Read(dir / "replayed")) << "the run replays differently on its own";
+    EXPECT_TRUE(inSoak == run.Read("replayed")) << "the run replays differently on its own";
 }
 
 TEST_F(SoakRun, ASavedRunReplaysWithItsChecksAndStopsAtTheBrokenFrame) {
@@ -491,17 +474,20 @@ TEST_F(SoakRun, ASavedRunReplaysWithItsChecksAndStopsAtTheBrokenFrame) {
     r.settings = {{"Level", 1}, {"Money", -5}};
     r.checks = true;
     std::string error;
-    ASSERT_TRUE(app::SaveReplay((dir / "broken.replay").string(), r, error)) << error;
-    EXPECT_EQ(Flipcrowd("--headless --replay " + Path("broken.replay") + " --trace " + Path("t"), dir / "log"), 1);
-    EXPECT_NE(Read(dir / "log").find("frame 1: balance: the stored Money is -5"), std::string::npos)
-        << Read(dir / "log");
+    ASSERT_TRUE(app::SaveReplay(Path("broken.replay"), r, error)) << error;
+    EXPECT_EQ(Flipcrowd({"--headless", "--replay", Path("broken.replay"), "--trace", Path("t")}), 1);
+    EXPECT_NE(log.find("frame 1: balance: the stored Money is -5"), std::string::npos) << log;
 }
 
 TEST_F(SoakRun, BadFlagsAreUsageErrors) {
-    for (const std::string args : {"--runs 0", "--level 4", "--max-seconds 0", "--runs", "--color blue"}) {
-        SCOPED_TRACE(args);
-        EXPECT_EQ(Flipcrowd("soak " + args + " --out " + Path("out"), dir / "log"), 2);
-        EXPECT_NE(Read(dir / "log").find("flipcrowd soak:"), std::string::npos) << Read(dir / "log");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--runs", "0"}, {"--level", "4"}, {"--max-seconds", "0"}, {"--runs"}, {"--color", "blue"}};
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(args.front());
+        args.insert(args.begin(), "soak");
+        args.insert(args.end(), {"--out", Path("out")});
+        EXPECT_EQ(Flipcrowd(args), 2);
+        EXPECT_NE(log.find("flipcrowd soak:"), std::string::npos) << log;
     }
 }
 

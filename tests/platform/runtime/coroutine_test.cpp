@@ -18,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
+#include "support/run_folder.h"
 
 namespace platform {
 namespace {
@@ -183,16 +184,13 @@ static_assert(!RoutineMayAwait<int>);
 
 // Compiles `body` (after the coroutine header) with the project's compiler; true when it compiled clean.
 bool CompilesClean(const std::string& body) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("flipcrowd-nodiscard-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::path source = dir / "snippet.cpp";
-    std::ofstream(source) << "#include \"platform/core/coroutine.h\"\n" << body << "\n";
-    std::string cmd = std::string("'") + FLIPCROWD_CXX + "' -std=c++20 -fsyntax-only -Werror=unused-result -I'" +
-                      FLIPCROWD_SOURCE_DIR + "' '" + source.string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    fs::remove_all(dir);
-    return status == 0;
+    testsupport::RunFolder run("nodiscard");
+    const auto source = run.Write("snippet.cpp", "#include \"platform/core/coroutine.h\"\n" + body + "\n");
+    return testsupport::RunProgram(FLIPCROWD_CXX,
+                                   {"-std=c++20", "-fsyntax-only", "-Werror=unused-result",
+                                    std::string("-I") + FLIPCROWD_SOURCE_DIR, source.string()},
+                                   run / "out.txt", run / "err.txt")
+        .Ok();
 }
 
 TEST(CoroutineContract, ARoutineMadeAndDroppedIsAWarning) {

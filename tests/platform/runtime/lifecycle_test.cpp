@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "allocation_count.h"
 #include "platform/core/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/component_type.h"
+#include "support/allocation_count.h"
 
 namespace platform {
 namespace {

@@ -1,0 +1,266 @@
+// The crowd roster: removals from the end, falls, copies, the count label and its pulse, the score and
+// the floating texts, the cap, and the level failing when the roster runs empty.
+#include <gtest/gtest.h>
+
+#include "game/crowd/ally_char_controller.h"
+#include "platform/pool/object_pool.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/text_mesh.h"
+#include "platform/runtime/time.h"
+#include "tests/game/crowd/crowd_fixture.h"
+
+namespace {
+
+using crowdtest::CrowdTest;
+
+class RosterTest : public CrowdTest {
+protected:
+    // [main, A, B]: two waiting allies that joined.
+    void LoadMainAB() {
+        LoadCrowd(Level(), crowdtest::Player("Blue", 2));
+        a = Find("Player/Crowd/Follower_0")->GetComponent<game::AllyCharController>();
+        b = Find("Player/Crowd/Follower_1")->GetComponent<game::AllyCharController>();
+        StartRun();
+        player().AddAlly(a);
+        player().AddAlly(b);
+        RunSeconds(0.5);
+        ASSERT_EQ(player().GetAllyCount(), 3);
+        ASSERT_EQ(Label(), "3");
+        trace.clear();
+    }
+    game::AllyCharController* a = nullptr;
+    game::AllyCharController* b = nullptr;
+};
+
+TEST_F(RosterTest, RemovalsTakeTheLastMembersAndAnEmptyRosterFailsTheLevel) {
+    struct Case {
+        int count;
+        int left;
+        bool fails;
+    };
+    for (Case c : {Case{1, 2, false}, Case{3, 0, true}, Case{4, 0, true}}) {
+        SCOPED_TRACE(c.count);
+        LoadMainAB();
+        platform::Ref<game::AllyCharController> refA = a, refB = b;
+        const int score = player().crowd().score;
+        player().RemoveAlly(nullptr, c.count);
+        Frame();
+        EXPECT_EQ(player().GetAllyCount(), c.left);
+        EXPECT_FALSE(refB);  // destroyed at the end of the frame
+        EXPECT_EQ(static_cast<bool>(refA), c.left >= 2);
+        EXPECT_EQ(Failed(), c.fails);
+        EXPECT_EQ(player().crowd().score, score - c.count);
+        EXPECT_EQ(Floats(), std::vector<std::string>{"-" + std::to_string(c.count)});
+        EXPECT_EQ(Events("fail").size(), c.fails ? 1u : 0u);
+        RunSeconds(0.3);
+        if (!c.fails) {
+            EXPECT_EQ(Label(), std::to_string(c.left));
+        }
+        // The label holder is hidden once the level failed, and the runner stands.
+        EXPECT_EQ(LabelHolder()->gameObject()->activeSelf(), !c.fails);
+        EXPECT_EQ(player().motion().move, !c.fails);
+    }
+}
+
+TEST_F(RosterTest, ANamedMemberLeavesInPlaceAndTheLastOneIsDestroyed) {
+    LoadMainAB();
+    platform::Ref<game::AllyCharController> refB = b;
+    const glm::vec3 where = a->transform()->position();
+    player().RemoveAlly(a, 1);
+    EXPECT_EQ(a->transform()->position(), where);  // the caller decides what becomes of it
+    Frame();
+    ASSERT_EQ(player().GetAllyCount(), 1);
+    EXPECT_EQ(Member(0), player().crowd().mainChar.Get());
+    EXPECT_FALSE(refB);
+    EXPECT_EQ(Floats(), std::vector<std::string>{"-1"});
+}
+
+TEST_F(RosterTest, DroppedMembersFallFromTheFrontAsBodiesAndVanishTwoSecondsAfterTheirDrop) {
+    LoadMainAB();
+    platform::Ref<game::AllyCharController> main = player().crowd().mainChar;
+    const int score = player().crowd().score;
+    player().DropAllies(1);  // B
+    RunSeconds(0.5);
+    const glm::vec3 front = main->transform()->position();
+    player().DropAllies(5);  // A, then the main character, then the level fails
+    EXPECT_TRUE(Failed());
+    EXPECT_EQ(player().GetAllyCount(), 0);
+    EXPECT_EQ(player().crowd().score, score);  // the callers pay the score
+    for (game::AllyCharController* m : {b, a, main.Get()}) {
+        auto* body = m->GetComponent<platform::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        EXPECT_FALSE(body->isKinematic);
+        EXPECT_TRUE(body->useGravity);
+        EXPECT_EQ(m->transform()->parent(), nullptr);
+        EXPECT_EQ(m->lastTrigger(), "Death");
+        EXPECT_EQ(m->GetComponent<platform::SkinnedMeshRenderer>()->sharedMaterial()->name, "DeadPlayer");
+    }
+    // Each starts at most 0.4 to a side and behind, and never more than 0.3 ahead, of the front.
+    const glm::vec3 off = main->transform()->position() - front;
+    EXPECT_LE(std::abs(off.x), 0.41f);
+    EXPECT_LE(off.z, 0.31f);
+    platform::Ref<game::AllyCharController> refA = a, refB = b;
+    RunSeconds(1.55);  // B dropped 2.05 s ago, A 1.55 s ago
+    EXPECT_FALSE(refB);
+    EXPECT_TRUE(refA);
+    RunSeconds(0.5);
+    EXPECT_FALSE(refA);
+    EXPECT_FALSE(main);
+}
+
+TEST_F(RosterTest, AMemberAlreadyInTheRosterDoesNotJoinAgain) {
+    LoadMainAB();
+    const int score = player().crowd().score;
+    player().AddAlly(a);
+    player().AddAlly(player().crowd().mainChar.Get());
+    EXPECT_EQ(player().GetAllyCount(), 3);
+    EXPECT_EQ(player().crowd().score, score);
+    EXPECT_TRUE(Floats().empty());
+}
+
+TEST_F(RosterTest, CopiesOfTheMainCharacterJoinAtItsPlaceAndTheLabelCountsUp) {
+    LoadCrowd(Level(), crowdtest::Player("Blue", 1));
+    auto* f = Find("Player/Crowd/Follower_0")->GetComponent<game::AllyCharController>();
+    player().AddAlly(f);
+    RunSeconds(0.5);
+    trace.clear();
+    const int score = player().crowd().score;
+    player().AddAlly(3);
+    ASSERT_EQ(player().GetAllyCount(), 5);
+    EXPECT_EQ(player().crowd().score, score + 3);
+    EXPECT_EQ(Floats(), std::vector<std::string>{"+3"});
+    platform::Transform* main = player().crowd().mainChar->transform();
+    for (int i = 2; i < 5; ++i) {
+        game::AllyCharController* copy = Member(i);
+        EXPECT_EQ(copy->transform()->parent(), main->parent());
+        EXPECT_EQ(copy->transform()->localPosition(), main->localPosition());
+        EXPECT_EQ(copy->color, "Blue");
+        EXPECT_FALSE(copy->GetComponent<platform::Collider>()->enabled());
+        EXPECT_EQ(copy->lastTrigger(), "Run");
+    }
+    EXPECT_TRUE(player().crowd().mainChar->GetComponent<platform::Collider>()->enabled());
+    // The label counts 2 .. 5 within 0.2 s.
+    std::vector<std::string> shown;
+    for (int i = 0; i < 14; ++i) {
+        Frame();
+        if (shown.empty() || shown.back() != Label()) shown.push_back(Label());
+    }
+    EXPECT_EQ(shown.front(), "2");
+    EXPECT_EQ(shown.back(), "5");
+    EXPECT_EQ(Sizes(), std::vector<int>{5});
+}
+
+TEST_F(RosterTest, TheLabelCountsToTheRosterWhileItsHolderSwellsAndSettles) {
+    LoadCrowd(Level());
+    GrowTo(9);
+    Find("Player/CountHolder/Count")->GetComponent<platform::Text>()->text = "7";
+    player().DropAllies(0);  // changes nothing, but the label follows the roster
+    std::vector<std::string> shown;
+    float widest = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        Frame();
+        widest = std::max(widest, LabelHolder()->localScale().x);
+        if (shown.empty() || shown.back() != Label()) shown.push_back(Label());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"7", "8", "9"}));
+    EXPECT_NEAR(widest, 1.5f, 0.02f);
+    RunSeconds(0.15);
+    EXPECT_NEAR(LabelHolder()->localScale().x, 1.0f, 1e-4f);
+}
+
+TEST_F(RosterTest, TheCrowdNeverGrowsBeyondItsCap) {
+    LoadCrowd(Level());
+    StartRun();
+    const int cap = game::PlayerController::kMaxCrowd;
+    player().AddAlly(cap + 5);
+    EXPECT_EQ(player().GetAllyCount(), cap);
+    EXPECT_EQ(player().crowd().score, cap - 1);
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning, "full"), 1);
+    player().AddAlly(1);  // a platform or a gate asking again: nothing, and no second warning
+    EXPECT_EQ(player().GetAllyCount(), cap);
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning, "full"), 1);
+}
+
+TEST_F(RosterTest, AddingToAnEmptyRosterDoesNothing) {
+    LoadCrowd(Level());
+    StartRun();
+    player().RemoveAlly(nullptr, 1);
+    ASSERT_TRUE(Failed());
+    const int score = player().crowd().score;
+    player().AddAlly(2);
+    EXPECT_EQ(player().GetAllyCount(), 0);
+    EXPECT_EQ(player().crowd().score, score);
+}
+
+}  // namespace
+
+namespace {
+
+using crowdtest::json;
+
+TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
+    auto text = [](const std::string& name) {
+        return json{{"name", name},
+                    {"components",
+                     {{{"type", "TextMesh"}},
+                      {{"type", "FloatingText"}},
+                      {{"type", "ReturnToPool"}, {"_Pool", "3DPool"}, {"_Time", 0.8}}}}};
+    };
+    json effects = {
+        {"name", "Effects"},
+        {"children",
+         {{{"name", "Templates"},
+           {"active", false},
+           {"children",
+            {text("Gain"),
+             text("Loss"),
+             {{"name", "Splash"},
+              {"components",
+               {{{"type", "ParticleSystem"}}, {{"type", "ReturnToPool"}, {"_Pool", "3DPool"}, {"_Time", 0.7}}}},
+              {"children", {{{"name", "Drops"}, {"components", {{{"type", "ParticleSystem"}}}}}}}}}}},
+          {{"name", "Pool"},
+           {"components",
+            {{{"type", "ObjectPool"},
+              {"poolName", "3DPool"},
+              {"items", {{{"prefab", "Effects/Templates/Gain"}, {"preload", 2}}}}}}}}}}};
+    json runner = crowdtest::Player();
+    runner["components"][0]["_ScoreAnim"] = "Effects/Templates/Gain";
+    runner["components"][0]["_RedScoreAnim"] = "Effects/Templates/Loss";
+    runner["components"][0]["_SplashParticle"] = "Effects/Templates/Splash";
+    LoadCrowd(Level(), runner, json::array({effects}));
+    StartRun();
+    player().motion().move = false;
+    platform::ObjectPool* pool = platform::Pools::Get("3DPool");
+    ASSERT_NE(pool, nullptr);
+    platform::GameObject* gain = Find("Effects/Templates/Gain");
+    platform::GameObject* splash = Find("Effects/Templates/Splash");
+    player().AddAlly(3);
+    player().OnCountDecreased(2);
+    RunSeconds(0.1);
+    ASSERT_EQ(pool->CopyCount(gain), 2);  // the preloaded copies, one of them out now
+    EXPECT_EQ(pool->FreeCount(gain), 1);
+    std::vector<std::string> shown;
+    for (auto* label : engine->ActiveScene().FindObjectsOfType<platform::TextMesh>()) {
+        shown.push_back(label->text);
+        EXPECT_FLOAT_EQ(label->transform()->position().x, 0.5f);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"+3", "-2"}));
+
+    player().OnRightPlatform();
+    std::vector<platform::ParticleSystem*> bursts;
+    for (auto* ps : engine->ActiveScene().FindObjectsOfType<platform::ParticleSystem>()) bursts.push_back(ps);
+    ASSERT_EQ(bursts.size(), 2u);  // the copy and its child
+    const platform::Color blue = *game::ColorTable()->GetColorForName("Blue");
+    for (auto* ps : bursts) {
+        EXPECT_EQ(ps->startColor, blue);
+        EXPECT_GT(ps->particleCount(), 0);
+    }
+    EXPECT_EQ(pool->CopyCount(splash), 1);
+    RunSeconds(1.0);  // every copy back in the pool
+    EXPECT_EQ(pool->FreeCount(gain), 2);
+    EXPECT_EQ(pool->FreeCount(splash), 1);
+    EXPECT_TRUE(engine->ActiveScene().FindObjectsOfType<platform::TextMesh>().empty());
+}
+
+}  // namespace
