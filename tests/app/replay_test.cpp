@@ -153,7 +153,7 @@ TEST(ReplayFile, WritesAndReadsBackEveryEventExactly) {
 // bytes, so the names of events and keys never drift from the files already kept.
 TEST(ReplayFile, AKeptRecordingWritesBackByteForByte) {
     const fs::path kept = fs::path(FLIPCROWD_TEST_DATA) / "replays" / "soak-3-run-14.replay";
-    const std::string text = Read(kept);
+    const std::string text = testsupport::ReadFile(kept);
     ASSERT_FALSE(text.empty()) << kept;
     std::string error;
     auto back = app::ParseReplay(text, kept.string(), error);
