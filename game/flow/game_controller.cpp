@@ -118,6 +118,8 @@ void GameController::OnLevelFailed() {
 }
 
 void GameController::GoToNextLevel() {
+    if (advanced_) return;
+    advanced_ = true;
     if (LevelManager* levels = LevelManager::Instance.Get()) levels->GoToNextLevel();
     Restart();
 }

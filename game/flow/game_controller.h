@@ -82,6 +82,9 @@ private:
 
     std::vector<platform::Ref<AllyCharController>> charactersInLevel;
     float playerZ = 0.0f;
+    // The next level is counted once per scene: a second press before the reload (two taps in one
+    // frame) would otherwise skip a level.
+    bool advanced_ = false;
 };
 
 }  // namespace game

@@ -89,6 +89,7 @@ TEST_F(FlowTest, NextLevelStoresTheNumberAndWrapsAroundTheTemplates) {
     Load(SessionScene(ThreeLevels()));
     ASSERT_EQ(levels().internalLevel, 2);
     session().GoToNextLevel();
+    session().GoToNextLevel();  // a second press before the reload: still one level on
     EXPECT_EQ(settings.GetInt("Level", 1), 4);
     Frame(2);  // the reload happens at the end of the frame; the new scene sets itself up next frame
     EXPECT_EQ(levels().externalLevel, 4);
