@@ -158,9 +158,13 @@ std::shared_ptr<platform::FileSceneSource> GameSession::AddSystems() {
         flushAtFrameEnd_ = true;
     }));
 
-    listenerIds_.push_back(engine_->AddSceneFailedListener([this](const std::string&, const std::string& error) {
-        // Still on the loading screen: the game will never arrive.
-        if (engine_->ActiveScene().FindObjectOfType<game::SceneLoader>()) stuckOnLoading_ = error;
+    listenerIds_.push_back(engine_->AddSceneFailedListener([this](const std::string& name, const std::string& error) {
+        // Still on the loading screen: the game will never arrive, and the run ends saying why. Any other
+        // failed load leaves the scene that is there, and the log says why.
+        if (engine_->ActiveScene().FindObjectOfType<game::SceneLoader>())
+            stuckOnLoading_ = error;
+        else
+            platform::Log::ErrorF("Scene '{}' could not be loaded: {}", name, error);
     }));
     return source;
 }

@@ -30,6 +30,7 @@ struct WebPlay {
     std::unique_ptr<platform::Loop> loop;
     platform::RenderSystem* render = nullptr;
     bool shown = false;
+    bool stuckTold = false;
 };
 
 WebPlay* play = nullptr;
@@ -68,6 +69,11 @@ void StartPlaying(bool persistent, const std::string& why) {
     });
     p.loop->SetAfterFrame([] {
         play->session->EndFrame();
+        // The game scene behind the loading screen could not be read: the page says so once.
+        if (const std::string& stuck = play->session->stuckOnLoading(); !stuck.empty() && !play->stuckTold) {
+            play->stuckTold = true;
+            platform::Log::ErrorF("{}", stuck);
+        }
         // What the frame stored goes on to IndexedDB now, so closing the tab keeps it.
         web::WebStorage::SyncAfterSettingsWrites();
         if (!play->shown) {

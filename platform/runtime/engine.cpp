@@ -617,9 +617,15 @@ void Engine::RemoveListener(int id) {
 }
 
 void Engine::NotifyFailed(const std::string& name, const std::string& error) {
-    Log::ErrorF("Scene '{}' could not be loaded: {}", name, error);
+    // Whoever listens for failed loads reports them (the app ends the run with the message); the log
+    // says it only when nobody does, so the player or the script reads the fault once.
+    bool told = false;
     for (const Listener& l : ListenerSnapshot())
-        if (l.failed && ListenerLive(l.id)) l.failed(name, error);
+        if (l.failed && ListenerLive(l.id)) {
+            l.failed(name, error);
+            told = true;
+        }
+    if (!told) Log::ErrorF("Scene '{}' could not be loaded: {}", name, error);
 }
 
 // Listeners may add or remove listeners (themselves included) while they are called: the walk runs over

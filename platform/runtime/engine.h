@@ -155,7 +155,8 @@ public:
     static constexpr int kVirtualLoadFrames = 3;
     bool sceneChangePending() const { return !pendingScene_.empty() || async_ != nullptr; }
     int AddSceneLoadedListener(std::function<void(Scene&)> listener);
-    // Called with the scene name and the error message when a requested scene could not be loaded.
+    // Called with the scene name and the error message when a requested scene could not be loaded. With
+    // no such listener the engine logs the failure as an error instead.
     int AddSceneFailedListener(std::function<void(const std::string&, const std::string&)> listener);
     void RemoveListener(int id);
 

@@ -158,6 +158,14 @@ TEST_F(RunnerTest, BrokenSceneFileNamesTheFileAndThePath) {
     EXPECT_EQ(Run({"--headless", "--data-dir", (dir / "data").string(), "--content", (dir / "content").string()}), 2);
     EXPECT_NE(err.find("Game.json"), std::string::npos) << err;
     EXPECT_NE(err.find("/objects/0/components/0/_ActivateDist"), std::string::npos) << err;
+
+    // Behind the loading screen too, and said once: the run's own message, not the log's as well.
+    fs::copy_file(fs::path(FLIPCROWD_SOURCE_DIR) / "content/scenes/Loading.json", dir / "content/scenes/Loading.json");
+    EXPECT_EQ(Run({"--headless", "--data-dir", (dir / "data").string(), "--content", (dir / "content").string()}), 2);
+    const std::string fault = "/objects/0/components/0/_ActivateDist";
+    const size_t first = err.find(fault);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(fault, first + 1), std::string::npos) << err;
 }
 
 TEST_F(RunnerTest, CorruptSettingsAreSetAsideAndTheGameStartsFresh) {

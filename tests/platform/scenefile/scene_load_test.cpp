@@ -69,7 +69,8 @@ protected:
         source->AddText("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
         engine.SetSceneSource(source);
         engine.AddSceneLoadedListener([this](Scene& s) { loaded.push_back(s.name()); });
-        engine.AddSceneFailedListener([this](const std::string& name, const std::string&) { failed.push_back(name); });
+        failedListener =
+            engine.AddSceneFailedListener([this](const std::string& name, const std::string&) { failed.push_back(name); });
     }
 
     void Frame() { engine.Frame(1.0 / 60.0); }
@@ -77,6 +78,7 @@ protected:
     Engine engine;
     std::shared_ptr<FileSceneSource> source = std::make_shared<FileSceneSource>("/virtual/content");
     std::vector<std::string> loaded, failed;
+    int failedListener = -1;
 };
 
 TEST_F(SceneLoadTest, LoadByNameFinishesTheFrameInTheOldSceneThenSwaps) {
@@ -136,16 +138,25 @@ TEST_F(SceneLoadTest, AFailedLoadKeepsTheCurrentSceneAndSaysWhy) {
         EXPECT_FALSE(engine.LoadSceneNow(c.name, &error));
         EXPECT_THAT(error, HasSubstr(c.inMessage));
 
+        // The listener reports it (the app ends the run with the message): the log stays quiet, so the
+        // fault is read once.
         LogCapture log;
         engine.LoadScene(c.name);
         Frame();
         EXPECT_THAT(failed, ElementsAre(c.name));
-        ASSERT_EQ(log.Entries().size(), 1u);
-        EXPECT_EQ(log.Entries()[0].level, LogLevel::Error);
-        EXPECT_THAT(log.Entries()[0].message, HasSubstr(c.inMessage));
+        EXPECT_TRUE(log.Entries().empty());
         EXPECT_EQ(engine.ActiveScene().name(), "Second");
         EXPECT_NE(engine.ActiveScene().Find("New"), nullptr);
     }
+    // With nobody listening, the log says why.
+    engine.RemoveListener(failedListener);
+    LogCapture log;
+    engine.LoadScene("Broken");
+    Frame();
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].level, LogLevel::Error);
+    EXPECT_THAT(log.Entries()[0].message, HasSubstr("/objects/0/components/0"));
+    EXPECT_EQ(engine.ActiveScene().name(), "Second");
 }
 
 // Runs frames until `done` or a generous real-time limit, since reading happens on another thread.
