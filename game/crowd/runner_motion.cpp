@@ -7,7 +7,7 @@
 //   4. Switches: the cast for the next platform, the five switches and the landing, poses by face height
 //   5. Content rules
 // The followers and the knock-back are in runner_trail.cpp.
-#include "game/runner/runner_motion.h"
+#include "game/crowd/runner_motion.h"
 
 #include <fmt/format.h>
 
@@ -17,14 +17,13 @@
 
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
+#include "game/crowd/runner_detail.h"
 #include "game/finish/bonus_tile.h"
 #include "game/finish/incremental_system.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/runner/marker_manager.h"
-#include "game/runner/runner_detail.h"
-#include "game/ui/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/runtime/time.h"
 #include "platform/services/trace.h"
@@ -106,7 +105,7 @@ bool RunnerMotion::SwipeAllowed(bool up) const {
     // During the first two tutorial steps of the first level only the expected swipe counts.
     if (LevelNumber() == 1 && !(up ? swipeUpTut : swipeDownTut)) {
         const GameController* session = GameController::Instance.Get();
-        const UIManager* ui = session ? session->uiManager.Get() : nullptr;
+        const LevelScreens* ui = session ? session->uiManager.Get() : nullptr;
         if (ui && ui->TutorialComplete() == 0 && ui->SlideTutCount() < 3) return false;
     }
     return true;
@@ -116,7 +115,7 @@ void RunnerMotion::OnSwipeUp() {
     if (!SwipeAllowed(true)) return;
     if (swipeUpTut) {
         swipeUpTut = false;
-        if (UIManager* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
+        if (LevelScreens* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
             ui->CompleteSlideTutorial();
     }
     if (isAbovePlatform) {
@@ -130,7 +129,7 @@ void RunnerMotion::OnSwipeDown() {
     if (!SwipeAllowed(false)) return;
     if (swipeDownTut) {
         swipeDownTut = false;
-        if (UIManager* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
+        if (LevelScreens* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
             ui->CompleteSlideTutorial();
     }
     if (isAbovePlatform) {
