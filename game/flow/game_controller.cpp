@@ -114,7 +114,10 @@ void GameController::OnLevelFailed() {
         for (auto& member : roster)
             if (AllyCharController* m = member.Get()) m->OnLevelFailed();
     }
-    if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::Failure);
+    if (SoundManager* sound = SoundManager::Instance.Get()) {
+        sound->PlayLevelFailSound();
+        sound->PlayVibration(HapticTypes::Failure);
+    }
 }
 
 void GameController::GoToNextLevel() {
