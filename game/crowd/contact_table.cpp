@@ -16,7 +16,6 @@
 #include "game/obstacles/multiplier.h"
 #include "game/obstacles/number_wall.h"
 #include "game/ui/blocker_hint.h"
-#include "game/ui/ui_manager.h"
 #include "game/util/haptic_types.h"
 #include "platform/core/log.h"
 #include "platform/services/trace.h"
@@ -29,7 +28,7 @@ void Vibrate(HapticTypes kind) {
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(kind);
 }
 
-UIManager* Hud() {
+LevelScreens* Hud() {
     GameController* session = GameController::Instance.Get();
     return session ? session->uiManager.Get() : nullptr;
 }
@@ -90,7 +89,7 @@ void ContactTable::OnSawBlade(platform::Collider& other, platform::GameObject* o
     Vibrate(HapticTypes::Warning);
     CrowdRoster& crowd = host_.crowd();
     crowd.OnCountDecreased(crowd.removeCountPerObstacle, false);
-    if (UIManager* ui = Hud()) ui->OnWrongColorCollected();
+    if (LevelScreens* ui = Hud()) ui->OnWrongColorCollected();
     crowd.DropAllies(crowd.removeCountPerObstacle);
     if (crowd.allyChars.empty()) crowd.OnLevelFailed();
 }
@@ -192,7 +191,7 @@ void ContactTable::OnBonus(platform::Collider& other, platform::GameObject* obje
 void ContactTable::OnTutorial(platform::Collider& other, platform::GameObject* object, float) {
     if (Handled(tutorialsHit, object)) return;
     Dispatched(other);
-    if (UIManager* ui = Hud()) {
+    if (LevelScreens* ui = Hud()) {
         if (host_.motion().switchingPos)
             ui->CompleteSlideTutorial();
         else

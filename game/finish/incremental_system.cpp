@@ -5,7 +5,6 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_controller.h"
-#include "game/ui/ui_manager.h"
 #include "game/util/data_strings.h"
 #include "game/util/show.h"
 #include "platform/core/log.h"
@@ -96,7 +95,7 @@ void IncrementalSystem::Buy(Upgrade u) {
     }
     u.increase += u.step;
     GameController* session = GameController::Instance.Get();
-    if (UIManager* ui = session ? session->uiManager.Get() : nullptr)
+    if (LevelScreens* ui = session ? session->uiManager.Get() : nullptr)
         ui->UpdateCoins(balance - price);
     else
         Settings::SetInt(DataStrings::money, balance - price);
@@ -119,7 +118,7 @@ void IncrementalSystem::Celebrate(platform::GameObject* card) {
     platform::Tweens::Kill(t, true);
     platform::Tweens::PunchScale(t, glm::vec3(0.15f), 0.3f, 6);
     GameController* session = GameController::Instance.Get();
-    UIManager* ui = session ? session->uiManager.Get() : nullptr;
+    LevelScreens* ui = session ? session->uiManager.Get() : nullptr;
     if (const auto* rect = card->GetComponent<platform::RectTransform>(); rect && ui) ui->BurstCoins(*rect);
 }
 

@@ -8,7 +8,6 @@
 #include "game/crowd/player_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
-#include "game/ui/ui_manager.h"
 #include "game/util/time_scale.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
@@ -44,7 +43,7 @@ void GameController::SetLevel() {
     LevelManager* levels = LevelManager::Instance.Get();
     if (!levels) return;
     currentLevelInfo = levels->currentLevelInfo;
-    if (UIManager* ui = uiManager.Get()) ui->SetValues();
+    if (LevelScreens* ui = uiManager.Get()) ui->SetValues();
     if (PlayerController* player = PlayerController::Instance.Get()) player->SetLevel();
 
     charactersInLevel.clear();
@@ -99,13 +98,13 @@ platform::Coroutine GameController::OnLevelComplete(float multiplier) {
     if (platform::GameObject* particles = finisParticles.Get()) particles->SetActive(true);
     co_await platform::WaitForSeconds(1.0);
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::Success);
-    if (UIManager* ui = uiManager.Get()) ui->OnLevelCompleted(multiplier);
+    if (LevelScreens* ui = uiManager.Get()) ui->OnLevelCompleted(multiplier);
 }
 
 void GameController::OnLevelFailed() {
     if (state == GameState::Failed) return;
     SetState(GameState::Failed);
-    if (UIManager* ui = uiManager.Get()) ui->OnLevelFailed();
+    if (LevelScreens* ui = uiManager.Get()) ui->OnLevelFailed();
     SendProgression(platform::ProgressionStatus::Fail);
     for (EnemyCharController* enemy : gameObject()->scene()->FindObjectsOfType<EnemyCharController>())
         if (enemy->isActiveAndEnabled()) enemy->OnLevelFailed();

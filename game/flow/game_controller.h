@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/flow/game_state.h"
+#include "game/flow/level_screens.h"
 #include "platform/core/color.h"
 #include "platform/core/coroutine.h"
 #include "platform/render/material.h"
@@ -15,7 +16,6 @@
 
 namespace game {
 
-class UIManager;
 class CameraShake;
 class MaterialWithString;
 class LevelDetailScript;
@@ -28,7 +28,7 @@ public:
     GameState state = GameState::Idle;
     float activateDist = 200.0f;
     platform::Ref<CameraShake> camShake;
-    platform::Ref<UIManager> uiManager;
+    platform::Ref<LevelScreens> uiManager;
     platform::Ref<MaterialWithString> matStrings;
     platform::Ref<LevelDetailScript> currentLevelInfo;
     platform::Ref<platform::GameObject> finisParticles;

@@ -5,7 +5,6 @@
 
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
-#include "game/ui/ui_manager.h"
 #include "platform/services/trace.h"
 
 namespace game {
@@ -44,7 +43,7 @@ int FinalCount(int count) {
 
 void Flash() {
     GameController* session = GameController::Instance.Get();
-    if (UIManager* ui = session ? session->uiManager.Get() : nullptr) ui->OnWrongColorCollected();
+    if (LevelScreens* ui = session ? session->uiManager.Get() : nullptr) ui->OnWrongColorCollected();
 }
 
 void ShowNumber(platform::TextMesh* label, int count) {

@@ -24,7 +24,6 @@
 #include "game/flow/level_manager.h"
 #include "game/runner/marker_manager.h"
 #include "game/runner/runner_detail.h"
-#include "game/ui/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/runtime/time.h"
 #include "platform/services/trace.h"
@@ -106,7 +105,7 @@ bool RunnerMotion::SwipeAllowed(bool up) const {
     // During the first two tutorial steps of the first level only the expected swipe counts.
     if (LevelNumber() == 1 && !(up ? swipeUpTut : swipeDownTut)) {
         const GameController* session = GameController::Instance.Get();
-        const UIManager* ui = session ? session->uiManager.Get() : nullptr;
+        const LevelScreens* ui = session ? session->uiManager.Get() : nullptr;
         if (ui && ui->TutorialComplete() == 0 && ui->SlideTutCount() < 3) return false;
     }
     return true;
@@ -116,7 +115,7 @@ void RunnerMotion::OnSwipeUp() {
     if (!SwipeAllowed(true)) return;
     if (swipeUpTut) {
         swipeUpTut = false;
-        if (UIManager* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
+        if (LevelScreens* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
             ui->CompleteSlideTutorial();
     }
     if (isAbovePlatform) {
@@ -130,7 +129,7 @@ void RunnerMotion::OnSwipeDown() {
     if (!SwipeAllowed(false)) return;
     if (swipeDownTut) {
         swipeDownTut = false;
-        if (UIManager* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
+        if (LevelScreens* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
             ui->CompleteSlideTutorial();
     }
     if (isAbovePlatform) {
