@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "game/flow/characters.h"
 #include "game/flow/game_state.h"
 #include "game/flow/level_screens.h"
 #include "platform/core/color.h"
@@ -19,7 +20,6 @@ namespace game {
 class CameraShake;
 class MaterialWithString;
 class LevelDetailScript;
-class AllyCharController;
 
 class GameController : public platform::Component {
 public:
@@ -80,7 +80,7 @@ private:
     void SetState(GameState next);
     void SendProgression(platform::ProgressionStatus status);
 
-    std::vector<platform::Ref<AllyCharController>> charactersInLevel;
+    std::vector<platform::Ref<AllyCharacter>> charactersInLevel;
     float playerZ = 0.0f;
     // The next level is counted once per scene: a second press before the reload (two taps in one
     // frame) would otherwise skip a level.
