@@ -9,13 +9,13 @@
 #include "game/audio/sound_manager.h"
 #include "game/crowd/color_changer.h"
 #include "game/crowd/color_platform.h"
+#include "game/crowd/knockback_listener.h"
 #include "game/crowd/player_controller.h"
 #include "game/finish/bonus_tile.h"
 #include "game/flow/game_controller.h"
 #include "game/obstacles/boulder.h"
 #include "game/obstacles/multiplier.h"
 #include "game/obstacles/number_wall.h"
-#include "game/ui/blocker_hint.h"
 #include "game/util/haptic_types.h"
 #include "platform/core/log.h"
 #include "platform/services/trace.h"
@@ -98,7 +98,7 @@ void ContactTable::OnBlocker(platform::Collider& other, platform::GameObject*, f
     Dispatched(other);
     Vibrate(HapticTypes::Warning);
     host_.StartCoroutine(host_.motion().KnockbackPlayer());
-    if (BlockerHint* hint = BlockerHint::Instance.Get()) hint->OnKnockback(other);
+    if (KnockbackListener* hint = KnockbackListener::Instance.Get()) hint->OnKnockback(other);
 }
 
 void ContactTable::OnBullet(platform::Collider& other, platform::GameObject* object, float) {

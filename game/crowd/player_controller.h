@@ -1,7 +1,7 @@
 // PlayerController: the runner, the component the level scene names. One per level scene, published
 // through Instance (and as RunnerPort::Instance to the folders below the crowd: game/flow/runner_port.h).
 // It holds three plain parts, each with one job, and binds their scene keys:
-// - motion(): RunnerMotion (game/runner/runner_motion.h): forward motion, platform tracking, the five
+// - motion(): RunnerMotion (game/crowd/runner_motion.h): forward motion, platform tracking, the five
 //   switches, the follower trail, the knock-back and the way onto the bonus tiles;
 // - crowd(): CrowdRoster (game/crowd/crowd_roster.h): the members, the count label, the score, the colour
 //   and every gain and loss;
@@ -18,7 +18,7 @@
 #include "game/crowd/contact_table.h"
 #include "game/crowd/crowd_roster.h"
 #include "game/flow/runner_port.h"
-#include "game/runner/runner_motion.h"
+#include "game/crowd/runner_motion.h"
 #include "game/util/event.h"
 #include "platform/scene/component.h"
 

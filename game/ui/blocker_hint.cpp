@@ -120,6 +120,7 @@ HintSwipe WayPast(const PlayerController& runner, const platform::Bounds& blocke
 
 void BlockerHint::Awake() {
     if (!Instance) Instance = this;
+    KnockbackListener::Instance = Instance;
 }
 
 void BlockerHint::Start() {

@@ -7,7 +7,7 @@
 //   4. Switches: the cast for the next platform, the five switches and the landing, poses by face height
 //   5. Content rules
 // The followers and the knock-back are in runner_trail.cpp.
-#include "game/runner/runner_motion.h"
+#include "game/crowd/runner_motion.h"
 
 #include <fmt/format.h>
 
@@ -17,13 +17,13 @@
 
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
+#include "game/crowd/runner_detail.h"
 #include "game/finish/bonus_tile.h"
 #include "game/finish/incremental_system.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/runner/marker_manager.h"
-#include "game/runner/runner_detail.h"
 #include "platform/core/log.h"
 #include "platform/runtime/time.h"
 #include "platform/services/trace.h"
