@@ -461,9 +461,17 @@ void RunnerMotion::MovePoses(float camTime) {
     };
     // A move toward the pose of a switch that was cut short would pull against this one.
     camMove_.Kill();
+    camTurn_.Kill();
     labelMove_.Kill();
-    if (platform::GameObject* pose = poseOf(camPoses); pose && camParent)
-        camMove_ = Tweens::Move(camParent->transform(), pose->transform()->localPosition(), camTime, platform::Space::Local);
+    if (platform::GameObject* pose = poseOf(camPoses); pose && camParent) {
+        platform::Transform* rig = camParent->transform();
+        camMove_ = Tweens::Move(rig, pose->transform()->localPosition(), camTime, platform::Space::Local);
+        // A face seen from below wants another pitch than one seen from above: the rig takes the pose's
+        // turn too, over the same time (with every pose unturned it never turns).
+        const glm::quat turn = pose->transform()->localRotation();
+        if (glm::abs(glm::dot(turn, rig->localRotation())) < 0.999999f)
+            camTurn_ = Tweens::Rotate(rig, turn, camTime, platform::Space::Local);
+    }
     platform::Transform* holder = host_.crowd().playerCount ? host_.crowd().playerCount->transform()->parent() : nullptr;
     if (platform::GameObject* pose = poseOf(scorePoses); pose && holder)
         labelMove_ = Tweens::Move(holder, pose->transform()->localPosition(), camTime / 2.0f, platform::Space::Local);
