@@ -54,6 +54,7 @@ struct SolveFlags {
     bool writePar = false;
     bool keepTrace = false;  // also DIR/solve-level-N.trace: the trace the search saw (for tests)
     int randomRuns = 200;
+    int beam = 0;  // set: one beam of this width
 };
 
 int CoreCount() {
@@ -88,6 +89,7 @@ std::optional<int> ReadFlags(const std::vector<std::string>& args, SolveFlags& f
     cli.add_flag("--no-random", f.noRandom, "Skip the 200 random players");
     cli.add_flag("--write-par", f.writePar, "Write the best rewards to the content's levels.par.json (with --all)");
     cli.add_flag("--keep-trace", f.keepTrace, "Also write the trace the search saw beside each replay")->group("");
+    cli.add_option("--beam", f.beam, "One beam of this width, not widened")->check(CLI::Range(1, 4096))->group("");
     cli.add_option("--random-runs", f.randomRuns, "Random players a level")->check(CLI::Range(1, 100000))->group("");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -186,6 +188,7 @@ LevelRow SolveLevel(const SolveFlags& f, const std::map<std::string, int>& base,
     limits.budget = f.budget;
     limits.maxWall = f.maxWall;
     limits.jobs = f.jobs;
+    if (f.beam > 0) limits.only = limits.widest = f.beam;
     row.outcome = Search(root, limits);
     row.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (row.outcome.won) {

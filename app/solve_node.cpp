@@ -24,13 +24,16 @@
 #include "app/invariants.h"
 #include "app/random_player.h"
 #include "app/session.h"
+#include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/ui_manager.h"
 #include "platform/backend/headless/virtual_clock.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
 #include "platform/runtime/loop.h"
 #include "platform/services/app.h"
 #include "platform/services/haptics.h"
@@ -365,9 +368,9 @@ private:
                 }
                 continue;
             }
-            if (loop_.framesRun() > unscaledCap || (started_ && engine.time() - playStart_ > setup_.maxPlaySeconds)) {
+            if (loop_.framesRun() > unscaledCap || (started_ && engine.time() - playStart_ > PlayLimit())) {
                 NodeReport r = Snapshot(NodeReport::Kind::Lost);
-                std::snprintf(r.text, sizeof r.text, "still in play after %.0f s", setup_.maxPlaySeconds);
+                std::snprintf(r.text, sizeof r.text, "still in play after %.0f s", PlayLimit());
                 Send(channel_, r);
                 Quit();
             }
@@ -378,6 +381,7 @@ private:
             if (tick <= lastTick_) continue;
             game::PlayerController* runner = game::PlayerController::Instance.Get();
             if (!runner) continue;
+            if (Quiet(*runner)) continue;
             const bool up = runner->motion().SwipeWouldSwitch(true);
             const bool down = runner->motion().SwipeWouldSwitch(false);
             if (!up && !down) continue;
@@ -389,6 +393,54 @@ private:
             return;
         }
     }
+
+    // Nothing the crowd could meet lies within its reach: no collider other than the crowd's own between
+    // its last member and where the leader will be once a switch (and half a second more) is over, save
+    // platforms that run through all of that stretch. A swipe now and one a tick later then end in the
+    // same state, so the search need not stop here: it stops at the first tick something comes in reach.
+    bool Quiet(game::PlayerController& runner) {
+        const game::RunnerMotion& m = runner.motion();
+        const platform::Transform* crowd = runner.transform();
+        float front = crowd->position().z, back = front;
+        for (const auto& member : runner.crowd().allyChars)
+            if (const game::AllyCharController* a = member.Get()) {
+                const float z = a->transform()->position().z;
+                front = std::max(front, z);
+                back = std::min(back, z);
+            }
+        const float from = back - kQuietMargin;
+        const float to = front + m.forwardSpeed * (m.switchAnimTime + kQuietSlackSeconds) + kQuietMargin;
+        for (platform::Collider* c : session_.engine().ActiveScene().FindObjectsOfType<platform::Collider>(false)) {
+            if (!c->enabled() || c->transform()->IsChildOf(crowd)) continue;
+            const platform::Bounds b = c->bounds();
+            const float lo = b.center.z - b.extents.z, hi = b.center.z + b.extents.z;
+            if (hi < from || lo > to) continue;
+            const bool platform = platform::InMask(m.platformLayer, c->gameObject()->layer);
+            if (platform && lo < from && hi > to) continue;
+            return false;
+        }
+        return true;
+    }
+    static constexpr float kQuietMargin = 1.0f;
+    static constexpr float kQuietSlackSeconds = 0.5f;
+
+    // How long a run may play before it counts as lost: twice the time the runner takes to the finish line
+    // at its speed when play began (a runner stuck at a blocker that keeps throwing it back is not winning),
+    // and never more than the set-up's limit.
+    double PlayLimit() {
+        if (playLimit_ > 0.0) return playLimit_;
+        playLimit_ = setup_.maxPlaySeconds;
+        const game::GameController* gc = game::GameController::Instance.Get();
+        const game::LevelDetailScript* level = gc ? gc->currentLevelInfo.Get() : nullptr;
+        const game::PlayerController* runner = game::PlayerController::Instance.Get();
+        if (level && level->finishLine && runner && runner->motion().forwardSpeed > 0.0f) {
+            const double toFinish = (level->finishLine->transform()->position().z - runner->transform()->position().z) /
+                                    runner->motion().forwardSpeed;
+            playLimit_ = std::min(playLimit_, 2.0 * std::max(toFinish, 0.0) + kPlaySlackSeconds);
+        }
+        return playLimit_;
+    }
+    static constexpr double kPlaySlackSeconds = 20.0;
 
     // A tutorial step holds time still until its swipe: make it 0.2 s (unscaled) after the prompt, as a
     // player reading it would. Not a decision: only that swipe lets the run go on.
@@ -459,6 +511,7 @@ private:
     long screenFrame_ = 0;
     int reward_ = 0, finalScore_ = 0, swipes_ = 0, scenes_ = 0;
     double multiplier_ = 0.0;
+    double playLimit_ = 0.0;
     int32_t lastTick_ = -1;
 };
 

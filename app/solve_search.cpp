@@ -506,7 +506,7 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
     const NodeReport firstReport = r;
     double spent = outcome.spent;
     TreeNode bestNode;
-    for (int width = 2; width <= limits.widest; width *= 2) {
+    for (int width = limits.only > 0 ? limits.only : 2; width <= limits.widest; width *= 2) {
         if (spent >= limits.budget) break;
         Beam beam(width, limits, spent, started, outcome);
         const bool whole = beam.Run(first, firstReport);
@@ -534,7 +534,7 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
             outcome.wallStopped = true;
             break;
         }
-        if (!whole) break;
+        if (!whole || limits.only > 0) break;
     }
     outcome.spent = spent;
     Kill(first);

@@ -21,6 +21,7 @@ struct SearchLimits {
     double maxWall = 120.0;  // wall seconds for one level's search
     int jobs = 1;            // processes simulating at once
     int widest = 256;        // the widest beam tried
+    int only = 0;            // set: this one beam width alone, no widening (figures, tests)
 };
 
 struct LevelOutcome {
