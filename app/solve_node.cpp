@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -329,7 +330,10 @@ private:
                 player_ = std::make_unique<RandomPlayer>(seed, nullptr);
                 PlayRandom();
             }
-            if (swipe != Swipe::None) MakeSwipe(swipe, loop_.framesRun() + 1);
+            if (swipe != Swipe::None) {
+                MakeSwipe(swipe, loop_.framesRun() + 1);
+                lastTick_ += kSwipeTicks - 1;
+            }
             return true;
         }
         close(sv[1]);
@@ -527,9 +531,28 @@ void PrepareProcess() {
     platform::Log::SetConsoleEnabled(false);
 }
 
+// flipcrowd-sim beside this binary: the game without the window's libraries, cheaper to fork.
+std::string SimBinary() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = '\0';
+    std::string path(self);
+    const size_t slash = path.find_last_of('/');
+    path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/flipcrowd-sim";
+    return access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
 int SpawnWith(const NodeSetup& setup, int& pid, bool probe) {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    // Made before the fork: nothing but exec and the node's own set-up happens in the child.
+    const std::string sim = SimBinary();
+    nlohmann::json settings = nlohmann::json::object();
+    if (setup.options.startSettings)
+        for (const auto& [key, value] : *setup.options.startSettings) settings[key] = value;
+    const std::string fdText = std::to_string(sv[1]), seedText = std::to_string(setup.header.seed);
+    const std::string settingsText = settings.dump();
     pid = fork();
     if (pid < 0) {
         close(sv[0]);
@@ -538,18 +561,34 @@ int SpawnWith(const NodeSetup& setup, int& pid, bool probe) {
     }
     if (pid == 0) {
         close(sv[0]);
-        PrepareProcess();
-        // Lives to the end of the process, which never returns from here.
-        Node* node = new Node(setup, sv[1]);
-        node->Start();
-        if (probe) node->ReportLevels();
-        node->Serve();
+        if (!sim.empty()) {
+            const int flags = fcntl(sv[1], F_GETFD);
+            if (flags >= 0) fcntl(sv[1], F_SETFD, flags & ~FD_CLOEXEC);
+            std::vector<char*> args = {const_cast<char*>(sim.c_str()), const_cast<char*>(fdText.c_str()),
+                                       const_cast<char*>(setup.header.content.c_str()),
+                                       const_cast<char*>(seedText.c_str()), const_cast<char*>(settingsText.c_str())};
+            if (probe) args.push_back(const_cast<char*>("probe"));
+            args.push_back(nullptr);
+            execv(sim.c_str(), args.data());
+            // No helper to be had: this process serves as it is.
+        }
+        ServeAsRoot(setup, sv[1], probe);
     }
     close(sv[1]);
     return sv[0];
 }
 
 }  // namespace
+
+void ServeAsRoot(const NodeSetup& setup, int channel, bool probe) {
+    PrepareProcess();
+    // Lives to the end of the process, which never returns from here. The set-up is kept with it.
+    const NodeSetup* kept = new NodeSetup(setup);
+    Node* node = new Node(*kept, channel);
+    node->Start();
+    if (probe) node->ReportLevels();
+    node->Serve();
+}
 
 int SpawnRoot(const NodeSetup& setup, int& pid) { return SpawnWith(setup, pid, false); }
 int SpawnLevelProbe(const NodeSetup& setup, int& pid) { return SpawnWith(setup, pid, true); }

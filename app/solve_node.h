@@ -25,6 +25,9 @@ enum class Swipe : int8_t { None = 0, Up = 1, Down = 2 };
 
 // Game time is cut into ticks of a tenth of a second; a node decides at most once a tick.
 inline constexpr double kTickSeconds = 0.1;
+// A copy that swipes makes no decision for this many ticks after the tick it swiped in: its switch is
+// under way (a swipe then does nothing), and the search may choose the ticks in between without it.
+inline constexpr int32_t kSwipeTicks = 4;
 
 struct NodeReport {
     enum class Kind : int32_t { Decision, Won, Lost, Broken, Error, Written, Child, Levels };
@@ -68,6 +71,10 @@ struct NodeSetup {
 
 // The options and replay header of a level's runs from these stored settings.
 NodeSetup SetupFor(const std::string& contentDir, const std::map<std::string, int>& settings, uint32_t seed);
+
+// The first node, in a process of its own (flipcrowd-sim's main): starts the session and serves the
+// searcher on `channel`; with `probe`, reports the level count instead and ends.
+[[noreturn]] void ServeAsRoot(const NodeSetup& setup, int channel, bool probe);
 
 // Forks a node process that starts the session and waits at frame 0 for commands on its end of a socket
 // pair; returns the searcher's end (and the pid), or -1 when no process could be made.

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <limits>
+#include <set>
 #include <map>
 #include <unordered_map>
 
@@ -63,53 +65,65 @@ public:
             queue_.push_back({fd, command, tag, endsWithChild});
     }
 
-    // Runs everything queued, and whatever the reports queue on the way. False when the wall limit
-    // stopped it (the jobs under way are waited for; those not started are dropped, their sockets
-    // handed back through `dropped`).
-    bool Drain(const OnReport& onReport, const std::function<void(int tag, int fd)>& dropped) {
-        bool stopped = false;
-        while (!queue_.empty() || !running_.empty()) {
-            if (!stopped && WallSince(started_) > maxWall_) stopped = true;
-            while (!stopped && !queue_.empty() && static_cast<int>(running_.size()) < jobs_) {
-                Job job = queue_.front();
-                queue_.pop_front();
-                if (job.command && !Send(job.fd, *job.command)) {
-                    NodeReport r;
-                    r.kind = NodeReport::Kind::Error;
-                    std::snprintf(r.text, sizeof r.text, "a run's process went away");
-                    onReport(job.tag, r, -1);
-                    continue;
-                }
-                running_.push_back(job);
-            }
-            if (stopped) {
-                for (Job& job : queue_) dropped(job.tag, job.fd);
-                queue_.clear();
-                if (running_.empty()) break;
-            }
-            std::vector<pollfd> polls;
-            for (const Job& job : running_) polls.push_back({job.fd, POLLIN, 0});
-            const int ready = poll(polls.data(), polls.size(), 200);
-            if (ready <= 0) continue;
-            // Newest first, so that erasing keeps the indexes of those still to look at.
-            for (size_t i = polls.size(); i-- > 0;) {
-                if (!polls[i].revents) continue;
-                Job job = running_[i];
+    // One round: starts what the limit allows, waits a little for reports and hands them on. False once
+    // the wall limit has passed (nothing more is started; what runs is still waited for).
+    bool Step(const OnReport& onReport) {
+        const bool inTime = WallSince(started_) <= maxWall_;
+        while (inTime && !queue_.empty() && static_cast<int>(running_.size()) < jobs_) {
+            Job job = queue_.front();
+            queue_.pop_front();
+            if (job.command && !Send(job.fd, *job.command)) {
                 NodeReport r;
-                int passed = -1;
-                bool over = true;
-                if (!Receive(job.fd, r, passed)) {
-                    r = NodeReport();
-                    r.kind = NodeReport::Kind::Error;
-                    std::snprintf(r.text, sizeof r.text, "a run's process ended without a word");
-                } else if (r.kind == NodeReport::Kind::Child) {
-                    over = job.endsWithChild;
-                }
-                if (over) running_.erase(running_.begin() + static_cast<long>(i));
-                onReport(job.tag, r, passed);
+                r.kind = NodeReport::Kind::Error;
+                std::snprintf(r.text, sizeof r.text, "a run's process went away");
+                onReport(job.tag, r, -1);
+                continue;
+            }
+            running_.push_back(job);
+        }
+        if (running_.empty()) return inTime;
+        std::vector<pollfd> polls;
+        for (const Job& job : running_) polls.push_back({job.fd, POLLIN, 0});
+        if (poll(polls.data(), polls.size(), 200) <= 0) return inTime;
+        // Newest first, so that erasing keeps the indexes of those still to look at.
+        for (size_t i = polls.size(); i-- > 0;) {
+            if (!polls[i].revents) continue;
+            Job job = running_[i];
+            NodeReport r;
+            int passed = -1;
+            bool over = true;
+            if (!Receive(job.fd, r, passed)) {
+                r = NodeReport();
+                r.kind = NodeReport::Kind::Error;
+                std::snprintf(r.text, sizeof r.text, "a run's process ended without a word");
+            } else if (r.kind == NodeReport::Kind::Child) {
+                over = job.endsWithChild;
+            }
+            if (over) running_.erase(running_.begin() + static_cast<long>(i));
+            onReport(job.tag, r, passed);
+        }
+        return inTime;
+    }
+
+    // Jobs not started yet are dropped, their sockets handed back.
+    void DropQueued(const std::function<void(int tag, int fd)>& dropped) {
+        for (Job& job : queue_) dropped(job.tag, job.fd);
+        queue_.clear();
+    }
+
+    bool idle() const { return queue_.empty() && running_.empty(); }
+
+    // Runs everything queued, and whatever the reports queue on the way. False when the wall limit
+    // stopped it (the jobs under way are waited for; those not started are dropped).
+    bool Drain(const OnReport& onReport, const std::function<void(int tag, int fd)>& dropped) {
+        bool whole = true;
+        while (!idle()) {
+            if (!Step(onReport)) {
+                whole = false;
+                DropQueued(dropped);
             }
         }
-        return !stopped;
+        return whole;
     }
 
 private:
@@ -176,28 +190,56 @@ public:
 
     // Plays from a copy of `first` (a process at its first decision point, which stays as it is). Returns
     // whether the beam ran to its end (false: the budget or the wall limit cut it short).
+    //
+    // The runs of one tick are compared once every run that could still stop at that tick has reported:
+    // a run told to go on without a swipe may stop at the next tick, one that swipes not before
+    // kSwipeTicks (its node makes no decision sooner), so the copies that swipe, which cost the most,
+    // go on while the next ticks are chosen. What the runs cost is counted at the tick their run had to be
+    // over by, and a win found by a run counts from then on too, so the budget cuts every beam at the same
+    // point whatever the number of processes.
     bool Run(int first, const NodeReport& firstReport) {
         tree_.push_back(TreeNode());
         tree_[0].report = firstReport;
         tree_[0].unborn.push_back(0);
         NodeCommand clone;
         clone.kind = NodeCommand::Kind::Clone;
-        jobs_.Queue(first, clone, kCloneTag, true);
+        Queue(first, clone, kCloneTag, firstReport.tick, true);
         bool whole = true;
         for (;;) {
-            if (!DrainAll()) {
+            const int32_t blocking = earliest_.empty() ? std::numeric_limits<int32_t>::max() : *earliest_.begin();
+            if (!waiting_.empty() && waiting_.begin()->first < blocking) {
+                const int32_t tick = waiting_.begin()->first;
+                Commit(tick);
+                if (spent_ >= limits_.budget) {
+                    whole = false;
+                    break;
+                }
+                std::vector<int> frontier = std::move(waiting_.begin()->second);
+                waiting_.erase(waiting_.begin());
+                Choose(frontier);
+                continue;
+            }
+            if (earliest_.empty()) {
+                Commit(std::numeric_limits<int32_t>::max());
+                break;
+            }
+            if (!Step()) {
                 whole = false;
                 break;
             }
-            if (waiting_.empty()) break;
-            if (spent_ >= limits_.budget) {
-                whole = false;
-                break;
+        }
+        if (!whole) {
+            // What is under way is waited for and then ended, and nothing it found counts.
+            jobs_.DropQueued([this](int tag, int fd) {
+                if (tag >= 0) tree_[static_cast<size_t>(tag)].fd = fd;
+            });
+            while (!jobs_.idle()) Step();
+            for (Finished& f : finished_) {
+                TreeNode& n = tree_[static_cast<size_t>(f.node)];
+                n.end = TreeNode::End::Pruned;
+                Kill(n.fd);
             }
-            auto first = waiting_.begin();
-            std::vector<int> frontier = std::move(first->second);
-            waiting_.erase(first);
-            Choose(frontier);
+            finished_.clear();
         }
         for (auto& [tick, nodes] : waiting_)
             for (int n : nodes) {
@@ -205,6 +247,8 @@ public:
                 Kill(tree_[static_cast<size_t>(n)].fd);
             }
         waiting_.clear();
+        for (TreeNode& n : tree_)
+            if (n.fd >= 0 && static_cast<int>(&n - tree_.data()) != best_) Kill(n.fd);
         return whole;
     }
 
@@ -215,15 +259,28 @@ public:
 private:
     static constexpr int kCloneTag = -2;
 
-    bool DrainAll() {
-        return jobs_.Drain([this](int tag, const NodeReport& r, int fd) { OnReport(tag, r, fd); },
-                           [this](int tag, int fd) {
-                               if (tag >= 0) {
-                                   tree_[static_cast<size_t>(tag)].end = TreeNode::End::Pruned;
-                                   tree_[static_cast<size_t>(tag)].fd = fd;
-                                   Kill(tree_[static_cast<size_t>(tag)].fd);
-                               }
-                           });
+    struct Finished {
+        int node;
+        int32_t earliest;
+    };
+
+    void Queue(int fd, const NodeCommand& command, int tag, int32_t earliest, bool endsWithChild = false) {
+        jobs_.Queue(fd, command, tag, endsWithChild);
+        earliestOf_[tag] = earliest;
+        earliest_.insert(earliest);
+    }
+
+    bool Step() {
+        return jobs_.Step([this](int tag, const NodeReport& r, int fd) { OnReport(tag, r, fd); });
+    }
+
+    // A job is over: its earliest tick no longer holds the beam back.
+    int32_t Over(int tag) {
+        auto it = earliestOf_.find(tag);
+        const int32_t e = it->second;
+        earliest_.erase(earliest_.find(e));
+        earliestOf_.erase(it);
+        return e;
     }
 
     void OnReport(int tag, const NodeReport& r, int passedFd) {
@@ -243,42 +300,61 @@ private:
                 // The beam's first node is the copy of the process at the first decision point.
                 c.report = tree_[0].report;
                 waiting_[c.report.tick].push_back(child);
+                Over(tag);
                 return;
             }
             NodeCommand run;
             run.kind = NodeCommand::Kind::Run;
-            jobs_.Queue(c.fd, run, child);
+            Queue(c.fd, run, child, tree_[static_cast<size_t>(tree_[static_cast<size_t>(child)].parent)].report.tick +
+                                        kSwipeTicks);
             return;
         }
+        const int32_t earliest = Over(tag);
         TreeNode& n = tree_[at];
         n.report = r;
-        spent_ += r.simulated;
         switch (r.kind) {
-            case NodeReport::Kind::Decision: waiting_[r.tick].push_back(static_cast<int>(at)); return;
-            case NodeReport::Kind::Won:
-                n.end = TreeNode::End::Won;
-                if (best_ < 0 || BetterWin(n, tree_[static_cast<size_t>(best_)])) {
-                    if (best_ >= 0) Kill(tree_[static_cast<size_t>(best_)].fd);
-                    best_ = static_cast<int>(at);
-                } else {
-                    Kill(n.fd);
-                }
-                return;
+            case NodeReport::Kind::Decision:
+                // Never before its earliest tick: the beam has not chosen there yet.
+                waiting_[r.tick].push_back(static_cast<int>(at));
+                break;
+            case NodeReport::Kind::Won: n.end = TreeNode::End::Won; break;
             case NodeReport::Kind::Broken:
                 if (outcome_.fault.empty()) outcome_.fault = r.text;
                 [[fallthrough]];
             case NodeReport::Kind::Lost:
                 n.end = TreeNode::End::Lost;
-                close(n.fd);
+                if (n.fd >= 0) close(n.fd);
                 n.fd = -1;
-                return;
+                break;
             default:
                 if (outcome_.error.empty()) outcome_.error = r.text;
                 n.end = TreeNode::End::Lost;
                 if (n.fd >= 0) close(n.fd);
                 n.fd = -1;
-                return;
+                break;
         }
+        finished_.push_back({static_cast<int>(at), earliest});
+    }
+
+    // The runs that had to be over by `tick`: their game seconds count, and their wins.
+    void Commit(int32_t tick) {
+        std::vector<Finished> later;
+        for (const Finished& f : finished_) {
+            if (f.earliest > tick) {
+                later.push_back(f);
+                continue;
+            }
+            TreeNode& n = tree_[static_cast<size_t>(f.node)];
+            spent_ += n.report.simulated;
+            if (n.end != TreeNode::End::Won) continue;
+            if (best_ < 0 || BetterWin(n, tree_[static_cast<size_t>(best_)])) {
+                if (best_ >= 0) Kill(tree_[static_cast<size_t>(best_)].fd);
+                best_ = f.node;
+            } else {
+                Kill(n.fd);
+            }
+        }
+        finished_ = std::move(later);
     }
 
     // The beam at one tick: runs in the same state are one (the first in input order stands for the
@@ -351,7 +427,7 @@ private:
         TreeNode& node = tree_[static_cast<size_t>(n)];
         tree_[static_cast<size_t>(none)].fd = node.fd;
         node.fd = -1;
-        jobs_.Queue(tree_[static_cast<size_t>(none)].fd, run, none);
+        Queue(tree_[static_cast<size_t>(none)].fd, run, none, r.tick + 1);
     }
 
     int Add(int parent, Swipe action, int32_t tick) {
@@ -365,7 +441,6 @@ private:
         return static_cast<int>(tree_.size() - 1);
     }
 
-private:
     int width_;
     const SearchLimits& limits_;
     double& spent_;
@@ -373,6 +448,9 @@ private:
     Jobs jobs_;
     std::vector<TreeNode> tree_;
     std::map<int32_t, std::vector<int>> waiting_;  // by tick: the runs stopped at a decision point
+    std::multiset<int32_t> earliest_;              // of every job not over yet
+    std::unordered_map<int, int32_t> earliestOf_;  // by job tag
+    std::vector<Finished> finished_;               // runs over whose cost and win are not counted yet
     int best_ = -1;
 };
 
