@@ -176,7 +176,8 @@ LevelRow SolveLevel(const SolveFlags& f, const std::map<std::string, int>& base,
     row.level = level;
     std::map<std::string, int> settings = base;
     settings[game::DataStrings::level] = level;
-    const NodeSetup setup = SetupFor(f.content, settings, f.seed);
+    NodeSetup setup = SetupFor(f.content, settings, f.seed);
+    setup.keepTrace = f.keepTrace;
     const auto started = std::chrono::steady_clock::now();
     int pid = 0;
     const int root = SpawnRoot(setup, pid);

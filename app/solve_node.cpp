@@ -30,7 +30,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
-#include "game/ui/ui_manager.h"
+#include "game/flow/level_screens.h"
 #include "platform/backend/headless/virtual_clock.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -205,6 +205,7 @@ private:
     }
 
     void Watch(const nlohmann::ordered_json& line) {
+        if (setup_.keepTrace) traceLines_.push_back(platform::Trace::Text(line));
         checker_.OnTrace(line);
         const std::string ev = line.value("ev", "");
         if (ev == "state") {
@@ -450,7 +451,7 @@ private:
     // player reading it would. Not a decision: only that swipe lets the run go on.
     bool AnswerTutorial() {
         const game::GameController* gc = game::GameController::Instance.Get();
-        const game::UIManager* ui = gc ? gc->uiManager.Get() : nullptr;
+        const game::LevelScreens* ui = gc ? gc->uiManager.Get() : nullptr;
         game::PlayerController* runner = game::PlayerController::Instance.Get();
         if (!ui || !runner || !ui->SlideTutorialWaiting()) return false;
         const game::RunnerMotion& m = runner->motion();
@@ -473,7 +474,7 @@ private:
             if (!traceEnded_) platform::Trace::Emit("end");
             traceEnded_ = true;
             std::ofstream trace(command.tracePath, std::ios::binary | std::ios::trunc);
-            for (const std::string& line : session_.traceLines()) trace << line << '\n';
+            for (const std::string& line : traceLines_) trace << line << '\n';
             trace.flush();
             if (!trace) {
                 r.kind = NodeReport::Kind::Error;
@@ -510,6 +511,7 @@ private:
     std::deque<ReplayEvent> pending_;  // in frame order
     std::unique_ptr<RandomPlayer> player_;
     std::vector<ReplayEvent> frameInput_;
+    std::vector<std::string> traceLines_;  // with keepTrace: the run's trace so far
     bool tapped_ = false, started_ = false, won_ = false, failed_ = false, traceEnded_ = false;
     double playStart_ = 0.0, completedAt_ = 0.0, releasedAt_ = 0.0;
     long screenFrame_ = 0;
@@ -568,6 +570,7 @@ int SpawnWith(const NodeSetup& setup, int& pid, bool probe) {
                                        const_cast<char*>(setup.header.content.c_str()),
                                        const_cast<char*>(seedText.c_str()), const_cast<char*>(settingsText.c_str())};
             if (probe) args.push_back(const_cast<char*>("probe"));
+            if (!probe && setup.keepTrace) args.push_back(const_cast<char*>("trace"));
             args.push_back(nullptr);
             execv(sim.c_str(), args.data());
             // No helper to be had: this process serves as it is.

@@ -67,6 +67,9 @@ struct NodeSetup {
     double maxPlaySeconds = 600.0;
     // Random players: a run ends after this many unscaled seconds (the soak's default).
     double randomMaxSeconds = 90.0;
+    // Each run keeps its trace lines, so the winner can write the trace it saw (tests compare it with the
+    // replay's).
+    bool keepTrace = false;
 };
 
 // The options and replay header of a level's runs from these stored settings.

@@ -3,7 +3,7 @@
 // map of memory to copy: `flipcrowd solve` starts it with the socket to talk over and the level's
 // set-up, and it serves as the first node of app/solve_node.h. Not meant to be run by hand.
 //
-//   flipcrowd-sim FD CONTENT SEED SETTINGS-JSON [probe]
+//   flipcrowd-sim FD CONTENT SEED SETTINGS-JSON [probe | trace]
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
     if (fd < 0 || !settings.is_object()) return 2;
     std::map<std::string, int> values;
     for (auto it = settings.begin(); it != settings.end(); ++it) values[it.key()] = it.value().get<int>();
-    const app::solve::NodeSetup setup =
+    app::solve::NodeSetup setup =
         app::solve::SetupFor(argv[2], values, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
-    app::solve::ServeAsRoot(setup, fd, argc > 5 && std::strcmp(argv[5], "probe") == 0);
+    const std::string extra = argc > 5 ? argv[5] : "";
+    setup.keepTrace = extra == "trace";
+    app::solve::ServeAsRoot(setup, fd, extra == "probe");
 }
