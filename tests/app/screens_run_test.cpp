@@ -70,6 +70,12 @@ TEST_F(ScreensRun, TheAppOpensOnTheLoadingScreenAndTheGameArrivesAtAFixedFrame) 
     ASSERT_FALSE(Events("state").empty());
     EXPECT_EQ(Events("state")[0]["state"], "Gameplay") << "the tap at 0.5 s starts the run";
 
+    // A finger that went down on the loading screen and lifts in the game is no swipe.
+    for (const char* early : {"0.02 tap\n0.5 tap\n", "0.02 swipe up\n0.5 tap\n"}) {
+        ASSERT_EQ(Run(early, 2), 0) << err;
+        EXPECT_TRUE(Events("swipe").empty()) << early << Events("swipe")[0];
+    }
+
     ASSERT_EQ(Run("", 0.2, {"--scene", "Game"}), 0) << err;
     ASSERT_FALSE(Events("scene").empty());
     EXPECT_EQ(Events("scene")[0]["name"], "Game") << "--scene still starts elsewhere";
