@@ -423,12 +423,15 @@ void CrowdRoster::OnLevelComplete(float multi) {
 }
 
 void CrowdRoster::OnLevelFailed() {
+    GameController* session = GameController::Instance.Get();
+    // Members lost after the win (on the tiles) change nothing: the level stays won.
+    if (session && session->state == GameState::Completed) return;
     host_.motion().Stop();
     if (platform::Text* label = playerCount.Get())
         if (platform::Transform* holder = label->transform()->parent()) holder->gameObject()->SetActive(false);
     if (!failTraced_ && platform::Trace::Enabled()) platform::Trace::Emit("fail", {{"size", GetAllyCount()}});
     failTraced_ = true;
-    if (GameController* session = GameController::Instance.Get()) session->OnLevelFailed();
+    if (session) session->OnLevelFailed();
 }
 
 }  // namespace game

@@ -24,6 +24,7 @@
 #include "game/flow/level_manager.h"
 #include "game/runner/marker_manager.h"
 #include "game/runner/runner_detail.h"
+#include "game/ui/gui_manager.h"
 #include "game/ui/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/runtime/time.h"
@@ -42,6 +43,14 @@ using runner_detail::Round3;
 int LevelNumber() {
     const LevelManager* levels = LevelManager::Instance.Get();
     return levels ? levels->externalLevel : 0;
+}
+
+// The menu is up (its pause holds the game).
+bool MenuOpen() {
+    const GameController* session = GameController::Instance.Get();
+    const UIManager* ui = session ? session->uiManager.Get() : nullptr;
+    const GUIManager* menu = ui ? ui->GetComponent<GUIManager>() : nullptr;
+    return menu && menu->MenuOpen();
 }
 
 const char* KindName(int kind) {
@@ -101,6 +110,8 @@ void RunnerMotion::OnStartLevel() {
 
 bool RunnerMotion::SwipeAllowed(bool up) const {
     if (!Playing() || finishLineReached || stopRecording || obstacleWallHit || switchingPos) return false;
+    // The menu's pause stops the run; a swipe made over the menu is not meant for the runner.
+    if (MenuOpen()) return false;
     // The other direction's tutorial step is waiting.
     if (up ? swipeDownTut : swipeUpTut) return false;
     // During the first two tutorial steps of the first level only the expected swipe counts.

@@ -196,7 +196,12 @@ void UIManager::UpdateCoins(int balance) {
 // ---------------------------------------------------------------------------------------------------
 // The end screens and their buttons
 
+void UIManager::HideMenuButton() {
+    if (platform::GameObject* button = menuButton.Get()) button->SetActive(false);
+}
+
 void UIManager::OnLevelFailed() {
+    HideMenuButton();
     ShowPanel(levelFailPanel.Get(), true);
     if (platform::Trace::Enabled()) platform::Trace::Emit("screen", {{"screen", "fail"}});
 }
@@ -218,6 +223,7 @@ void UIManager::OnLevelCompleted(float multiplier) {
     lastMultiplier_ = multiplier;
     LevelManager* levels = LevelManager::Instance.Get();
     ShowText(levelNumberText.Get(), "Level " + std::to_string(levels ? levels->externalLevel : 0) + "\nCompleted");
+    HideMenuButton();
     ShowPanel(levelCompletePanel.Get(), true);
     // The final tile's multiplier and the bought multiplier levels, to hundredths as the reward uses it,
     // so the label and the coins agree.

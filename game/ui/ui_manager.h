@@ -56,6 +56,8 @@ public:
     platform::Ref<platform::GameObject> coinAnimObj;
     float coinAnimateTime = 0.0f;
     platform::Ref<platform::GameObject> slideTutScreenParent;
+    // The menu's (pause) button, taken off the screen while an end panel is up.
+    platform::Ref<platform::GameObject> menuButton;
 
     void Start() override;
     void Update() override;
@@ -146,6 +148,7 @@ public:
         v.Field("_CoinAnimObj", coinAnimObj);
         v.Field("_CoinAnimateTime", coinAnimateTime);
         v.Field("_SlideTutScreenParent", slideTutScreenParent);
+        v.Field("_MenuButton", menuButton);
         v.Field("_slideTutCount", slideTutCount);
         v.Action("StartLevel", &UIManager::StartLevel);
         v.Action("DisableStartScreen", &UIManager::DisableStartScreen);
@@ -157,6 +160,8 @@ public:
     }
 
 private:
+    // An end panel covers the screen: the pause button would freeze it under "PAUSED".
+    void HideMenuButton();
     // Fades every flash image up and down without end (nothing while the flash is already on).
     void ShowEffect();
     void HideEffect();
