@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/crowd/player_controller.h"
+#include "game/flow/runner_port.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/game_object.h"

@@ -21,6 +21,7 @@
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/despawn_to_pool.h"
+#include "game/ui/gui_manager.h"
 #include "game/util/data_strings.h"
 #include "game/util/show.h"
 #include "game/util/time_scale.h"
@@ -195,6 +196,11 @@ void UIManager::UpdateCoins(int balance) {
 
 // ---------------------------------------------------------------------------------------------------
 // The end screens and their buttons
+
+bool UIManager::MenuOpen() const {
+    const GUIManager* menu = GetComponent<GUIManager>();
+    return menu && menu->MenuOpen();
+}
 
 void UIManager::HideMenuButton() {
     if (platform::GameObject* button = menuButton.Get()) button->SetActive(false);

@@ -111,17 +111,13 @@ TEST_F(ShippedRuns, ABlockerNearTheStartKeepsTheRootBodyAndCrowdTogether) {
         SCOPED_TRACE(testing::Message() << "blocker at z " << z);
         testsupport::RunFolder edited{"early-blocker"};
         const fs::path content = edited.CopyContent();
-        json scene = json::parse(testsupport::ReadFile(content / "scenes/Game.json"));
-        json* level = find(scene["objects"], [](const json& o) { return o.value("name", "") == "Level_1"; }, find);
-        ASSERT_NE(level, nullptr);
-        json levelOnly = json::array({*level});
-        json* blocker = find(levelOnly, [](const json& o) { return o.value("prefab", "") == "Blocker"; }, find);
+        json level = json::parse(testsupport::ReadFile(content / "levels/Level_1.json"));
+        json* blocker = find(level["objects"], [](const json& o) { return o.value("prefab", "") == "Blocker"; }, find);
         ASSERT_NE(blocker, nullptr);
         json position = blocker->value("position", json::array({0, 0, 0}));
         position[2] = z;
         (*blocker)["position"] = position;
-        *level = levelOnly[0];
-        testsupport::WriteFile(content / "scenes/Game.json", scene.dump());
+        testsupport::WriteFile(content / "levels/Level_1.json", level.dump());
         const std::vector<std::string> flags = {"--content", content.string()};
 
         std::vector<std::string> script = {"0.5 tap"};
