@@ -298,6 +298,7 @@ void CrowdRoster::AnimatePlayerCount() {
 
 platform::Coroutine CrowdRoster::ShowPassThroughEffect() {
     const float step = platform::Time::fixedDeltaTime();
+    pulsed_ = true;
     for (size_t i = 0; i < allyChars.size(); ++i) {
         AllyCharController* member = allyChars[i].Get();
         if (!member) continue;
@@ -340,8 +341,10 @@ void CrowdRoster::RemoveAllyAtFinishLine(int count) {
         if (!m) continue;
         platform::Transform* t = m->transform();
         // Past the finish line a follower the trail does not reach glides into line; left on a tile, it
-        // must not glide on from where it is put.
+        // must not glide on from where it is put. A gate's pulse may be under way on it too: it stands
+        // at its own size, not where the pulse was cut.
         Tweens::Kill(t);
+        if (pulsed_) t->SetLocalScale(defCharScale);
         t->SetParent(nullptr, true);
         t->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         SwitchOffFirstCollider(*m);
