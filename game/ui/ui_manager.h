@@ -63,6 +63,8 @@ public:
     std::vector<platform::Ref<platform::Text>> stars;
     platform::Color starColor{1.0f, 0.78f, 0.24f, 1.0f};
     platform::Color starDimColor{1.0f, 1.0f, 1.0f, 0.2f};
+    // The menu's (pause) button, taken off the screen while an end panel is up.
+    platform::Ref<platform::GameObject> menuButton;
 
     void Start() override;
     void Update() override;
@@ -129,6 +131,8 @@ public:
     void CompleteSlideTutorial() override;
     // A step is on the screen, holding time still until its swipe.
     bool SlideTutorialWaiting() const override { return stepWaiting_; }
+    // The menu's pause is on (GUIManager, on the same object).
+    bool MenuOpen() const override;
 
     float lastMultiplier() const { return lastMultiplier_; }
 
@@ -160,6 +164,7 @@ public:
         v.Field("_Stars", stars);
         v.Field("_StarColor", starColor);
         v.Field("_StarDimColor", starDimColor);
+        v.Field("_MenuButton", menuButton);
         v.Field("_slideTutCount", slideTutCount);
         v.Action("StartLevel", &UIManager::StartLevel);
         v.Action("DisableStartScreen", &UIManager::DisableStartScreen);
@@ -171,6 +176,8 @@ public:
     }
 
 private:
+    // An end panel covers the screen: the pause button would freeze it under "PAUSED".
+    void HideMenuButton();
     // Fades every flash image up and down without end (nothing while the flash is already on).
     void ShowEffect();
     void HideEffect();
