@@ -10,6 +10,7 @@
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/physics/engine_link.h"
+#include "platform/reflect/content_library.h"
 #include "platform/render/canvas_system.h"
 #include "platform/render/material.h"
 #include "platform/render/render_system.h"
@@ -88,10 +89,8 @@ std::optional<int> GameSession::OpenFiles(const std::string& dataDir, bool inMem
 void GameSession::RouteToTrace() {
     platform::Trace::SetSink([this](const platform::Trace::Line& line) {
         // Text replaces bytes that are not UTF-8 rather than throw and take the run, and its unsaved
-        // settings, down with it.
-        std::string text = platform::Trace::Text(line);
-        if (trace_.is_open()) trace_ << text << '\n' << std::flush;
-        lines_.push_back(std::move(text));
+        // settings, down with it. Nothing is kept: the line goes to the file and the listeners, and is gone.
+        if (trace_.is_open()) trace_ << platform::Trace::Text(line) << '\n' << std::flush;
         for (auto& l : traceListeners_) l(line);
     });
     logSink_ = platform::Log::AddSink([](platform::LogLevel level, std::string_view message) {
@@ -149,8 +148,7 @@ std::shared_ptr<platform::FileSceneSource> GameSession::AddSystems() {
     auto source = options_.contentDir.empty() ? std::make_shared<platform::FileSceneSource>()
                                               : std::make_shared<platform::FileSceneSource>(options_.contentDir);
     engine_->SetSceneSource(source);
-    platform::Materials::SetContentRoot(source->root());
-    platform::Clips::SetContentRoot(source->root());
+    platform::ContentLibrary::SetRoot(source->root());
     listenerIds_.push_back(engine_->AddSceneLoadedListener([this](platform::Scene& scene) {
         platform::Trace::Emit("scene", {{"name", scene.name()}});
         // Whatever the last scene stored is on disk before the next one runs: written as this frame ends,

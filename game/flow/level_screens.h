@@ -10,11 +10,15 @@
 #include <string>
 
 #include "platform/scene/component.h"
+#include "platform/ui/rect_transform.h"
 
 namespace game {
 
 class LevelScreens : public platform::Component {
 public:
+    // What a scene's link to the screens must reach, in its messages.
+    static constexpr const char* kImplementedBy = "UIManager";
+
     // --- the session's calls ---
     virtual void SetValues() = 0;
     virtual void OnLevelCompleted(float multiplier) = 0;
@@ -26,6 +30,9 @@ public:
     virtual void OnWrongColorCollected() = 0;
     virtual void AllyCollectFeedback(const std::string& txt) = 0;
     virtual void AnimateCoinInGP(const glm::vec3& position) = 0;
+
+    // --- the upgrades' call ---
+    virtual void BurstCoins(const platform::RectTransform& from) = 0;
 
     // --- the slide tutorial ---
     virtual int TutorialComplete() const = 0;
