@@ -20,6 +20,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_par.h"
 #include "game/ui/despawn_to_pool.h"
 #include "game/ui/gui_manager.h"
 #include "game/util/data_strings.h"
@@ -186,10 +187,40 @@ void UIManager::StartLevel() {
     if (!session || session->state == GameState::Gameplay) return;
     // The start screen stays up for a second of game time after the tap.
     Invoke(&UIManager::DisableStartScreen, 1.0f);
+    FadeStartScreen();
     session->StartGame();
 }
 
-void UIManager::DisableStartScreen() { ShowPanel(startScreen.Get(), false); }
+void UIManager::DisableStartScreen() {
+    ShowPanel(startScreen.Get(), false);
+    RestoreStartScreen();
+}
+
+void UIManager::FadeStartScreen() {
+    platform::GameObject* screen = startScreen.Get();
+    if (!screen || !screen->activeInHierarchy()) return;
+    RestoreStartScreen();
+    constexpr float kFade = 0.3f;
+    for (platform::UIImage* image : screen->GetComponentsInChildren<platform::UIImage>(false)) {
+        fadedImages_.emplace_back(image, image->color.a);
+        startFades_.push_back(platform::Tweens::Fade(image, 0.0f, kFade));
+    }
+    for (platform::Text* text : screen->GetComponentsInChildren<platform::Text>(false)) {
+        fadedTexts_.emplace_back(text, text->color.a);
+        startFades_.push_back(platform::Tweens::Fade(text, 0.0f, kFade));
+    }
+}
+
+void UIManager::RestoreStartScreen() {
+    for (platform::Tween& fade : startFades_) fade.Kill();
+    startFades_.clear();
+    for (auto& [image, alpha] : fadedImages_)
+        if (platform::UIImage* i = image.Get()) i->color.a = alpha;
+    for (auto& [text, alpha] : fadedTexts_)
+        if (platform::Text* t = text.Get()) t->color.a = alpha;
+    fadedImages_.clear();
+    fadedTexts_.clear();
+}
 
 void UIManager::UpdateScore(int score) { ShowText(scoreTxt.Get(), score); }
 
@@ -249,6 +280,12 @@ void UIManager::OnLevelCompleted(float multiplier) {
     totalScore_ = RewardFor(factor, score_);
     ShowText(levelScoreTxt.Get(), score_);
     ShowText(totalEndScore.Get(), score_);
+    // The stars compare the player's own play with par: the score times the tile's multiplier, without the
+    // bought reward factor, which par (found at upgrade level 0) never had.
+    const float tile = std::isfinite(multiplier) ? std::round(multiplier * 100.0f) / 100.0f : 0.0f;
+    stars_ = LevelPar::StarsFor(RewardFor(tile, score_), LevelPar::Of(levels ? levels->internalLevel + 1 : 0));
+    for (size_t i = 0; i < stars.size(); ++i)
+        if (platform::Text* star = stars[i].Get()) star->color = static_cast<int>(i) < stars_ ? starColor : starDimColor;
     // The reward is the player's from here: stored at once, whatever becomes of the presentation.
     Settings::SetInt(DataStrings::money, CoinSum(Settings::GetInt(DataStrings::money, DataDefaults::Money), totalScore_));
     if (platform::Trace::Enabled())
@@ -256,7 +293,8 @@ void UIManager::OnLevelCompleted(float multiplier) {
                                          {"multiplier", std::round(static_cast<double>(multiplier) * 1e4) / 1e4},
                                          {"factor", GeneralNumber(factor)},
                                          {"score", score_},
-                                         {"reward", totalScore_}});
+                                         {"reward", totalScore_},
+                                         {"stars", stars_}});
     platform::Sequence reveal = platform::Tweens::NewSequence();
     if (platform::Text* label = multiplierTxt.Get())
         reveal.Append(platform::Tweens::Fade(label, 1.0f, 0.2f));
