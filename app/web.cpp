@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/session.h"
-#include "game/crowd/player_controller.h"
 #include "platform/backend/web/web_audio.h"
 #include "platform/backend/web/web_devices.h"
 #include "platform/backend/web/web_page.h"
@@ -100,12 +99,3 @@ int RunWeb(const Options& options) {
 }
 
 }  // namespace app
-
-// A measuring aid, for the browser's console and tests/web/measure.mjs: grows the running crowd by `count`
-// copies of the main character, as a gate would, and returns the crowd's size (0 with no runner).
-extern "C" int flipcrowd_grow_crowd(int count) {
-    game::PlayerController* runner = game::PlayerController::Instance.Get();
-    if (!runner) return 0;
-    if (count > 0) runner->AddAlly(count);
-    return runner->GetAllyCount();
-}

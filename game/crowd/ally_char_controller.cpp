@@ -8,7 +8,6 @@
 #include "game/flow/game_controller.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
-#include "game/ui/ui_manager.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
@@ -141,7 +140,7 @@ void AllyCharController::OnTriggerEnter(platform::Collider& other) {
         runner->AddAlly(this);
         return;
     }
-    if (UIManager* ui = session->uiManager.Get()) ui->OnWrongColorCollected();
+    if (LevelScreens* ui = session->uiManager.Get()) ui->OnWrongColorCollected();
     if (platform::Collider* own = GetComponent<platform::Collider>()) own->SetEnabled(false);
     platform::Destroy(gameObject());
     runner->RemoveAlly(nullptr, 1);

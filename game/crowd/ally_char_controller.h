@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/flow/characters.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/component.h"
@@ -18,7 +19,7 @@ namespace game {
 
 class MarkerManager;
 
-class AllyCharController : public platform::Component {
+class AllyCharController : public AllyCharacter {
 public:
     std::string color;
     platform::Ref<platform::Rigidbody> rb;
@@ -45,7 +46,7 @@ public:
     void PlayAnim(const std::string& stateName, float time);
     void DisableAnimator();
     // Freezes the character where it stands: no velocity, a kinematic body, its own animations stopped.
-    void OnLevelFailed();
+    void OnLevelFailed() override;
 
     // The trigger fired last ("" before any), or the state played last: what the character was asked
     // to show (kept also without an animation controller, which then shows nothing).

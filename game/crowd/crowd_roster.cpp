@@ -23,7 +23,6 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/obstacles/multiplier.h"
-#include "game/ui/ui_manager.h"
 #include "game/util/haptic_types.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
@@ -48,7 +47,7 @@ void Vibrate(HapticTypes kind) {
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(kind);
 }
 
-UIManager* Hud() {
+LevelScreens* Hud() {
     GameController* session = GameController::Instance.Get();
     return session ? session->uiManager.Get() : nullptr;
 }
@@ -227,7 +226,7 @@ platform::Coroutine CrowdRoster::DespawnAllyAfterTime(platform::Ref<platform::Tr
 
 void CrowdRoster::OnCountDecreased(int amount, bool useGroup) {
     score -= amount;
-    if (UIManager* ui = Hud()) ui->UpdateScore(score);
+    if (LevelScreens* ui = Hud()) ui->UpdateScore(score);
     if (platform::Trace::Enabled()) platform::Trace::Emit("score", {{"score", score}});
     const float lift = useGroup ? 0.4f * platform::Random::InsideUnitCircle().y : 0.0f;
     ShowFloatingText(redScoreAnim.Get(), "-" + std::to_string(amount), lift);
@@ -235,7 +234,7 @@ void CrowdRoster::OnCountDecreased(int amount, bool useGroup) {
 
 void CrowdRoster::CoinAcquired(int amount) {
     score += amount;
-    if (UIManager* ui = Hud()) ui->UpdateScore(score);
+    if (LevelScreens* ui = Hud()) ui->UpdateScore(score);
     if (platform::Trace::Enabled()) platform::Trace::Emit("score", {{"score", score}});
     ShowFloatingText(scoreAnim.Get(), "+" + std::to_string(amount), 0.0f);
 }
@@ -396,7 +395,7 @@ void CrowdRoster::ChangeColor(const std::string& col) {
 void CrowdRoster::OnWrongPlatform() {
     const double now = platform::Time::timeAsDouble();
     if (now - lastLavaTime + kTimeTolerance < lavalObstacleTimeInterval) return;
-    if (UIManager* ui = Hud()) ui->OnWrongColorCollected();
+    if (LevelScreens* ui = Hud()) ui->OnWrongColorCollected();
     lastLavaTime = now;
     RemoveAlly(nullptr, 1);
     Vibrate(HapticTypes::LightImpact);

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "game/flow/game_controller.h"
-#include "game/ui/ui_manager.h"
 #include "game/util/data_strings.h"
 #include "game/util/show.h"
 #include "platform/core/log.h"
@@ -93,7 +92,7 @@ void IncrementalSystem::Buy(Upgrade u) {
     }
     u.increase += u.step;
     GameController* session = GameController::Instance.Get();
-    if (UIManager* ui = session ? session->uiManager.Get() : nullptr)
+    if (LevelScreens* ui = session ? session->uiManager.Get() : nullptr)
         ui->UpdateCoins(balance - price);
     else
         Settings::SetInt(DataStrings::money, balance - price);

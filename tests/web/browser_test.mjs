@@ -52,6 +52,11 @@ try {
   check(level && level.level === 2, `the stored level is played (level ${level && level.level})`);
   check(await page.evaluate(() => document.getElementById('cover').classList.contains('gone')),
         'the loading cover is gone once the start screen is drawn');
+  // The page players get exports nothing that changes play: the measuring aids live in their own build.
+  // Of the game's own exports only the backend's callbacks are there (the saves' "loaded").
+  const exported = await page.evaluate(() => Object.keys(Module).filter((k) => /^_flipcrowd_/.test(k)));
+  check(exported.length === 1 && exported[0] === '_flipcrowd_storage_loaded',
+        `no measuring aid is callable from the page (the game's exports: ${exported.join(', ')})`);
   const idle = await page.screenshot();
   const soundBefore = await page.evaluate(() => Boolean(Module.flipcrowdAudio && Module.flipcrowdAudio.context));
 
