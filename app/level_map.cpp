@@ -208,21 +208,9 @@ public:
                 run_.colour = info->color;
             }
         }
-        const std::vector<std::string>& lines = session.traceLines();
-        for (; seen_ < lines.size(); ++seen_) {
-            const nlohmann::json e = nlohmann::json::parse(lines[seen_], nullptr, false);
-            if (!e.is_object()) continue;
-            const std::string ev = e.value("ev", "");
-            if (ev == "swipe" && runner && playing_ && run_.ending.empty() && runner->motion().character) {
-                const glm::vec3 p = runner->motion().character->transform()->position();
-                const std::string dir = e.value("dir", "");
-                if (dir == "up" || dir == "down") run_.swipes.push_back({p.z, p.y, dir == "up"});
-            }
-            if (ev == "state") {
-                const std::string state = e.value("state", "");
-                if (state == "Gameplay") playing_ = true;
-                if ((state == "Completed" || state == "Failed") && run_.ending.empty()) run_.ending = state;
-            }
+        if (!listening_) {
+            listening_ = true;
+            session.OnTrace([this](const nlohmann::ordered_json& e) { Hear(e); });
         }
         if (!runner || !game || !playing_ || !run_.ending.empty() || !runner->motion().character) return;
         const platform::Transform* body = runner->motion().character->transform();
@@ -231,8 +219,24 @@ public:
     }
 
 private:
+    // The trace as it is written: the swipes, where the body was when each was made, and the states.
+    void Hear(const nlohmann::ordered_json& e) {
+        const std::string ev = e.value("ev", "");
+        game::PlayerController* runner = game::PlayerController::Instance.Get();
+        if (ev == "swipe" && runner && playing_ && run_.ending.empty() && runner->motion().character) {
+            const glm::vec3 p = runner->motion().character->transform()->position();
+            const std::string dir = e.value("dir", "");
+            if (dir == "up" || dir == "down") run_.swipes.push_back({p.z, p.y, dir == "up"});
+        }
+        if (ev == "state") {
+            const std::string state = e.value("state", "");
+            if (state == "Gameplay") playing_ = true;
+            if ((state == "Completed" || state == "Failed") && run_.ending.empty()) run_.ending = state;
+        }
+    }
+
     Run& run_;
-    size_t seen_ = 0;
+    bool listening_ = false;
     bool playing_ = false;
 };
 

@@ -105,6 +105,12 @@ void AllyCharController::Die() {
     if (Prepare(false)) anim->SetTrigger(name);
 }
 
+void AllyCharController::Dance() {
+    const std::string& name = AnimParamManager::Names().danceParam;
+    Note(name);
+    if (Prepare(true)) anim->SetTrigger(name);
+}
+
 void AllyCharController::PlayAnim(const std::string& stateName, float time) {
     Note(stateName);
     if (Prepare(true)) anim->Play(stateName, 0, time);

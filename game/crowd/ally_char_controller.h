@@ -42,6 +42,8 @@ public:
     void WalkAnim();
     void Idle();
     void Die();
+    // The celebration when the level-complete panel opens.
+    void Dance();
     // Plays a state of layer 0 from a normalized time (switching the animation controller on first).
     void PlayAnim(const std::string& stateName, float time);
     void DisableAnimator();

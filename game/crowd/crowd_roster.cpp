@@ -47,6 +47,12 @@ void Vibrate(HapticTypes kind) {
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(kind);
 }
 
+// Every way of losing members (walls, boulders, saws, wrong colours, enemies, bullets, balls, gates)
+// comes through the roster's removals, so the loss sound is played here once for all of them.
+void SoundLoss() {
+    if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayMemberLostSound();
+}
+
 LevelScreens* Hud() {
     GameController* session = GameController::Instance.Get();
     return session ? session->uiManager.Get() : nullptr;
@@ -166,7 +172,10 @@ void CrowdRoster::RemoveAlly(AllyCharController* acc, int count) {
         OnLevelFailed();
     else
         AnimatePlayerCount();
-    if (GetAllyCount() != before) TraceCrowd("remove");
+    if (GetAllyCount() != before) {
+        TraceCrowd("remove");
+        SoundLoss();
+    }
 }
 
 void CrowdRoster::DropAllies(int count) {
@@ -213,7 +222,10 @@ void CrowdRoster::DropAllies(int count) {
         if (--count == 0) break;
     }
     AnimatePlayerCount();
-    if (GetAllyCount() != before) TraceCrowd("drop");
+    if (GetAllyCount() != before) {
+        TraceCrowd("drop");
+        SoundLoss();
+    }
 }
 
 platform::Coroutine CrowdRoster::DespawnAllyAfterTime(platform::Ref<platform::Transform> ally, float time) {
@@ -419,6 +431,12 @@ void CrowdRoster::OnLevelComplete(float multi) {
     auto roster = allyChars;  // Idle must not change the list under us
     for (auto& member : roster)
         if (AllyCharController* m = member.Get()) m->Idle();
+}
+
+void CrowdRoster::Dance() {
+    auto roster = allyChars;
+    for (auto& member : roster)
+        if (AllyCharController* m = member.Get()) m->Dance();
 }
 
 void CrowdRoster::OnLevelFailed() {

@@ -108,7 +108,10 @@ void GameController::OnLevelFailed() {
     for (EnemyCharacter* enemy : gameObject()->scene()->FindObjectsOfType<EnemyCharacter>())
         if (enemy->isActiveAndEnabled()) enemy->OnLevelFailed();
     if (RunnerPort* player = RunnerPort::Instance.Get()) player->FreezeCrowd();
-    if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::Failure);
+    if (SoundManager* sound = SoundManager::Instance.Get()) {
+        sound->PlayLevelFailSound();
+        sound->PlayVibration(HapticTypes::Failure);
+    }
 }
 
 void GameController::GoToNextLevel() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/scene/component.h"
+#include "platform/ui/rect_transform.h"
 
 namespace game {
 
@@ -26,6 +27,9 @@ public:
     virtual void OnWrongColorCollected() = 0;
     virtual void AllyCollectFeedback(const std::string& txt) = 0;
     virtual void AnimateCoinInGP(const glm::vec3& position) = 0;
+
+    // --- the upgrades' call ---
+    virtual void BurstCoins(const platform::RectTransform& from) = 0;
 
     // --- the slide tutorial ---
     virtual int TutorialComplete() const = 0;

@@ -82,6 +82,8 @@ public:
     // A coin picked up during play: it flies from its place on the screen to the counter, which counts
     // it at once (label and "Money"), with the pickup sound and a light haptic.
     void AnimateCoinInGP(const glm::vec3& position) override;
+    // A purchase's flourish: a handful of interface coins burst out of `from` (a card) and vanish.
+    void BurstCoins(const platform::RectTransform& from) override;
     // The reward for a score at this factor: the factor rounded to hundredths, times the score, in
     // integers (1.3 x 90 = 117, where float arithmetic gives 116.99999), truncated toward zero; a score
     // below 0 earns nothing.

@@ -27,6 +27,8 @@ struct DataStrings {
     static constexpr const char* rank = "Rank";
     // The kinds of thing whose first-meeting hint was shown, one bit each (game/ui/first_meet_hints.h).
     static constexpr const char* hintsSeen = "HintsSeen";
+    // The colour-blind switch: 1 marks every coloured thing with its colour's shape.
+    static constexpr const char* shapes = "Shapes";
 };
 
 // The defaults every reader of a key uses when the key is absent.
@@ -40,6 +42,7 @@ struct DataDefaults {
     static constexpr int MultiplierLevel = 0;
     static constexpr int SpeedLevel = 0;
     static constexpr int HintsSeen = 0;
+    static constexpr int Shapes = 0;
 };
 
 }  // namespace game

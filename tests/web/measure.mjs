@@ -7,7 +7,7 @@
 //   node tests/web/measure.mjs [--site build/web-measure] [--crowd 50] [--seconds 10] [--opens 3] [--dpr 2]
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium, loadPlaywright, openGame, phone, serve, storeSettings, waitForTrace } from './page_fixture.mjs';
+import { launchChromium, loadPlaywright, openGame, phone, serve, storeSettings, traceLines, waitForTrace } from './page_fixture.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const option = (name, fallback) => {
@@ -69,8 +69,7 @@ try {
     });
     return { frames, ms: performance.now() - start, worst };
   }, seconds * 1000);
-  const sizes = (await page.evaluate(() => window.flipcrowd.trace))
-    .map((l) => JSON.parse(l)).filter((l) => l.ev === 'crowd').map((l) => l.size);
+  const sizes = (await traceLines(page)).filter((l) => l.ev === 'crowd').map((l) => l.size);
   const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   console.log(`renderer: ${renderer}; canvas ${canvas[0]} x ${canvas[1]} pixels`);
   console.log(`run with a crowd of ${size} (largest seen ${Math.max(size, ...sizes)}): ` +
