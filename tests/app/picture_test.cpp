@@ -78,12 +78,12 @@ TEST_F(GamePictures, StartScreenThenTheRunnerOnATopFace) {
     Check("shot-2.5.png", "runner_top");
 }
 
-// Level 2, tutorial done: a swipe up at 2 s puts the body upside down under the upper platform by 3 s.
+// Level 2, tutorial done: a swipe up at 8.57 s puts the body upside down under its first slab by 9.5 s.
 TEST_F(GamePictures, RunnerUpsideDownUnderThePlatformAbove) {
     Write(dir / "data/settings.json", R"({"Level": 2, "Tutorial": 1})");
     const std::string shot = (dir / "under.png").string();
     int status =
-        Run("0.5 tap\n2 swipe up\n", {"--seconds", "3", "--screenshot", shot, "--at", "3", "--size", "270x480"});
+        Run("0.5 tap\n8.57 swipe up\n", {"--seconds", "9.5", "--screenshot", shot, "--at", "9.5", "--size", "270x480"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("under.png", "runner_under");
@@ -125,20 +125,20 @@ TEST_F(GamePictures, LevelCompleteScreen) {
     const std::string route = Read(testsupport::DemoScript("win-level-1.input"));
     const std::string shot = (dir / "complete.png").string();
     int status =
-        Run(route, {"--seconds", "90.4", "--seed", "7", "--screenshot", shot, "--at", "90.4", "--size", "270x480"});
+        Run(route, {"--seconds", "40.4", "--seed", "7", "--screenshot", shot, "--at", "40.4", "--size", "270x480"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("complete.png", "level_complete");
 }
 
-// Colour-blind mode on: the crowd's shape beside its count, a cross over the enemy and the changer's
-// shape in its arch, as the first level's route meets its colour changer.
+// Colour-blind mode on: the crowd's shape beside its count, the allies' shapes and the changer's shape in
+// its arch, as the twelfth level's route nears its red colour changer.
 TEST_F(GamePictures, ShapesOnAtTheColourChanger) {
-    Write(dir / "data/settings.json", R"({"Level": 1, "Tutorial": 1, "Shapes": 1})");
-    const std::string route = Read(testsupport::DemoScript("win-level-1.input"));
+    Write(dir / "data/settings.json", R"({"Level": 12, "Tutorial": 1, "Shapes": 1})");
+    const std::string route = Read(testsupport::DemoScript("win-level-12.input"));
     const std::string shot = (dir / "shapes.png").string();
     int status =
-        Run(route, {"--seconds", "25", "--seed", "1", "--screenshot", shot, "--at", "25", "--size", "540x960"});
+        Run(route, {"--seconds", "5.5", "--seed", "1", "--screenshot", shot, "--at", "5.5", "--size", "540x960"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("shapes.png", "shapes_on");
