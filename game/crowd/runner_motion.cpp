@@ -139,6 +139,13 @@ void RunnerMotion::OnSwipeDown() {
     }
 }
 
+bool RunnerMotion::SwipeWouldSwitch(bool up) {
+    if (!SwipeAllowed(up)) return false;
+    // A climb round the edge of the face always has somewhere to go; a jump or a drop needs a platform.
+    if (up != isAbovePlatform) return true;
+    return FindPlatform(up) != nullptr;
+}
+
 void RunnerMotion::JumpDown() {
     if (!Playing() || finishLineReached || switchingPos) return;
     if (platform::Collider* below = FindPlatform(false)) Switch(SwitchKind::Fall, below);

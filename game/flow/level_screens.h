@@ -16,6 +16,9 @@ namespace game {
 
 class LevelScreens : public platform::Component {
 public:
+    // What a scene's link to the screens must reach, in its messages.
+    static constexpr const char* kImplementedBy = "UIManager";
+
     // --- the session's calls ---
     virtual void SetValues() = 0;
     virtual void OnLevelCompleted(float multiplier) = 0;

@@ -112,4 +112,15 @@ TEST_F(FeedbackRun, TheCrowdDancesWhenTheCompletePanelOpensAndTheRewardCoinsSoun
     Spaced(coins, "coin");
 }
 
+// What ./play shows without a display: the demo from a fresh install answers the tutorial's prompts,
+// so its 30 s hold flips, allies joining and a wall or a gate, not only the first prompt.
+TEST_F(FeedbackRun, TheDemoShowsFlipsAnAllyAndAWallOrGateInItsThirtySeconds) {
+    const std::string play = testsupport::ReadFile(std::string(FLIPCROWD_SOURCE_DIR) + "/play");
+    ASSERT_NE(play.find("--input \"$demo\" --seconds 30"), std::string::npos) << "./play runs the demo for 30 s";
+    const auto trace = Play(json::object(), ReadScript("demo.input"), 30);
+    EXPECT_GE(testsupport::EventsOf(trace, "switch").size(), 2u);
+    EXPECT_NE(testsupport::FindEvent(trace, "crowd", {{"why", "ally"}}), nullptr);
+    EXPECT_TRUE(testsupport::FindEvent(trace, "wall") || testsupport::FindEvent(trace, "gate"));
+}
+
 }  // namespace
