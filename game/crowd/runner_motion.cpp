@@ -43,6 +43,13 @@ int LevelNumber() {
     return levels ? levels->externalLevel : 0;
 }
 
+// The menu is up (its pause holds the game).
+bool MenuOpen() {
+    const GameController* session = GameController::Instance.Get();
+    const LevelScreens* ui = session ? session->uiManager.Get() : nullptr;
+    return ui && ui->MenuOpen();
+}
+
 const char* KindName(int kind) {
     static const char* names[] = {"jump_up", "climb_up", "climb_down", "drop_down", "fall", "land"};
     return names[kind];
@@ -100,6 +107,8 @@ void RunnerMotion::OnStartLevel() {
 
 bool RunnerMotion::SwipeAllowed(bool up) const {
     if (!Playing() || finishLineReached || stopRecording || obstacleWallHit || switchingPos) return false;
+    // The menu's pause stops the run; a swipe made over the menu is not meant for the runner.
+    if (MenuOpen()) return false;
     // The other direction's tutorial step is waiting.
     if (up ? swipeDownTut : swipeUpTut) return false;
     // During the first two tutorial steps of the first level only the expected swipe counts.

@@ -30,6 +30,8 @@ public:
     virtual void OnWrongColorCollected() = 0;
     virtual void AllyCollectFeedback(const std::string& txt) = 0;
     virtual void AnimateCoinInGP(const glm::vec3& position) = 0;
+    // The menu is open (its pause holds the game).
+    virtual bool MenuOpen() const = 0;
 
     // --- the upgrades' call ---
     virtual void BurstCoins(const platform::RectTransform& from) = 0;
