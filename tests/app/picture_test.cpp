@@ -144,9 +144,9 @@ TEST_F(GamePictures, ShapesOnAtTheColourChanger) {
     Check("shapes.png", "shapes_on");
 }
 
-// What the player sees at the moments that matter, at the window's size: each level's start, the
-// runner under the ground, hanging under a raised platform (levels 1 and 3), at a wall with its
-// crowd, just after a gate and on the tiles.
+// What the player sees at the moments that matter, at the window's size: each of the first levels' start,
+// the runner under the ground, hanging under a raised platform (level 1) and under a third tier (level
+// 13), at a wall with its crowd (level 3's first), just after a gate (level 4's first) and on the tiles.
 TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
     struct Play {
         int level;
@@ -156,16 +156,15 @@ TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
     const Play plays[] = {
         {1,
          "win-level-1.input",
-         {{"2", "level_1_start"},
-          {"21.3", "at_a_wall_with_a_crowd"},
-          {"29.8", "after_a_gate"},
-          {"31.5", "under_the_ground_level_1"},
-          {"56.3", "on_the_tiles"}}},
+         {{"2", "level_1_start"}, {"13.5", "under_the_ground_level_1"}, {"25.6", "on_the_tiles"}}},
         {1, "0.5 tap\n6.6 swipe up\n", {{"8.5", "under_a_raised_platform_level_1"}}},
         {2, "win-level-2.input", {{"2", "level_2_start"}}},
-        {3,
-         "0.5 tap\n29.6 swipe down\n33.6 swipe up\n35.4 swipe up\n",
-         {{"2", "level_3_start"}, {"37", "under_the_high_platform_level_3"}}},
+        {3, "win-level-3.input", {{"2", "level_3_start"}, {"6.6", "at_a_wall_with_a_crowd"}}},
+        {4, "win-level-4.input", {{"5.6", "after_a_gate"}}},
+        {13,
+         "0.5 tap\n5.33 swipe up\n5.89 swipe up\n12.47 swipe down\n14.01 swipe up\n14.61 swipe up\n15.15 swipe "
+         "up\n15.9 swipe up\n",
+         {{"16.6", "under_the_third_tier_level_13"}}},
     };
     for (const Play& r : plays) {
         SCOPED_TRACE(r.script);
