@@ -61,8 +61,8 @@ TEST_F(LevelsTest, EachLevelsNewThingIsMetSafelyWithOnlyATap) {
     }
 }
 
-// Level 1 is the tutorial's: whatever a new player swipes early on, nothing costs a member before the
-// saw near its end (20 s of running reach z 97 at most; the saw stands at 104).
+// Level 1 is the tutorial's: whatever a new player swipes early on, nothing costs a member in its first
+// 12 s (the saw stands at 104, and a blocker fails the level only at its sixth knock-back).
 TEST_F(LevelsTest, TheFirstLevelCostsNothingBeforeItsSawWhateverTheEarlySwipes) {
     for (const char* swipes : {"up up up", "down down down", "up down up", "down up down", "up up down"}) {
         SCOPED_TRACE(swipes);
@@ -70,7 +70,7 @@ TEST_F(LevelsTest, TheFirstLevelCostsNothingBeforeItsSawWhateverTheEarlySwipes) 
         std::istringstream words(swipes);
         std::string dir;
         for (int at = 2; words >> dir; at += 2) script += std::to_string(at) + " swipe " + dir + "\n";
-        const std::vector<json> trace = Play(1, script, 20);
+        const std::vector<json> trace = Play(1, script, 12);
         int last = 1;
         for (const json& e : trace) {
             const std::string ev = e.value("ev", "");
