@@ -97,12 +97,15 @@ TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
 // that passes it, bounced again: the run must still end. The sixth knock-back by the same blocker fails
 // the level, the crowd falls and the fail screen offers a retry, on every shipped level.
 TEST_F(ShippedRuns, DoingNothingAtABlockerEndsOnTheFailScreen) {
-    for (int level : {1, 2, 3}) {
+    // The levels whose first blocker stands where a runner that only taps gets to it.
+    for (int level : {1, 11, 13}) {
         SCOPED_TRACE(testing::Message() << "level " << level);
         const auto lines = Play({{"Level", level}, {"Tutorial", 1}}, {"0.5 tap"}, 90, 1);
         EXPECT_EQ(FirstEndState(lines), "Failed");
         EXPECT_EQ(EventsOf(lines, "knockback").size(), 5u);
-        EXPECT_EQ(EventsOf(lines, "hint").size(), 1u) << "the way past was shown before the end";
+        size_t blockerHints = 0;
+        for (const auto& h : EventsOf(lines, "hint")) blockerHints += h.value("kind", "") == "blocker";
+        EXPECT_EQ(blockerHints, 1u) << "the way past was shown before the end";
         const auto fail = EventsOf(lines, "fail");
         ASSERT_EQ(fail.size(), 1u);
         bool screen = false;
