@@ -6,6 +6,8 @@
 // reported per removal. At 60 frames a second a batch takes two frames, so about 240 of the 400 drop
 // before the wall breaks; at 50 every step gets its batch and all 400 drop.
 // BM_HeldCrowd/fps:N: the same frames with the runner held and no wall, the floor the count-down adds to.
+// BM_WallCountdownBig: a wall of 8,000 against a crowd of 10,000 at 60 frames a second; x_real_time is
+// the second (and a frame) of game time over the time it took.
 // Allocations are counted with a replaced operator new.
 #include <benchmark/benchmark.h>
 
@@ -32,13 +34,13 @@ using namespace platform;
 constexpr int kCrowd = 1000;
 constexpr int kWall = 400;
 
-// The game scene on level 2, started, with a crowd of 1,000 standing still.
+// The game scene on level 2, started, with a crowd (1,000 unless told) standing still.
 struct Level {
     SettingsStore settings;  // memory only
     std::unique_ptr<Engine> engine;
     bool ok = false;
 
-    Level() {
+    explicit Level(int crowd = kCrowd) {
         game::RegisterComponents();
         Settings::Install(&settings);
         settings.SetInt("Level", 2);
@@ -53,10 +55,10 @@ struct Level {
         for (const char* part : {"Track", "Allies", "Obstacles"})
             if (Transform* t = level->transform()->Find(part)) t->gameObject()->SetActive(false);
         game::GameController::Instance->StartGame();
-        runner().AddAlly(kCrowd - 1);
+        runner().AddAlly(crowd - 1);
         runner().motion().move = false;
         for (int i = 0; i < 120; ++i) engine->Frame(1.0 / 60);
-        ok = runner().GetAllyCount() == kCrowd;
+        ok = runner().GetAllyCount() == crowd;
     }
     ~Level() {
         engine.reset();
@@ -82,20 +84,20 @@ struct Level {
     }
 };
 
-void CountDown(benchmark::State& state, bool withWall) {
-    const int fps = static_cast<int>(state.range(0));
+void CountDown(benchmark::State& state, bool withWall, int crowd = kCrowd, int wallCount = kWall, int fps = 0) {
+    if (fps == 0) fps = static_cast<int>(state.range(0));
     const double frame = 1.0 / fps;
     long allocations = 0;
     int removed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto level = std::make_unique<Level>();
+        auto level = std::make_unique<Level>(crowd);
         if (!level->ok) {
             state.SkipWithError("the game scene did not load");
             break;
         }
         game::PlayerController& runner = level->runner();
-        game::NumberWall* wall = withWall ? &level->Wall(kWall) : nullptr;
+        game::NumberWall* wall = withWall ? &level->Wall(wallCount) : nullptr;
         Ref<GameObject> wallObject = wall ? wall->gameObject() : nullptr;
         const long before = testalloc::AllocationsInProgram();
         state.ResumeTiming();
@@ -109,7 +111,7 @@ void CountDown(benchmark::State& state, bool withWall) {
         for (int i = 0; i < fps + 1; ++i) level->engine->Frame(frame);
         state.PauseTiming();
         allocations = testalloc::AllocationsInProgram() - before;
-        removed = kCrowd - runner.GetAllyCount();
+        removed = crowd - runner.GetAllyCount();
         const bool broke = !withWall || (!wallObject && !runner.motion().obstacleWallHit);
         level.reset();
         if (!broke) {
@@ -126,11 +128,19 @@ void CountDown(benchmark::State& state, bool withWall) {
                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["allocs/removal"] = static_cast<double>(allocations) / removed;
     }
+    // The second of game time over the time it took.
+    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(fps + 1) / fps * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
 }
 
 void BM_WallCountdown(benchmark::State& state) { CountDown(state, true); }
 void BM_HeldCrowd(benchmark::State& state) { CountDown(state, false); }
 BENCHMARK(BM_WallCountdown)->ArgName("fps")->Arg(60)->Arg(50)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldCrowd)->ArgName("fps")->Arg(60)->Arg(50)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// A wall of 8,000 against a crowd of 10,000: each removal's text and fall cost the same however many
+// animations are alive.
+void BM_WallCountdownBig(benchmark::State& state) { CountDown(state, true, 10000, 8000, 60); }
+BENCHMARK(BM_WallCountdownBig)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
