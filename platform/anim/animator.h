@@ -57,8 +57,8 @@ public:
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     bool IsInTransition(int layer) const;
 
-    // What the character shows now.
-    const AnimPose& pose() const { return pose_; }
+    // What the character shows now (worked out when asked).
+    const AnimPose& pose() const;
 
     // One frame of `deltaTime` seconds of game time: transitions, then time. AnimatorSystem calls it for
     // every enabled Animator; tests may call it directly.
@@ -84,7 +84,8 @@ public:
 private:
     bool Ready();  // follows a replaced controller
     void Enter(int state, double normalizedTime, float fade);
-    void UpdatePose();
+    void UpdatePose() const;
+    void Clear(int trigger);
     const AnimatorState* current() const;
 
     const AnimatorController* bound_ = nullptr;
@@ -92,7 +93,9 @@ private:
     double time_ = 0.0, fromTime_ = 0.0;  // seconds into the state (already times the speeds)
     float fade_ = 0.0f, faded_ = 0.0f;    // the fade's length and how far it has come, in seconds
     std::vector<char> triggers_;
-    AnimPose pose_;
+    int setTriggers_ = 0;     // how many of triggers_ are set: none, and the trigger passes are skipped
+    bool exitTimes_ = false;  // the controller has transitions taken at an exit time
+    mutable AnimPose pose_;
     int listIndex_ = -1;
 };
 

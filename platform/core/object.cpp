@@ -5,10 +5,7 @@
 namespace platform {
 
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = ObjectTable::Slot;
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: the null handle
     std::vector<uint32_t> freeSlots;
@@ -29,6 +26,8 @@ ObjectHandle ObjectTable::Register(Object* object) {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back(Slot{});
+        slots_ = t.slots.data();
+        size_ = static_cast<uint32_t>(t.slots.size());
     }
     t.slots[index].object = object;
     ++t.live;
@@ -45,13 +44,6 @@ void ObjectTable::Unregister(ObjectHandle handle) {
     if (slot.generation == 0) slot.generation = 1;
     t.freeSlots.push_back(handle.index);
     --t.live;
-}
-
-Object* ObjectTable::Resolve(ObjectHandle handle) {
-    auto& t = TheTable();
-    if (handle.index == 0 || handle.index >= t.slots.size()) return nullptr;
-    const Slot& slot = t.slots[handle.index];
-    return slot.generation == handle.generation ? slot.object : nullptr;
 }
 
 uint32_t ObjectTable::LiveCount() { return TheTable().live; }

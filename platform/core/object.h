@@ -27,8 +27,24 @@ class ObjectTable {
 public:
     static ObjectHandle Register(Object* object);
     static void Unregister(ObjectHandle handle);
-    static Object* Resolve(ObjectHandle handle);
+    // Inline: every Ref read goes through here, thousands of times a frame.
+    static Object* Resolve(ObjectHandle handle) {
+        if (handle.index == 0 || handle.index >= size_) return nullptr;
+        const Slot& slot = slots_[handle.index];
+        return slot.generation == handle.generation ? slot.object : nullptr;
+    }
     static uint32_t LiveCount();
+
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+
+private:
+    // A view of the table's slots, kept by Register whenever they move or grow (constant-initialised,
+    // so it reads empty before the first object however the program's statics are ordered).
+    static inline const Slot* slots_ = nullptr;
+    static inline uint32_t size_ = 0;
 };
 
 class Object {
