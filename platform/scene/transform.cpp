@@ -107,10 +107,20 @@ uint64_t Transform::changeCount() const {
     return changeCount_;
 }
 
+void Transform::Watch(std::vector<ObjectHandle>* list) {
+    watch_ = list;
+    ++watchers_;
+}
+
+void Transform::Unwatch() {
+    if (watchers_ > 0 && --watchers_ == 0) watch_ = nullptr;
+}
+
 void Transform::Changed() {
     if (stale_) return;
     stale_ = true;
     ++changeCount_;
+    if (watch_) watch_->push_back(handle());
     // A crowd's body has thousands of children, each a cache miss of its own: ask for a few ahead.
     constexpr size_t kAhead = 8;
     const size_t n = children_.size();
