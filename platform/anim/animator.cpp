@@ -43,7 +43,7 @@ AnimatorSystem& AnimatorSystem::Of(Engine& engine) {
 
 void AnimatorSystem::Animate(const FrameInfo& frame) {
     // Advancing changes no list (nothing is enabled or disabled in here), so a plain walk is safe.
-    for (Animator* a : Enabled()) a->Advance(frame.deltaTime);
+    for (Animator* a : Enabled()) a->Step(frame.deltaTime);
 }
 
 // --- lists ---
@@ -106,6 +106,7 @@ void Animator::Enter(int state, double normalizedTime, float fade) {
     faded_ = 0.0f;
     state_ = state;
     time_ = normalizedTime * bound_->states[static_cast<size_t>(state)].length;
+    stateSpeed_ = bound_->states[static_cast<size_t>(state)].speed;
 }
 
 const AnimPose& Animator::pose() const {

@@ -597,6 +597,14 @@ struct TweenSystem::Impl {
             Kill(index);
             return;
         }
+        // A sequence still before its first part (a stagger's leading interval) only moves its clock:
+        // what Goto would do there, without the walk.
+        if (r.kind == Kind::Sequence && r.started && r.loop == 0 && r.delay == 0.0f && !r.onUpdate &&
+            !r.parts.empty() && local >= 0.0 && local < r.length && !Reached(local, r.parts[0].start)) {
+            r.last = local;
+            r.position = local;
+            return;
+        }
         double end = EndOf(r);
         bool done = Reached(local, end);
         if (done) local = end;
