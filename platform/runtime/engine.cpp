@@ -69,6 +69,7 @@ struct Engine::AsyncState {
 };
 
 Engine::Engine() : previous_(CurrentOrNull()), scene_(std::make_unique<Scene>("Untitled")) {
+    detail::ReserveRoutineFrames();
     if (previous_) previous_->next_ = this;
     SetCurrent(this);
 }

@@ -153,7 +153,22 @@ struct TweenSystem::Impl {
     size_t staleRoots = 0;
     int busy = 0;
 
-    explicit Impl(Engine& e) : engine(&e) {}
+    // Room for a level's animations is made with the system, before any scene plays: two chunks of
+    // records, each with space for a few sequence parts, and the lists that run over them.
+    static constexpr uint32_t kReservedChunks = 2;
+    static constexpr size_t kPartsEach = 3;
+    explicit Impl(Engine& e) : engine(&e) {
+        chunks.reserve(16);
+        for (uint32_t i = 0; i < kReservedChunks; ++i) AddChunk();
+        named.resize(16384, 0);
+        roots.reserve(kReservedChunks * kChunk);
+        freeSlots.reserve(kReservedChunks * kChunk);
+        pendingFree.reserve(kChunk);
+    }
+    void AddChunk() {
+        chunks.push_back(std::make_unique<TweenRecord[]>(kChunk));
+        for (uint32_t i = 0; i < kChunk; ++i) chunks.back()[i].parts.reserve(kPartsEach);
+    }
 
     TweenRecord& At(uint32_t index) { return chunks[index / kChunk][index % kChunk]; }
     TweenRecord* Get(uint32_t index, uint32_t generation) {
@@ -170,7 +185,7 @@ struct TweenSystem::Impl {
             freeSlots.pop_back();
             return i;
         }
-        if (count >= chunks.size() * kChunk) chunks.push_back(std::make_unique<TweenRecord[]>(kChunk));
+        if (count >= chunks.size() * kChunk) AddChunk();
         return count++;
     }
     void Release(uint32_t index) {
