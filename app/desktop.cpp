@@ -5,7 +5,10 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <thread>
+#include <vector>
 
+#include "app/frame_pacer.h"
 #include "app/session.h"
 #include "platform/backend/sdl/sdl_audio.h"
 #include "platform/backend/sdl/sdl_window.h"
@@ -134,12 +137,21 @@ int PlayInWindow(platform::backend::SdlWindow& window, GameSession& session, con
     platform::backend::SdlClock clock;
     platform::Loop loop(session.engine(), clock);
     FallbackBack fallback;
+    FramePacer pacer(hooks.maxFps);
+    bool readout = false;
     long frame = 0;
+    auto seconds = [&started] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
     // A close request or a back press with nothing to step back from ends the loop once the frame
     // under way is done; the session then ends as usual (settings stored, trace closed).
     loop.SetBeforeFrame([&] {
         if (hooks.beforeFrame) hooks.beforeFrame(frame);
         if (!window.PumpEvents()) loop.Stop();
+        if (window.readoutToggles() % 2 == 1) {
+            readout = !readout;
+            if (!readout) window.SetFrameGraph({});
+        }
         for (int i = 0; i < window.backPresses(); ++i) {
             const bool taken = platform::Application::HasBackHandler() ? platform::Application::HandleBack()
                                                                        : fallback.Press(title.state);
@@ -154,14 +166,23 @@ int PlayInWindow(platform::backend::SdlWindow& window, GameSession& session, con
     loop.SetAfterFrame([&] {
         session.EndFrame();
         fallback.AfterFrame();
-        window.SetTitle(fmt::format("Flipcrowd - level {} - {}{}", title.level, title.state,
+        window.SetTitle(fmt::format("Flipcrowd - level {} - {}{}{}", title.level, title.state,
                                     fallback.paused()        ? " (paused: click to go on, Escape quits)"
                                     : title.state == "Idle" ? " (click to start)"
-                                                            : ""));
-        picture.TakeDue(options, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+                                                            : "",
+                                    readout ? fmt::format(" - {:.1f} ms a frame", pacer.meanWork() * 1000.0) : ""));
+        if (readout) {
+            std::vector<float> ms;
+            ms.reserve(pacer.work().size());
+            for (double w : pacer.work()) ms.push_back(static_cast<float>(w * 1000.0));
+            window.SetFrameGraph(std::move(ms));
+        }
+        picture.TakeDue(options, seconds());
         picture.Present(title.state);
         if (hooks.afterFrame) hooks.afterFrame(frame);
         ++frame;
+        const double wait = pacer.Wait(seconds());
+        if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     });
     while (loop.Step()) {
         if (!session.stuckOnLoading().empty()) {

@@ -344,8 +344,7 @@ private:
 };
 
 // What is left to say once the frames have run: the trace and the sound file must be whole.
-bool FinishOutputs(GameSession& session, const Options& options, platform::WavRecorder* audioOut) {
-    if (options.narrate) std::cout << Narrate(session.traceLines());
+bool FinishOutputs(GameSession& session, platform::WavRecorder* audioOut) {
     if (!session.traceWritten()) {
         std::cerr << "flipcrowd: could not write the whole trace to " << session.tracePath() << "\n";
         return false;
@@ -372,6 +371,10 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
         }
     }
     GameSession session(options, gl ? Drawing::On : Drawing::Off);
+    // Told as it happens, so a long run keeps no account of itself.
+    Narrator narrator;
+    if (options.narrate)
+        session.OnTrace([&narrator](const nlohmann::ordered_json& line) { std::cout << narrator.Tell(line) << std::flush; });
     std::unique_ptr<InvariantChecker> checker;
     if (replay && replay->checks) {
         checker = std::make_unique<InvariantChecker>();
@@ -389,7 +392,7 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
     if (auto status = run.Play()) return *status;
     if (!run.WriteRecord(recordFile)) return 1;
     run.ReportMissedPictures();
-    if (!FinishOutputs(session, options, audioOut)) return 1;
+    if (!FinishOutputs(session, audioOut)) return 1;
     if (run.broken()) return 1;
     return run.pictureFailed() ? 1 : 0;
 }
@@ -418,87 +421,91 @@ std::string Capitalised(std::string text) {
 }  // namespace
 
 std::string Narrate(const std::vector<std::string>& lines) {
+    Narrator narrator;
     std::string out;
-    int level = 0;
-    for (const std::string& text : lines) {
-        auto line = nlohmann::json::parse(text, nullptr, false);
-        if (!line.is_object()) continue;
-        std::string ev = line.value("ev", "");
-        double t = line.value("t", 0.0);
-        auto at = [&](const std::string& what) { out += fmt::format("  [{:6.2f}s] {}\n", t, what); };
-        if (ev == "level") {
-            level = line.value("level", 0);
-            at(fmt::format("Level {} is ready (level template {}). The start screen waits for a tap.", level,
-                           line.value("template", 0) + 1));
-        } else if (ev == "scene") {
-            if (line.value("name", "") == "Loading")
-                at("The loading screen shows while the game loads.");
-            else
-                at(fmt::format("The {} scene is loaded.", line.value("name", "")));
-        } else if (ev == "state") {
-            std::string state = line.value("state", "");
-            if (state == "Gameplay") at(fmt::format("The run of level {} begins: the runner sets off.", level));
-            if (state == "Completed") at("Level complete!");
-            if (state == "Failed") at("The crowd is used up: the level is lost.");
-        } else if (ev == "haptic") {
-            at(fmt::format("The phone buzzes ({}).", line.value("kind", "")));
-        } else if (ev == "setting") {
-            std::string key = line.value("key", "");
-            int value = line.value("value", 0);
-            if (key == game::DataStrings::level) {
-                level = value;
-                at(fmt::format("Progress saved: next time you play level {}.", value));
-            } else if (key == game::DataStrings::money) {
-                at(fmt::format("Coin balance saved: {}.", value));
-            }
-        } else if (ev == "activate") {
-            at(fmt::format("A waiting ally comes into view ahead ({} at z = {:.0f}).", line.value("object", ""),
-                           line.value("z", 0.0)));
-        } else if (ev == "button") {
-            at(fmt::format("You tap {}.", PlainWords(line.value("object", ""))));
-        } else if (ev == "screen") {
-            if (line.value("screen", "") == "fail")
-                at("The fail screen offers a retry.");
-            else
-                at(fmt::format("The level-complete screen shows your reward: X {} on a score of {} makes {} coins.",
-                               line.value("factor", "1"), line.value("score", 0), line.value("reward", 0)));
-        } else if (ev == "panel") {
-            // The end screens and the tutorial's steps are told by their own events.
-            std::string name = line.value("name", "");
-            bool on = line.value("on", false);
-            if (name != "LevelComplete" && name != "LevelFail" && name.rfind("Step_", 0) != 0 &&
-                name.rfind("Hint", 0) != 0)
-                at(fmt::format("{} {}.", Capitalised(PlainWords(name)), on ? "is shown" : "goes away"));
-        } else if (ev == "tutorial") {
-            int step = line.value("step", 0);
-            if (line.value("done", false))
-                at(fmt::format("Tutorial step {} done.", step));
-            else
-                at(fmt::format("Tutorial step {} of 4: swipe {}; the run waits for it.", step,
-                               step == 1 || step == 4 ? "down" : "up"));
-        } else if (ev == "hint") {
-            at(fmt::format("{} keeps throwing the runner back: a hint shows the way past, swipe {}.",
-                           Capitalised(PlainWords(line.value("object", ""))), line.value("dir", "")));
-        } else if (ev == "timescale") {
-            double value = line.value("value", 1.0);
-            at(value == 0.0  ? "Time stands still."
-               : value < 1.0 ? fmt::format("The game creeps at {} of its speed.", value)
-                             : "The game runs at full speed.");
-        } else if (ev == "purchase") {
-            at(fmt::format("You buy {} level {} for {} coins; {} coins are left.", line.value("upgrade", ""),
-                           line.value("level", 0), line.value("price", 0), line.value("balance", 0)));
-        } else if (ev == "coin") {
-            at(fmt::format("A coin flies to the counter: {} coins.", line.value("balance", 0)));
-        } else if (ev == "link") {
-            at("A link opens outside the game: " + line.value("url", ""));
-        } else if (ev == "button-refused") {
-            at(fmt::format("The script's press of {} did nothing: {}.", PlainWords(line.value("object", "")),
-                           line.value("why", "")));
-        } else if (ev == "log" && line.value("level", "") == "error") {
-            at("Something went wrong: " + line.value("msg", ""));
-        } else if (ev == "end") {
-            at("The demo ends here.");
+    for (const std::string& text : lines) out += narrator.Tell(nlohmann::ordered_json::parse(text, nullptr, false));
+    return out;
+}
+
+std::string Narrator::Tell(const nlohmann::ordered_json& line) {
+    std::string out;
+    if (!line.is_object()) return out;
+    int& level = level_;
+    std::string ev = line.value("ev", "");
+    double t = line.value("t", 0.0);
+    auto at = [&](const std::string& what) { out += fmt::format("  [{:6.2f}s] {}\n", t, what); };
+    if (ev == "level") {
+        level = line.value("level", 0);
+        at(fmt::format("Level {} is ready (level template {}). The start screen waits for a tap.", level,
+                       line.value("template", 0) + 1));
+    } else if (ev == "scene") {
+        if (line.value("name", "") == "Loading")
+            at("The loading screen shows while the game loads.");
+        else
+            at(fmt::format("The {} scene is loaded.", line.value("name", "")));
+    } else if (ev == "state") {
+        std::string state = line.value("state", "");
+        if (state == "Gameplay") at(fmt::format("The run of level {} begins: the runner sets off.", level));
+        if (state == "Completed") at("Level complete!");
+        if (state == "Failed") at("The crowd is used up: the level is lost.");
+    } else if (ev == "haptic") {
+        at(fmt::format("The phone buzzes ({}).", line.value("kind", "")));
+    } else if (ev == "setting") {
+        std::string key = line.value("key", "");
+        int value = line.value("value", 0);
+        if (key == game::DataStrings::level) {
+            level = value;
+            at(fmt::format("Progress saved: next time you play level {}.", value));
+        } else if (key == game::DataStrings::money) {
+            at(fmt::format("Coin balance saved: {}.", value));
         }
+    } else if (ev == "activate") {
+        at(fmt::format("A waiting ally comes into view ahead ({} at z = {:.0f}).", line.value("object", ""),
+                       line.value("z", 0.0)));
+    } else if (ev == "button") {
+        at(fmt::format("You tap {}.", PlainWords(line.value("object", ""))));
+    } else if (ev == "screen") {
+        if (line.value("screen", "") == "fail")
+            at("The fail screen offers a retry.");
+        else
+            at(fmt::format("The level-complete screen shows your reward: X {} on a score of {} makes {} coins.",
+                           line.value("factor", "1"), line.value("score", 0), line.value("reward", 0)));
+    } else if (ev == "panel") {
+        // The end screens and the tutorial's steps are told by their own events.
+        std::string name = line.value("name", "");
+        bool on = line.value("on", false);
+        if (name != "LevelComplete" && name != "LevelFail" && name.rfind("Step_", 0) != 0 &&
+            name.rfind("Hint", 0) != 0)
+            at(fmt::format("{} {}.", Capitalised(PlainWords(name)), on ? "is shown" : "goes away"));
+    } else if (ev == "tutorial") {
+        int step = line.value("step", 0);
+        if (line.value("done", false))
+            at(fmt::format("Tutorial step {} done.", step));
+        else
+            at(fmt::format("Tutorial step {} of 4: swipe {}; the run waits for it.", step,
+                           step == 1 || step == 4 ? "down" : "up"));
+    } else if (ev == "hint") {
+        at(fmt::format("{} keeps throwing the runner back: a hint shows the way past, swipe {}.",
+                       Capitalised(PlainWords(line.value("object", ""))), line.value("dir", "")));
+    } else if (ev == "timescale") {
+        double value = line.value("value", 1.0);
+        at(value == 0.0  ? "Time stands still."
+           : value < 1.0 ? fmt::format("The game creeps at {} of its speed.", value)
+                         : "The game runs at full speed.");
+    } else if (ev == "purchase") {
+        at(fmt::format("You buy {} level {} for {} coins; {} coins are left.", line.value("upgrade", ""),
+                       line.value("level", 0), line.value("price", 0), line.value("balance", 0)));
+    } else if (ev == "coin") {
+        at(fmt::format("A coin flies to the counter: {} coins.", line.value("balance", 0)));
+    } else if (ev == "link") {
+        at("A link opens outside the game: " + line.value("url", ""));
+    } else if (ev == "button-refused") {
+        at(fmt::format("The script's press of {} did nothing: {}.", PlainWords(line.value("object", "")),
+                       line.value("why", "")));
+    } else if (ev == "log" && line.value("level", "") == "error") {
+        at("Something went wrong: " + line.value("msg", ""));
+    } else if (ev == "end") {
+        at("The demo ends here.");
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // scripted button presses it shares with the soak, and the plain-words account of a run.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,16 @@ std::string WhyNotPressable(const platform::Button& button);
 // interactable; otherwise the trace tells why (`button-refused`, naming the script line), and so does stderr.
 bool PressButtonNamed(const std::string& name, int line);
 
-// The plain-words account of a run, built from its trace lines.
+// The plain-words account of a run, a trace line at a time: what each line says to a player (often
+// nothing), in the words of the level it is in.
+class Narrator {
+public:
+    std::string Tell(const nlohmann::ordered_json& line);
+
+private:
+    int level_ = 0;
+};
+// The account of a whole trace, from its text lines.
 std::string Narrate(const std::vector<std::string>& traceLines);
 
 }  // namespace app

@@ -43,7 +43,7 @@ void DeclareFlags(CLI::App& cli, Options& o, FlagsGiven& g) {
         "Scene to start with (default: the loading screen, which loads Game; Game where the content has none)");
     g.content =
         cli.add_option("--content", o.contentDir, "Content folder (scenes, prefabs)")->check(CLI::ExistingDirectory);
-    cli.add_flag("--narrate", o.narrate, "Tell what happened in plain words at the end (headless)");
+    cli.add_flag("--narrate", o.narrate, "Tell what happens in plain words as it happens (headless)");
     g.platform = cli.add_option("--platform", o.platformName,
                                 "Pretend to run on: linux, windows, osx, android, ios, web, editor");
     g.record = cli.add_option(

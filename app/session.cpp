@@ -88,10 +88,8 @@ std::optional<int> GameSession::OpenFiles(const std::string& dataDir, bool inMem
 void GameSession::RouteToTrace() {
     platform::Trace::SetSink([this](const platform::Trace::Line& line) {
         // Text replaces bytes that are not UTF-8 rather than throw and take the run, and its unsaved
-        // settings, down with it.
-        std::string text = platform::Trace::Text(line);
-        if (trace_.is_open()) trace_ << text << '\n' << std::flush;
-        lines_.push_back(std::move(text));
+        // settings, down with it. Nothing is kept: the line goes to the file and the listeners, and is gone.
+        if (trace_.is_open()) trace_ << platform::Trace::Text(line) << '\n' << std::flush;
         for (auto& l : traceListeners_) l(line);
     });
     logSink_ = platform::Log::AddSink([](platform::LogLevel level, std::string_view message) {

@@ -42,8 +42,6 @@ public:
     // The loop calls this after each engine frame: the settings as the frame left them are what the store
     // may write (by its writer thread; in one write here where it has none, the web build).
     void EndFrame();
-    // Every trace line of the run, also when no --trace file was asked for (the narrator reads them).
-    const std::vector<std::string>& traceLines() const { return lines_; }
     // False once a line could not be written to the --trace file (a full disk, say): a run whose record
     // is incomplete must not end as a success.
     bool traceWritten() const { return !trace_.is_open() || trace_.good(); }
@@ -53,6 +51,9 @@ public:
     // Set when the scene the loading screen was loading could not be loaded: the run cannot reach its
     // game, and ends with this message and a usage-error status.
     const std::string& stuckOnLoading() const { return stuckOnLoading_; }
+    // Each trace line as it is emitted. The session keeps no line itself (the --trace file is written as
+    // the run goes), so a long run's memory does not grow with its trace: whoever wants lines later keeps
+    // what it needs.
     void OnTrace(std::function<void(const nlohmann::ordered_json&)> listener) {
         traceListeners_.push_back(std::move(listener));
     }
@@ -71,7 +72,6 @@ private:
     std::unique_ptr<platform::Engine> engine_;  // a pointer so that it can go before the services
     std::unique_ptr<platform::SettingsStore> settings_;
     std::ofstream trace_;
-    std::vector<std::string> lines_;
     std::vector<std::function<void(const nlohmann::ordered_json&)>> traceListeners_;
     std::vector<int> listenerIds_;
     int logSink_ = 0;

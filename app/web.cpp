@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/session.h"
-#include "game/crowd/player_controller.h"
 #include "platform/backend/web/web_audio.h"
 #include "platform/backend/web/web_devices.h"
 #include "platform/backend/web/web_page.h"
@@ -12,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/render/render_system.h"
 #include "platform/runtime/loop.h"
+#include "platform/services/trace.h"
 
 namespace app {
 
@@ -47,7 +47,10 @@ void FitCanvas() {
 void StartPlaying(bool persistent, const std::string& why) {
     WebPlay& p = *play;
     p.session = std::make_unique<GameSession>(p.options, Drawing::On);
-    p.session->OnTrace([](const nlohmann::ordered_json&) { web::PageTrace(play->session->traceLines().back()); });
+    // The page hands trace lines to whoever listens there (its tests); with nobody listening no text is made.
+    p.session->OnTrace([](const nlohmann::ordered_json& line) {
+        if (web::PageTraceWanted()) web::PageTrace(platform::Trace::Text(line));
+    });
     if (p.session->Start()) {  // an exit status: the reason went to the console
         web::PageError("The game could not start. The browser's console says why.");
         return;
@@ -63,6 +66,7 @@ void StartPlaying(bool persistent, const std::string& why) {
     p.clock = std::make_unique<web::WebClock>();
     p.loop = std::make_unique<platform::Loop>(p.session->engine(), *p.clock);
     p.loop->SetBeforeFrame([] {
+        play->canvas.CheckContext();
         FitCanvas();
         if (play->audio) play->audio->Poll();
         return true;
@@ -94,18 +98,20 @@ int RunWeb(const Options& options) {
         web::PageError("This browser cannot show the game: " + play->canvas.error() + ".");
         return 1;
     }
+    // The run goes on while the picture is gone; drawing starts again, every GL object made anew, when the
+    // browser gives the context back.
+    play->canvas.OnContextLoss(
+        [] {
+            platform::Log::Warning("The WebGL context was lost: the game plays on and draws again when it is back");
+            if (play->render) play->render->ContextLost();
+        },
+        [] {
+            platform::Log::Info("The WebGL context is back: drawing again");
+            if (play->render) play->render->ContextRestored();
+        });
     web::InstallWebDevices();
     web::WebStorage::Mount(play->options.dataDir, &StartPlaying);
     return 0;
 }
 
 }  // namespace app
-
-// A measuring aid, for the browser's console and tests/web/measure.mjs: grows the running crowd by `count`
-// copies of the main character, as a gate would, and returns the crowd's size (0 with no runner).
-extern "C" int flipcrowd_grow_crowd(int count) {
-    game::PlayerController* runner = game::PlayerController::Instance.Get();
-    if (!runner) return 0;
-    if (count > 0) runner->AddAlly(count);
-    return runner->GetAllyCount();
-}

@@ -57,6 +57,7 @@
 #include "game/ui/pop_on_enable.h"
 #include "game/ui/pulse.h"
 #include "game/ui/scene_loader.h"
+#include "game/ui/shape_marks.h"
 #include "game/ui/swipe_hint.h"
 #include "game/ui/ui_manager.h"
 #include "platform/engine_components.h"
@@ -99,6 +100,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<UIManager>("UIManager");
     ComponentRegistry::Register<DespawnToPool>("DespawnToPool");
     ComponentRegistry::Register<GUIManager>("GUIManager");
+    ComponentRegistry::Register<ShapeMarks>("ShapeMarks");
+    ComponentRegistry::Register<ShapeMark>("ShapeMark");
     ComponentRegistry::Register<PanelSwitch>("PanelSwitch");
     ComponentRegistry::Register<PopOnEnable>("PopOnEnable");
     ComponentRegistry::Register<Pulse>("Pulse");

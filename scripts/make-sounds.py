@@ -98,6 +98,65 @@ def wall_hit():
     return out
 
 
+def member_lost():
+    # A short falling "pop": a sine gliding down an octave, so a loss reads as the opposite of a gain.
+    out, phase = [], 0.0
+    for i in frames(0.16):
+        t = i / RATE
+        f = note(76) * 2 ** (-t / 0.16)
+        phase += 2 * math.pi * f / RATE
+        out.append(env(t, 0.003, 0.05) * (math.sin(phase) + 0.2 * math.sin(2 * phase)))
+    return out
+
+
+def level_fail():
+    # Three falling notes, the last one held and wobbling: the run is over.
+    out, phase = [], 0.0
+    steps = ((0.0, 67), (0.18, 63), (0.36, 58))
+    for i in frames(1.1):
+        t = i / RATE
+        start, n = max(s for s in steps if s[0] <= t)
+        tt = t - start
+        f = note(n) * (1 + (0.012 * math.sin(2 * math.pi * 5 * tt) if n == 58 else 0))
+        phase += 2 * math.pi * f / RATE
+        decay = 0.35 if n == 58 else 0.09
+        x = math.sin(phase) + 0.4 * math.sin(2 * phase) + 0.15 * math.sin(3 * phase)
+        out.append(env(tt, 0.01, decay) * x)
+    return out
+
+
+def button_click():
+    # A soft tick: a few milliseconds of a high tone over a click of noise.
+    rng = random.Random(11)
+    out = []
+    for i in frames(0.05):
+        t = i / RATE
+        out.append(env(t, 0.001, 0.008) * (math.sin(2 * math.pi * note(93) * t) + 0.3 * (rng.random() * 2 - 1)))
+    return out
+
+
+def purchase():
+    # A bright rising arpeggio that ends on a ringing chime: something was bought.
+    out = [0.0] * int(0.6 * RATE)
+    for k, n in enumerate((79, 83, 86, 91)):
+        s0 = int(k * 0.06 * RATE)
+        decay = 0.25 if k == 3 else 0.06
+        for i in range(len(out) - s0):
+            t = i / RATE
+            f = note(n)
+            out[s0 + i] += env(t, 0.003, decay) * (math.sin(2 * math.pi * f * t) + 0.25 * math.sin(6 * math.pi * f * t))
+    return out
+
+
+def coin_arrive():
+    # One short high blip, lighter than the pickup, for each coin landing on the balance.
+    out = []
+    for i in frames(0.09):
+        t = i / RATE
+        out.append(env(t, 0.002, 0.025) * math.sin(2 * math.pi * note(100) * t))
+    return out
+
+
 def music():
     # Four bars at 120 beats a minute (8 s), a loop: I-V-vi-IV in C with a bass, a plucked arpeggio and a
     # soft hat. Every note dies away inside its bar, so the end meets the start without a click.
@@ -140,6 +199,11 @@ def main():
     write("HoopHitEnemy.wav", hoop_hit())
     write("ItemCollect.wav", item_collect())
     write("WallHit.wav", wall_hit())
+    write("MemberLost.wav", member_lost())
+    write("LevelFail.wav", level_fail())
+    write("ButtonClick.wav", button_click(), peak=0.6)
+    write("Purchase.wav", purchase())
+    write("CoinArrive.wav", coin_arrive(), peak=0.6)
     write("Music.wav", music(), peak=0.6)
 
 

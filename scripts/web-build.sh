@@ -3,13 +3,26 @@
 # packed into flipcrowd.data. Debian's emscripten, offline; no threads. Only what changed is rebuilt
 # (Ninja), so a second run with nothing changed takes a few seconds. Prints the sizes at the end.
 #
-# Usage: scripts/web-build.sh [-j N]   (./play --web builds and serves it; ./test builds it before testing)
+# Usage: scripts/web-build.sh [--measure] [-j N]
+#   (./play --web builds and serves build/web/; ./test builds it before testing)
+#   --measure builds the measuring page instead, build/web-measure/: the same game with the aids that
+#   tests/web/measure.mjs calls (app/web_measure.cpp). It is never served to players.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/deps.sh
 
 jobs="$(build_jobs)"
-if [[ "${1:-}" == "-j" && -n "${2:-}" ]]; then jobs="$2"; fi
+target=flipcrowd
+site="build/web"
+while (($#)); do
+    case "$1" in
+        --measure) target=flipcrowd_measure site="build/web-measure"; shift ;;
+        -j)
+            [[ "${2:-}" =~ ^[0-9]+$ ]] || { printf 'error: -j takes a number of jobs\n' >&2; exit 2; }
+            jobs="$2"; shift 2 ;;
+        *) printf 'error: unknown argument "%s" (usage: scripts/web-build.sh [--measure] [-j N])\n' "$1" >&2; exit 2 ;;
+    esac
+done
 
 deps_ensure "${FLIPCROWD_PACKAGES[@]}" "${FLIPCROWD_WEB_PACKAGES[@]}" || exit 1
 
@@ -17,10 +30,9 @@ deps_ensure "${FLIPCROWD_PACKAGES[@]}" "${FLIPCROWD_WEB_PACKAGES[@]}" || exit 1
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 ensure_configured web build/web-build  # build/web/ itself is the site
-say "Building the web version (web preset, $jobs jobs)"
-cmake --build --preset web --parallel "$jobs"
+say "Building the web version ($target, web preset, $jobs jobs)"
+cmake --build --preset web --parallel "$jobs" --target "$target"
 
-site="build/web"
 for f in index.html flipcrowd.js flipcrowd.wasm flipcrowd.data flipcrowd-data.js; do
     [[ -f "$site/$f" ]] || { printf 'error: the web build did not make %s\n' "$site/$f" >&2; exit 1; }
 done

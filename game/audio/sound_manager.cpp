@@ -4,6 +4,7 @@
 
 #include "game/util/data_strings.h"
 #include "game/util/util.h"
+#include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/services/settings.h"
 #include "platform/services/trace.h"
@@ -172,8 +173,9 @@ void SoundManager::PlayEffect(const platform::Asset<platform::AudioClip>& clip, 
 
 void SoundManager::PlayWallHitSound() {
     int c = Combo(wallObstacleCombo, lastWallHitSound);
-    // Leaves the source's volume as the last effect set it.
-    PlayEffect(wallHitSound, -1.0f, std::max(pitchRange.min, pitchRange.min + pitchStep * c / 5.0f));
+    // Its own full volume: keeping the volume the last effect left made a boulder inaudible after a coin
+    // pickup (0.02).
+    PlayEffect(wallHitSound, 1.0f, std::max(pitchRange.min, pitchRange.min + pitchStep * c / 5.0f));
 }
 
 void SoundManager::PlayEnemyHitSound() {
@@ -205,6 +207,28 @@ void SoundManager::PlayAllySound() {
     PlayEffect(allyCollect, 1.0f,
                std::clamp(pitchRange.min + pitchStep * c, pitchRange.min, std::max(pitchRange.min, pitchRange.max)));
 }
+
+void SoundManager::PlayFeedback(Feedback kind, const platform::Asset<platform::AudioClip>& clip, float volume,
+                                std::optional<HapticTypes> haptic) {
+    // A tolerance, so that three frames of 1/60 s count as the 0.05 s they are.
+    constexpr double kTolerance = 1e-4;
+    const double now = platform::Engine::Current().unscaledTime();
+    std::optional<double>& last = lastFeedback_[kind];
+    if (last && now - *last + kTolerance < kFeedbackGap) return;
+    last = now;
+    PlayEffect(clip, volume, 1.0f);
+    if (haptic) PlayVibration(*haptic);
+}
+
+void SoundManager::PlayMemberLostSound() { PlayFeedback(kMemberLost, memberLost, 0.7f, HapticTypes::MediumImpact); }
+
+void SoundManager::PlayLevelFailSound() { PlayFeedback(kLevelFail, levelFail, 1.0f, std::nullopt); }
+
+void SoundManager::PlayButtonSound() { PlayFeedback(kButton, buttonClick, 0.6f, std::nullopt); }
+
+void SoundManager::PlayPurchaseSound() { PlayFeedback(kPurchase, purchase, 1.0f, HapticTypes::HeavyImpact); }
+
+void SoundManager::PlayCoinArriveSound() { PlayFeedback(kCoinArrive, coinArrive, 0.5f, HapticTypes::LightImpact); }
 
 void SoundManager::PlayClip(const platform::Asset<platform::AudioClip>& clip, float vol) {
     PlayEffect(clip, vol, 1.0f);

@@ -6,7 +6,16 @@
 // Effects play as one-shots on the effects source with the effects switch as their volume factor, so
 // with effects off they still play (silently), their combos still advance and their haptics still fire.
 // A sound repeated within comboTime of the previous one of its kind climbs in pitch (the combo rule).
+//
+// The feedback sounds (a member lost, the level failed, a button, a purchase, a reward coin arriving)
+// each set their own volume and play at pitch 1; two of one kind are never closer than kFeedbackGap of
+// real time (a wall eating a crowd would otherwise play one on every frame), and the ones skipped leave
+// no trace line. Their haptics follow the same gap: a loss is MediumImpact, a purchase HeavyImpact, a
+// reward coin LightImpact; a button's is VibrateOnUIClick's Selection, bound beside the sound, and the
+// level failing keeps the session's Failure.
 #pragma once
+
+#include <optional>
 
 #include "game/util/haptic_types.h"
 #include "game/util/range_values.h"
@@ -35,6 +44,11 @@ public:
     platform::Asset<platform::AudioClip> hoopHitEnemy;
     platform::Asset<platform::AudioClip> itemCollect;
     platform::Asset<platform::AudioClip> wallHitSound;
+    platform::Asset<platform::AudioClip> memberLost;
+    platform::Asset<platform::AudioClip> levelFail;
+    platform::Asset<platform::AudioClip> buttonClick;
+    platform::Asset<platform::AudioClip> purchase;
+    platform::Asset<platform::AudioClip> coinArrive;
     int allyCombo = 0, enemyCombo = 0, hoopHitCombo = 0, itemCollectCombo = 0, spikeHitCombo = 0, wallObstacleCombo = 0;
     float lastAllySound = 0.0f, lastEnemySound = 0.0f, lastHoopHitEnemySound = 0.0f, lastItemCollectSound = 0.0f,
           lastSpikeHitSound = 0.0f, lastWallHitSound = 0.0f;
@@ -44,6 +58,8 @@ public:
     platform::CoroutineId fadeOut;
     bool isFirstRun = true;
     float timeAtStartOfFade = 0.0f;
+    // The closest two feedback sounds of one kind may follow each other, seconds of real time.
+    static constexpr double kFeedbackGap = 0.05;
 
     void Awake() override;
     void Start() override;
@@ -73,6 +89,13 @@ public:
     void PlayAllySound();
     void PlayClip(const platform::Asset<platform::AudioClip>& clip, float vol = 1.0f);
 
+    // --- the feedback sounds (see the top of this file) ---
+    void PlayMemberLostSound();
+    void PlayLevelFailSound();
+    void PlayButtonSound();
+    void PlayPurchaseSound();
+    void PlayCoinArriveSound();
+
     template <class V>
     void Fields(V& v) {
         v.Field("_MusicMuteObj", musicMuteObj);
@@ -88,6 +111,11 @@ public:
         v.Field("_HoopHitEnemy", hoopHitEnemy);
         v.Field("_ItemCollect", itemCollect);
         v.Field("_WallHitSound", wallHitSound);
+        v.Field("_MemberLost", memberLost);
+        v.Field("_LevelFail", levelFail);
+        v.Field("_ButtonClick", buttonClick);
+        v.Field("_Purchase", purchase);
+        v.Field("_CoinArrive", coinArrive);
         v.Field("allyCombo", allyCombo);
         v.Field("enemyCombo", enemyCombo);
         v.Field("hoopHitCombo", hoopHitCombo);
@@ -117,6 +145,7 @@ public:
         v.Action("PlayHoopHitSpikeSound", &SoundManager::PlayHoopHitSpikeSound);
         v.Action("PlayItemCollectSound", &SoundManager::PlayItemCollectSound);
         v.Action("PlayAllySound", &SoundManager::PlayAllySound);
+        v.Action("PlayButtonSound", &SoundManager::PlayButtonSound);
     }
 
 private:
@@ -125,6 +154,13 @@ private:
     int Combo(int& counter, float& last);
     // One effect entry: the source's volume (when `volume` >= 0) and pitch, then the clip once.
     void PlayEffect(const platform::Asset<platform::AudioClip>& clip, float volume, float pitch);
+    // One feedback sound when its kind last played at least kFeedbackGap ago, then its haptic (when
+    // `haptic` is given and vibration is on).
+    enum Feedback { kMemberLost, kLevelFail, kButton, kPurchase, kCoinArrive, kFeedbackKinds };
+    void PlayFeedback(Feedback kind, const platform::Asset<platform::AudioClip>& clip, float volume,
+                      std::optional<HapticTypes> haptic);
+    // When each kind last played (unscaled seconds); none yet at the start.
+    std::optional<double> lastFeedback_[kFeedbackKinds];
     void StartMusic();
     void StopMusic();
     bool ApplySoundSwitches();

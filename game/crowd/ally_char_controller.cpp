@@ -8,7 +8,6 @@
 #include "game/flow/game_controller.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
-#include "game/ui/ui_manager.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
@@ -106,6 +105,12 @@ void AllyCharController::Die() {
     if (Prepare(false)) anim->SetTrigger(name);
 }
 
+void AllyCharController::Dance() {
+    const std::string& name = AnimParamManager::Names().danceParam;
+    Note(name);
+    if (Prepare(true)) anim->SetTrigger(name);
+}
+
 void AllyCharController::PlayAnim(const std::string& stateName, float time) {
     Note(stateName);
     if (Prepare(true)) anim->Play(stateName, 0, time);
@@ -141,7 +146,7 @@ void AllyCharController::OnTriggerEnter(platform::Collider& other) {
         runner->AddAlly(this);
         return;
     }
-    if (UIManager* ui = session->uiManager.Get()) ui->OnWrongColorCollected();
+    if (LevelScreens* ui = session->uiManager.Get()) ui->OnWrongColorCollected();
     if (platform::Collider* own = GetComponent<platform::Collider>()) own->SetEnabled(false);
     platform::Destroy(gameObject());
     runner->RemoveAlly(nullptr, 1);

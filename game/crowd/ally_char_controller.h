@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/flow/characters.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/component.h"
@@ -18,7 +19,7 @@ namespace game {
 
 class MarkerManager;
 
-class AllyCharController : public platform::Component {
+class AllyCharController : public AllyCharacter {
 public:
     std::string color;
     platform::Ref<platform::Rigidbody> rb;
@@ -41,11 +42,13 @@ public:
     void WalkAnim();
     void Idle();
     void Die();
+    // The celebration when the level-complete panel opens.
+    void Dance();
     // Plays a state of layer 0 from a normalized time (switching the animation controller on first).
     void PlayAnim(const std::string& stateName, float time);
     void DisableAnimator();
     // Freezes the character where it stands: no velocity, a kinematic body, its own animations stopped.
-    void OnLevelFailed();
+    void OnLevelFailed() override;
 
     // The trigger fired last ("" before any), or the state played last: what the character was asked
     // to show (kept also without an animation controller, which then shows nothing).

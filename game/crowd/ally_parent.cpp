@@ -4,7 +4,6 @@
 
 #include "game/crowd/ally_char_controller.h"
 #include "game/flow/game_controller.h"
-#include "game/ui/ui_manager.h"
 #include "platform/scene/game_object.h"
 
 namespace game {
@@ -32,7 +31,7 @@ void AllyParent::OnAllyAdded(AllyCharController* ally) {
     if (it != allies.end()) allies.erase(it);
     if (!allies.empty()) return;
     GameController* session = GameController::Instance.Get();
-    if (UIManager* ui = session ? session->uiManager.Get() : nullptr) ui->AllyCollectFeedback("Perfect!");
+    if (LevelScreens* ui = session ? session->uiManager.Get() : nullptr) ui->AllyCollectFeedback("Perfect!");
 }
 
 }  // namespace game

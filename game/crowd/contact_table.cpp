@@ -9,14 +9,13 @@
 #include "game/audio/sound_manager.h"
 #include "game/crowd/color_changer.h"
 #include "game/crowd/color_platform.h"
+#include "game/crowd/knockback_listener.h"
 #include "game/crowd/player_controller.h"
 #include "game/finish/bonus_tile.h"
 #include "game/flow/game_controller.h"
 #include "game/obstacles/boulder.h"
 #include "game/obstacles/multiplier.h"
 #include "game/obstacles/number_wall.h"
-#include "game/ui/blocker_hint.h"
-#include "game/ui/ui_manager.h"
 #include "game/util/haptic_types.h"
 #include "platform/core/log.h"
 #include "platform/services/trace.h"
@@ -29,7 +28,7 @@ void Vibrate(HapticTypes kind) {
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(kind);
 }
 
-UIManager* Hud() {
+LevelScreens* Hud() {
     GameController* session = GameController::Instance.Get();
     return session ? session->uiManager.Get() : nullptr;
 }
@@ -90,7 +89,7 @@ void ContactTable::OnSawBlade(platform::Collider& other, platform::GameObject* o
     Vibrate(HapticTypes::Warning);
     CrowdRoster& crowd = host_.crowd();
     crowd.OnCountDecreased(crowd.removeCountPerObstacle, false);
-    if (UIManager* ui = Hud()) ui->OnWrongColorCollected();
+    if (LevelScreens* ui = Hud()) ui->OnWrongColorCollected();
     crowd.DropAllies(crowd.removeCountPerObstacle);
     if (crowd.allyChars.empty()) crowd.OnLevelFailed();
 }
@@ -99,7 +98,7 @@ void ContactTable::OnBlocker(platform::Collider& other, platform::GameObject*, f
     Dispatched(other);
     Vibrate(HapticTypes::Warning);
     host_.StartCoroutine(host_.motion().KnockbackPlayer());
-    if (BlockerHint* hint = BlockerHint::Instance.Get()) hint->OnKnockback(other);
+    if (KnockbackListener* hint = KnockbackListener::Instance.Get()) hint->OnKnockback(other);
 }
 
 void ContactTable::OnBullet(platform::Collider& other, platform::GameObject* object, float) {
@@ -192,7 +191,7 @@ void ContactTable::OnBonus(platform::Collider& other, platform::GameObject* obje
 void ContactTable::OnTutorial(platform::Collider& other, platform::GameObject* object, float) {
     if (Handled(tutorialsHit, object)) return;
     Dispatched(other);
-    if (UIManager* ui = Hud()) {
+    if (LevelScreens* ui = Hud()) {
         if (host_.motion().switchingPos)
             ui->CompleteSlideTutorial();
         else

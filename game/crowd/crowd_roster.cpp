@@ -23,7 +23,6 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/obstacles/multiplier.h"
-#include "game/ui/ui_manager.h"
 #include "game/util/haptic_types.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
@@ -48,7 +47,13 @@ void Vibrate(HapticTypes kind) {
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(kind);
 }
 
-UIManager* Hud() {
+// Every way of losing members (walls, boulders, saws, wrong colours, enemies, bullets, balls, gates)
+// comes through the roster's removals, so the loss sound is played here once for all of them.
+void SoundLoss() {
+    if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayMemberLostSound();
+}
+
+LevelScreens* Hud() {
     GameController* session = GameController::Instance.Get();
     return session ? session->uiManager.Get() : nullptr;
 }
@@ -167,7 +172,10 @@ void CrowdRoster::RemoveAlly(AllyCharController* acc, int count) {
         OnLevelFailed();
     else
         AnimatePlayerCount();
-    if (GetAllyCount() != before) TraceCrowd("remove");
+    if (GetAllyCount() != before) {
+        TraceCrowd("remove");
+        SoundLoss();
+    }
 }
 
 void CrowdRoster::DropAllies(int count) {
@@ -214,7 +222,10 @@ void CrowdRoster::DropAllies(int count) {
         if (--count == 0) break;
     }
     AnimatePlayerCount();
-    if (GetAllyCount() != before) TraceCrowd("drop");
+    if (GetAllyCount() != before) {
+        TraceCrowd("drop");
+        SoundLoss();
+    }
 }
 
 platform::Coroutine CrowdRoster::DespawnAllyAfterTime(platform::Ref<platform::Transform> ally, float time) {
@@ -227,7 +238,7 @@ platform::Coroutine CrowdRoster::DespawnAllyAfterTime(platform::Ref<platform::Tr
 
 void CrowdRoster::OnCountDecreased(int amount, bool useGroup) {
     score -= amount;
-    if (UIManager* ui = Hud()) ui->UpdateScore(score);
+    if (LevelScreens* ui = Hud()) ui->UpdateScore(score);
     if (platform::Trace::Enabled()) platform::Trace::Emit("score", {{"score", score}});
     const float lift = useGroup ? 0.4f * platform::Random::InsideUnitCircle().y : 0.0f;
     ShowFloatingText(redScoreAnim.Get(), "-" + std::to_string(amount), lift);
@@ -235,7 +246,7 @@ void CrowdRoster::OnCountDecreased(int amount, bool useGroup) {
 
 void CrowdRoster::CoinAcquired(int amount) {
     score += amount;
-    if (UIManager* ui = Hud()) ui->UpdateScore(score);
+    if (LevelScreens* ui = Hud()) ui->UpdateScore(score);
     if (platform::Trace::Enabled()) platform::Trace::Emit("score", {{"score", score}});
     ShowFloatingText(scoreAnim.Get(), "+" + std::to_string(amount), 0.0f);
 }
@@ -396,7 +407,7 @@ void CrowdRoster::ChangeColor(const std::string& col) {
 void CrowdRoster::OnWrongPlatform() {
     const double now = platform::Time::timeAsDouble();
     if (now - lastLavaTime + kTimeTolerance < lavalObstacleTimeInterval) return;
-    if (UIManager* ui = Hud()) ui->OnWrongColorCollected();
+    if (LevelScreens* ui = Hud()) ui->OnWrongColorCollected();
     lastLavaTime = now;
     RemoveAlly(nullptr, 1);
     Vibrate(HapticTypes::LightImpact);
@@ -420,6 +431,12 @@ void CrowdRoster::OnLevelComplete(float multi) {
     auto roster = allyChars;  // Idle must not change the list under us
     for (auto& member : roster)
         if (AllyCharController* m = member.Get()) m->Idle();
+}
+
+void CrowdRoster::Dance() {
+    auto roster = allyChars;
+    for (auto& member : roster)
+        if (AllyCharController* m = member.Get()) m->Dance();
 }
 
 void CrowdRoster::OnLevelFailed() {

@@ -89,6 +89,8 @@ public:
     // --- the end of a level ---
     void OnLevelComplete(float multi);
     void OnLevelFailed();
+    // The crowd still with the runner dances (the level-complete panel has opened).
+    void Dance();
     // The level completes on `tile`: it flashes and its multiplier is the level's.
     void CompleteOnTile(BonusTile& tile);
 

@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "game/flow/characters.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/component.h"
 
 namespace game {
 
-class EnemyCharController : public platform::Component {
+class EnemyCharController : public EnemyCharacter {
 public:
     float speed = 0.0f;
     glm::vec3 vel{0.0f};
@@ -26,7 +27,7 @@ public:
     void OnTriggerEnter(platform::Collider& other) override;
 
     // Stops the agent, the body and the enemy's own animations.
-    void OnLevelFailed();
+    void OnLevelFailed() override;
     void WalkAnim();
 
     platform::Rigidbody* rb() const { return rb_.Get(); }

@@ -13,6 +13,7 @@ platform::Ref<PlayerController> PlayerController::Instance;
 
 void PlayerController::Awake() {
     if (!Instance) Instance = this;
+    RunnerPort::Instance = Instance;
     motion_.Awake();
     crowd_.Awake(motion_.character.Get());
 }
@@ -37,6 +38,21 @@ void PlayerController::Start() {
 }
 
 void PlayerController::FixedUpdate() { motion_.FixedUpdate(); }
+
+void PlayerController::FreezeCrowd() {
+    auto roster = crowd_.allyChars;  // a member's freeze must not change the list under us
+    for (auto& member : roster)
+        if (AllyCharController* m = member.Get()) m->OnLevelFailed();
+}
+
+// Only AllyCharController is an AllyCharacter, so the member named is always one.
+void PlayerController::RemoveAlly(AllyCharacter* acc, int count) {
+    crowd_.RemoveAlly(static_cast<AllyCharController*>(acc), count);
+}
+
+const AllyCharacter* PlayerController::leader() const {
+    return crowd_.allyChars.empty() ? nullptr : crowd_.allyChars[0].Get();
+}
 
 void PlayerController::OnStartLevel() {
     motion_.OnStartLevel();

@@ -1,6 +1,7 @@
 // PlayerController: the runner, the component the level scene names. One per level scene, published
-// through Instance. It holds three plain parts, each with one job, and binds their scene keys:
-// - motion(): RunnerMotion (game/runner/runner_motion.h): forward motion, platform tracking, the five
+// through Instance (and as RunnerPort::Instance to the folders below the crowd: game/flow/runner_port.h).
+// It holds three plain parts, each with one job, and binds their scene keys:
+// - motion(): RunnerMotion (game/crowd/runner_motion.h): forward motion, platform tracking, the five
 //   switches, the follower trail, the knock-back and the way onto the bonus tiles;
 // - crowd(): CrowdRoster (game/crowd/crowd_roster.h): the members, the count label, the score, the colour
 //   and every gain and loss;
@@ -16,13 +17,14 @@
 
 #include "game/crowd/contact_table.h"
 #include "game/crowd/crowd_roster.h"
-#include "game/runner/runner_motion.h"
+#include "game/flow/runner_port.h"
+#include "game/crowd/runner_motion.h"
 #include "game/util/event.h"
 #include "platform/scene/component.h"
 
 namespace game {
 
-class PlayerController : public platform::Component {
+class PlayerController : public RunnerPort {
 public:
     static platform::Ref<PlayerController> Instance;
     static constexpr int kMaxCrowd = CrowdRoster::kMaxCrowd;
@@ -41,19 +43,21 @@ public:
     void OnTriggerStay(platform::Collider& other) override { contacts_.OnTriggerStay(other); }
 
     // --- the session's calls ---
-    void SetLevel() { crowd_.SetLevel(); }
+    void SetLevel() override { crowd_.SetLevel(); }
     void SetColor(const std::string& newColor = "") { crowd_.SetColor(newColor); }
-    void OnStartLevel();
+    void OnStartLevel() override;
+    void FreezeCrowd() override;
 
     // --- the roster ---
-    int GetAllyCount() const { return crowd_.GetAllyCount(); }
+    int GetAllyCount() const override { return crowd_.GetAllyCount(); }
+    const AllyCharacter* leader() const override;
     bool InRoster(const AllyCharController* acc) const { return crowd_.InRoster(acc); }
     void AddAlly(AllyCharController* acc) { crowd_.AddAlly(acc); }
     void AddAlly(int count = 1) { crowd_.AddAlly(count); }
-    void RemoveAlly(AllyCharController* acc = nullptr, int count = 1) { crowd_.RemoveAlly(acc, count); }
-    void DropAllies(int count = 1) { crowd_.DropAllies(count); }
-    void OnCountDecreased(int amount = 1, bool useGroup = false) { crowd_.OnCountDecreased(amount, useGroup); }
-    void CoinAcquired(int amount = 1) { crowd_.CoinAcquired(amount); }
+    void RemoveAlly(AllyCharacter* acc = nullptr, int count = 1) override;
+    void DropAllies(int count = 1) override { crowd_.DropAllies(count); }
+    void OnCountDecreased(int amount = 1, bool useGroup = false) override { crowd_.OnCountDecreased(amount, useGroup); }
+    void CoinAcquired(int amount = 1) override { crowd_.CoinAcquired(amount); }
     void MultiplyAllies(Multiplier& multi) { crowd_.MultiplyAllies(multi); }
     void RemoveAllyAtFinishLine(int count) { crowd_.RemoveAllyAtFinishLine(count); }
     void OnObstacleWallDestroyed() { contacts_.OnObstacleWallDestroyed(); }
@@ -74,6 +78,8 @@ public:
     platform::Coroutine DescendToDefaultPlatform() { return motion_.DescendToDefaultPlatform(); }
     const glm::vec3& leaderRestPlace() const { return motion_.leaderRestPlace(); }
     bool walkingBack() const { return motion_.walkingBack(); }
+    float forwardSpeed() const override { return motion_.forwardSpeed; }
+    bool trailHeld() const override { return motion_.obstacleWallHit || motion_.stopRecording; }
     // The slide tutorial's step waits for a swipe up (or down): only that one passes until it comes.
     void SetTutorialSwipe(bool up);
 

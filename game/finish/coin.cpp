@@ -1,9 +1,8 @@
 #include "game/finish/coin.h"
 
 #include "game/audio/sound_manager.h"
-#include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
-#include "game/ui/ui_manager.h"
+#include "game/flow/runner_port.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
 
@@ -18,9 +17,9 @@ void Coin::OnTriggerEnter(platform::Collider& other) {
 void Coin::Collect() {
     triggered = true;
     GameController* session = GameController::Instance.Get();
-    if (UIManager* ui = session ? session->uiManager.Get() : nullptr) ui->AnimateCoinInGP(transform()->position());
+    if (LevelScreens* ui = session ? session->uiManager.Get() : nullptr) ui->AnimateCoinInGP(transform()->position());
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayItemCollectSound();
-    if (PlayerController* player = PlayerController::Instance.Get()) player->CoinAcquired(1);
+    if (RunnerPort* player = RunnerPort::Instance.Get()) player->CoinAcquired(1);
     platform::Destroy(gameObject());
 }
 

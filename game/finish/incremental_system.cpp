@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/audio/sound_manager.h"
 #include "game/flow/game_controller.h"
-#include "game/ui/ui_manager.h"
 #include "game/util/data_strings.h"
 #include "game/util/show.h"
 #include "platform/core/log.h"
 #include "platform/services/settings.h"
 #include "platform/services/trace.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
 
 namespace game {
 
@@ -93,7 +95,7 @@ void IncrementalSystem::Buy(Upgrade u) {
     }
     u.increase += u.step;
     GameController* session = GameController::Instance.Get();
-    if (UIManager* ui = session ? session->uiManager.Get() : nullptr)
+    if (LevelScreens* ui = session ? session->uiManager.Get() : nullptr)
         ui->UpdateCoins(balance - price);
     else
         Settings::SetInt(DataStrings::money, balance - price);
@@ -102,9 +104,22 @@ void IncrementalSystem::Buy(Upgrade u) {
     ShowLabels(u);
     Settings::SetInt(u.key, u.level);
     RefreshButtons();
+    Celebrate(u.buttons);
     if (platform::Trace::Enabled())
         platform::Trace::Emit(
             "purchase", {{"upgrade", u.name}, {"level", u.level}, {"price", price}, {"balance", balance - price}});
+}
+
+void IncrementalSystem::Celebrate(platform::GameObject* card) {
+    if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayPurchaseSound();
+    if (!card) return;
+    platform::Transform* t = card->transform();
+    // A punch still running ends where it started, so quick purchases never leave the card grown.
+    platform::Tweens::Kill(t, true);
+    platform::Tweens::PunchScale(t, glm::vec3(0.15f), 0.3f, 6);
+    GameController* session = GameController::Instance.Get();
+    LevelScreens* ui = session ? session->uiManager.Get() : nullptr;
+    if (const auto* rect = card->GetComponent<platform::RectTransform>(); rect && ui) ui->BurstCoins(*rect);
 }
 
 void IncrementalSystem::IncrementSpeed() { Buy(Speed()); }

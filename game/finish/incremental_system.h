@@ -97,6 +97,8 @@ private:
     Upgrade Multiplier();
     void Buy(Upgrade u);
     static void ShowLabels(const Upgrade& u);
+    // A purchase's feedback: its sound, the card punched and a burst of coins from it.
+    static void Celebrate(platform::GameObject* card);
     static void SetPressable(platform::GameObject* holder, bool pressable);
 };
 

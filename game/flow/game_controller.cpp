@@ -3,12 +3,10 @@
 #include <string>
 
 #include "game/audio/sound_manager.h"
-#include "game/crowd/ally_char_controller.h"
-#include "game/crowd/enemy_char_controller.h"
-#include "game/crowd/player_controller.h"
+#include "game/flow/characters.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
-#include "game/ui/ui_manager.h"
+#include "game/flow/runner_port.h"
 #include "game/util/time_scale.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
@@ -44,30 +42,30 @@ void GameController::SetLevel() {
     LevelManager* levels = LevelManager::Instance.Get();
     if (!levels) return;
     currentLevelInfo = levels->currentLevelInfo;
-    if (UIManager* ui = uiManager.Get()) ui->SetValues();
-    if (PlayerController* player = PlayerController::Instance.Get()) player->SetLevel();
+    if (LevelScreens* ui = uiManager.Get()) ui->SetValues();
+    if (RunnerPort* player = RunnerPort::Instance.Get()) player->SetLevel();
 
     charactersInLevel.clear();
     LevelDetailScript* level = currentLevelInfo.Get();
     if (!level) return;
     // Only the characters switched on now; ones the scene already switched off are not ours to wake.
-    for (AllyCharController* ally : level->gameObject()->GetComponentsInChildren<AllyCharController>(false))
+    for (AllyCharacter* ally : level->gameObject()->GetComponentsInChildren<AllyCharacter>(false))
         charactersInLevel.emplace_back(ally);
     // World z alone decides here, not the distance from the runner: the runner has not moved yet.
     for (auto& ally : charactersInLevel)
         if (ally->transform()->position().z >= activateDist) ally->gameObject()->SetActive(false);
     std::erase_if(charactersInLevel,
-                  [](const Ref<AllyCharController>& ally) { return !ally || ally->gameObject()->activeSelf(); });
+                  [](const Ref<AllyCharacter>& ally) { return !ally || ally->gameObject()->activeSelf(); });
 }
 
 void GameController::Update() {
     if (state != GameState::Gameplay) return;
-    PlayerController* player = PlayerController::Instance.Get();
+    RunnerPort* player = RunnerPort::Instance.Get();
     if (!player) return;
     playerZ = player->transform()->position().z;
     bool anyOn = false;
     for (auto& ally : charactersInLevel) {
-        AllyCharController* a = ally.Get();
+        AllyCharacter* a = ally.Get();
         if (!a) {
             anyOn = true;  // destroyed meanwhile: drop it
             continue;
@@ -82,12 +80,12 @@ void GameController::Update() {
     }
     if (anyOn)
         std::erase_if(charactersInLevel,
-                      [](const Ref<AllyCharController>& ally) { return !ally || ally->gameObject()->activeSelf(); });
+                      [](const Ref<AllyCharacter>& ally) { return !ally || ally->gameObject()->activeSelf(); });
 }
 
 void GameController::StartGame() {
     SetState(GameState::Gameplay);
-    if (PlayerController* player = PlayerController::Instance.Get()) player->OnStartLevel();
+    if (RunnerPort* player = RunnerPort::Instance.Get()) player->OnStartLevel();
     SendProgression(platform::ProgressionStatus::Start);
 }
 
@@ -99,22 +97,21 @@ platform::Coroutine GameController::OnLevelComplete(float multiplier) {
     if (platform::GameObject* particles = finisParticles.Get()) particles->SetActive(true);
     co_await platform::WaitForSeconds(1.0);
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::Success);
-    if (UIManager* ui = uiManager.Get()) ui->OnLevelCompleted(multiplier);
+    if (LevelScreens* ui = uiManager.Get()) ui->OnLevelCompleted(multiplier);
 }
 
 void GameController::OnLevelFailed() {
     if (state == GameState::Failed) return;
     SetState(GameState::Failed);
-    if (UIManager* ui = uiManager.Get()) ui->OnLevelFailed();
+    if (LevelScreens* ui = uiManager.Get()) ui->OnLevelFailed();
     SendProgression(platform::ProgressionStatus::Fail);
-    for (EnemyCharController* enemy : gameObject()->scene()->FindObjectsOfType<EnemyCharController>())
+    for (EnemyCharacter* enemy : gameObject()->scene()->FindObjectsOfType<EnemyCharacter>())
         if (enemy->isActiveAndEnabled()) enemy->OnLevelFailed();
-    if (PlayerController* player = PlayerController::Instance.Get()) {
-        auto roster = player->crowd().allyChars;  // a member's freeze must not change the list under us
-        for (auto& member : roster)
-            if (AllyCharController* m = member.Get()) m->OnLevelFailed();
+    if (RunnerPort* player = RunnerPort::Instance.Get()) player->FreezeCrowd();
+    if (SoundManager* sound = SoundManager::Instance.Get()) {
+        sound->PlayLevelFailSound();
+        sound->PlayVibration(HapticTypes::Failure);
     }
-    if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::Failure);
 }
 
 void GameController::GoToNextLevel() {

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "game/flow/characters.h"
 #include "game/flow/game_state.h"
+#include "game/flow/level_screens.h"
 #include "platform/core/color.h"
 #include "platform/core/coroutine.h"
 #include "platform/render/material.h"
@@ -15,11 +17,9 @@
 
 namespace game {
 
-class UIManager;
 class CameraShake;
 class MaterialWithString;
 class LevelDetailScript;
-class AllyCharController;
 
 class GameController : public platform::Component {
 public:
@@ -28,7 +28,7 @@ public:
     GameState state = GameState::Idle;
     float activateDist = 200.0f;
     platform::Ref<CameraShake> camShake;
-    platform::Ref<UIManager> uiManager;
+    platform::Ref<LevelScreens> uiManager;
     platform::Ref<MaterialWithString> matStrings;
     platform::Ref<LevelDetailScript> currentLevelInfo;
     platform::Ref<platform::GameObject> finisParticles;
@@ -80,7 +80,7 @@ private:
     void SetState(GameState next);
     void SendProgression(platform::ProgressionStatus status);
 
-    std::vector<platform::Ref<AllyCharController>> charactersInLevel;
+    std::vector<platform::Ref<AllyCharacter>> charactersInLevel;
     float playerZ = 0.0f;
     // The next level is counted once per scene: a second press before the reload (two taps in one
     // frame) would otherwise skip a level.

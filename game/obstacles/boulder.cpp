@@ -6,7 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/audio/sound_manager.h"
-#include "game/crowd/player_controller.h"
+#include "game/flow/runner_port.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/game_object.h"
@@ -20,7 +20,7 @@ void Boulder::Start() {
 
 void Boulder::Update() {
     if (!activated) {
-        const PlayerController* runner = PlayerController::Instance.Get();
+        const RunnerPort* runner = RunnerPort::Instance.Get();
         if (runner && transform()->position().z - runner->transform()->position().z <= activateDistance) {
             move = true;
             activated = true;
@@ -83,7 +83,7 @@ platform::Coroutine Boulder::PlaySound(float time, int count) {
 
 platform::Coroutine Boulder::RemoveAllies(float time, int amount) {
     for (int i = 0; i < amount; ++i) {
-        if (PlayerController* runner = PlayerController::Instance.Get()) {
+        if (RunnerPort* runner = RunnerPort::Instance.Get()) {
             runner->OnCountDecreased(1, true);
             runner->DropAllies(1);
         }

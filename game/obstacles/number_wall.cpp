@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/crowd/player_controller.h"
+#include "game/flow/runner_port.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/game_object.h"
@@ -58,7 +58,7 @@ platform::Coroutine NumberWall::RemoveAllies(float time, int amount) {
     int i = 0;
     while (i < amount) {
         for (int k = 0; k < perFrame && i < amount; ++k, ++i) {
-            if (PlayerController* runner = PlayerController::Instance.Get()) {
+            if (RunnerPort* runner = RunnerPort::Instance.Get()) {
                 runner->OnCountDecreased(1, true);
                 runner->DropAllies(1);
             }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
-#include "game/ui/ui_manager.h"
+#include "game/flow/runner_port.h"
 #include "platform/services/trace.h"
 
 namespace game {
@@ -38,13 +37,13 @@ void FadeMesh(platform::MeshRenderer* mesh, float time) {
 }
 
 int FinalCount(int count) {
-    const PlayerController* runner = PlayerController::Instance.Get();
+    const RunnerPort* runner = RunnerPort::Instance.Get();
     return std::max(0, count - (runner ? runner->GetAllyCount() : 0));
 }
 
 void Flash() {
     GameController* session = GameController::Instance.Get();
-    if (UIManager* ui = session ? session->uiManager.Get() : nullptr) ui->OnWrongColorCollected();
+    if (LevelScreens* ui = session ? session->uiManager.Get() : nullptr) ui->OnWrongColorCollected();
 }
 
 void ShowNumber(platform::TextMesh* label, int count) {
@@ -59,7 +58,7 @@ void CheckCountdownMesh(const platform::Component& obstacle, std::vector<std::st
 
 void TraceCountdownStart(const char* ev, const platform::Component& obstacle, int count, int finalCount) {
     if (!platform::Trace::Enabled()) return;
-    const PlayerController* runner = PlayerController::Instance.Get();
+    const RunnerPort* runner = RunnerPort::Instance.Get();
     platform::Trace::Emit(ev, {{"phase", "start"},
                                {"object", obstacle.name()},
                                {"count", count},
@@ -69,7 +68,7 @@ void TraceCountdownStart(const char* ev, const platform::Component& obstacle, in
 
 void TraceCountdownEnd(const char* ev, const platform::Component& obstacle, int count, bool broke) {
     if (!platform::Trace::Enabled()) return;
-    const PlayerController* runner = PlayerController::Instance.Get();
+    const RunnerPort* runner = RunnerPort::Instance.Get();
     platform::Trace::Emit(ev, {{"phase", "end"},
                                {"object", obstacle.name()},
                                {"count", count},

@@ -1,9 +1,9 @@
 #include "game/obstacles/throw_ball.h"
 
 #include "game/audio/sound_manager.h"
-#include "game/crowd/ally_char_controller.h"
-#include "game/crowd/player_controller.h"
+#include "game/flow/characters.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/runner_port.h"
 #include "game/util/haptic_types.h"
 #include "game/util/util.h"
 #include "platform/runtime/engine.h"
@@ -64,18 +64,18 @@ void ThrowBall::CollidedWithPlayer(platform::GameObject* /*player*/) {
         body->useGravity = true;
     }
     if (platform::Collider* c = col.Get()) c->isTrigger = false;
-    const PlayerController* runner = PlayerController::Instance.Get();
-    if (platform::Rigidbody* body = rb.Get()) body->velocity = {0.0f, 0.0f, -(runner ? runner->motion().forwardSpeed : 0.0f)};
+    const RunnerPort* runner = RunnerPort::Instance.Get();
+    if (platform::Rigidbody* body = rb.Get()) body->velocity = {0.0f, 0.0f, -(runner ? runner->forwardSpeed() : 0.0f)};
     if (platform::Trace::Enabled()) platform::Trace::Emit("ball", {{"object", name()}, {"phase", "solid"}});
 }
 
 void ThrowBall::HitAlly(platform::GameObject& other) {
     if (gameObject()->IsDestroyPending()) return;  // one member per ball, however many it touches at once
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayEnemyHitSound();
-    AllyCharController* acc = other.GetComponentInParent<AllyCharController>();
-    if (PlayerController* runner = PlayerController::Instance.Get()) {
+    AllyCharacter* acc = other.GetComponentInParent<AllyCharacter>();
+    if (RunnerPort* runner = RunnerPort::Instance.Get()) {
         // The runner's own character stays the crowd's leader: the crowd pays with its last member.
-        if (acc && runner->GetAllyCount() > 0 && runner->crowd().allyChars[0].Get() == acc) acc = nullptr;
+        if (acc && runner->GetAllyCount() > 0 && runner->leader() == acc) acc = nullptr;
         runner->RemoveAlly(acc, 1);
     }
     if (platform::Trace::Enabled()) platform::Trace::Emit("ball", {{"object", name()}, {"phase", "hit"}});

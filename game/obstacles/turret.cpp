@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "game/crowd/player_controller.h"
+#include "game/flow/runner_port.h"
 #include "game/obstacles/bullet.h"
 #include "platform/core/log.h"
 #include "platform/reflect/instantiate.h"
@@ -21,7 +21,7 @@ void Turret::Warnings(std::vector<std::string>& out) const {
 
 void Turret::Update() {
     if (activated) return;
-    const PlayerController* runner = PlayerController::Instance.Get();
+    const RunnerPort* runner = RunnerPort::Instance.Get();
     if (!runner || transform()->position().z - runner->transform()->position().z > activateDistance) return;
     activated = true;
     StartCoroutine(StartShooting());
@@ -30,7 +30,7 @@ void Turret::Update() {
 platform::Coroutine Turret::StartShooting() {
     while (true) {
         // Removal waits for the end of the frame, so this pass still fires its shot: the last one.
-        const PlayerController* runner = PlayerController::Instance.Get();
+        const RunnerPort* runner = RunnerPort::Instance.Get();
         if (runner && runner->transform()->position().z - transform()->position().z >= 10.0f)
             platform::Destroy(gameObject());
         Fire();

@@ -1,7 +1,7 @@
 #include "game/runner/marker_manager.h"
 
-#include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/runner_port.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/transform.h"
 
@@ -12,8 +12,8 @@ namespace {
 bool RecordingAllowed() {
     const GameController* session = GameController::Instance.Get();
     if (!session || session->state != GameState::Gameplay) return false;
-    if (const PlayerController* runner = PlayerController::Instance.Get())
-        if (runner->motion().obstacleWallHit || runner->motion().stopRecording) return false;
+    if (const RunnerPort* runner = RunnerPort::Instance.Get())
+        if (runner->trailHeld()) return false;
     return true;
 }
 
@@ -33,7 +33,7 @@ bool RecordingThisStep() {
     static bool allowed = false;
     const platform::Engine& engine = platform::Engine::Current();
     const Stamp now{&engine, engine.fixedStepCount(), GameController::Instance.handle(),
-                    PlayerController::Instance.handle()};
+                    RunnerPort::Instance.handle()};
     if (!(now == seen)) {
         allowed = RecordingAllowed();
         seen = now;

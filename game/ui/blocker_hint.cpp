@@ -120,6 +120,7 @@ HintSwipe WayPast(const PlayerController& runner, const platform::Bounds& blocke
 
 void BlockerHint::Awake() {
     if (!Instance) Instance = this;
+    KnockbackListener::Instance = Instance;
 }
 
 void BlockerHint::Start() {
@@ -154,7 +155,7 @@ void BlockerHint::Refresh() {
     const float back = volume ? volume->bounds().min().z : runner->transform()->position().z;
     if (back >= blocker->bounds().max().z) return Forget();
     if (inARow_ < 2) return;
-    const UIManager* ui = session->uiManager.Get();
+    const LevelScreens* ui = session->uiManager.Get();
     if (ui && ui->SlideTutorialWaiting()) return Show(HintSwipe::None);
     // Held while a switch is under way (the face it goes to is not the one it runs on yet) and while a
     // knock-back holds the runner's swipes: a prompt shown then would ask for a swipe that does nothing.

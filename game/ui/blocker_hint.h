@@ -1,7 +1,8 @@
 // BlockerHint: a blocker that throws the runner back a second time in a row gets a hint, the slide
 // tutorial's hand and arrow for the swipe that gets past it, shown while the run goes on until the
 // runner is beyond that blocker. One per level scene, on the screens' canvas, published through
-// Instance; the runner's blocker contact tells it of every knock-back it starts (OnKnockback).
+// Instance (and as KnockbackListener::Instance to the crowd below); the runner's blocker contact tells
+// it of every knock-back it starts (OnKnockback).
 //
 // "In a row": a knock-back by another blocker starts the count again. The swipe is worked out from the
 // level at the blocker the way the runner's own switches go (WayPast). The hint follows the runner: a
@@ -13,6 +14,7 @@
 // Each showing is traced (`hint` {object, dir}); the two prompts are switched through game/util/show.h.
 #pragma once
 
+#include "game/crowd/knockback_listener.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
@@ -34,7 +36,7 @@ const char* HintSwipeName(HintSwipe swipe);
 // it stays until it climbs back. None when there is no way, or the face it is on clears the blocker.
 HintSwipe WayPast(const PlayerController& runner, const platform::Bounds& blocker);
 
-class BlockerHint : public platform::Component {
+class BlockerHint : public KnockbackListener {
 public:
     static platform::Ref<BlockerHint> Instance;
 
@@ -46,7 +48,7 @@ public:
     void Update() override;
 
     // A blocker started a knock-back: the second in a row by the same one shows the hint.
-    void OnKnockback(platform::Collider& blocker);
+    void OnKnockback(platform::Collider& blocker) override;
     // The prompt on the screen (None while hidden).
     HintSwipe showing() const { return showing_; }
 

@@ -219,6 +219,8 @@ void UIManager::OnLevelCompleted(float multiplier) {
     LevelManager* levels = LevelManager::Instance.Get();
     ShowText(levelNumberText.Get(), "Level " + std::to_string(levels ? levels->externalLevel : 0) + "\nCompleted");
     ShowPanel(levelCompletePanel.Get(), true);
+    // Everyone still with the runner has stood idle since the finish; now they celebrate.
+    if (PlayerController* runner = PlayerController::Instance.Get()) runner->crowd().Dance();
     // The final tile's multiplier and the bought multiplier levels, to hundredths as the reward uses it,
     // so the label and the coins agree.
     const IncrementalSystem* upgrades = IncrementalSystem::Instance.Get();
@@ -319,7 +321,10 @@ platform::Coroutine UIManager::AnimateCoins(glm::vec2 start, glm::vec2 target) {
         platform::Tweens::Kill(coin->gameObject());
         coin->gameObject()->SetActive(true);
         coin->anchoredPosition = Utilities::AnchoredPositionAt(*coin, start);
-        platform::Tweens::AnchorPos(coin, Utilities::AnchoredPositionAt(*coin, target), coinAnimateTime);
+        platform::Tweens::AnchorPos(coin, Utilities::AnchoredPositionAt(*coin, target), coinAnimateTime)
+            .OnComplete([] {
+                if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayCoinArriveSound();
+            });
         co_await platform::WaitForSeconds(0.03f);
     }
 }
@@ -367,6 +372,22 @@ void UIManager::AnimateCoinInGP(const glm::vec3& position) {
         sound->PlayVibration(HapticTypes::LightImpact);
     }
     if (platform::Trace::Enabled()) platform::Trace::Emit("coin", {{"balance", shownCoins_}});
+}
+
+void UIManager::BurstCoins(const platform::RectTransform& from) {
+    constexpr int kCoins = 8;
+    constexpr float kTwoPi = 6.28318530718f;
+    const glm::vec2 at = Utilities::RectTransformToScreenSpace(from).center();
+    for (int i = 0; i < kCoins; ++i) {
+        platform::RectTransform* coin = SpawnCoinAt(at);
+        if (!coin) return;
+        const float angle = kTwoPi * (static_cast<float>(i) + 0.5f) / kCoins;
+        const float radius = 70.0f + 20.0f * static_cast<float>(i % 2);
+        const glm::vec2 out =
+            at + glm::vec2(std::cos(angle), std::sin(angle)) * radius * Utilities::PixelsPerUnit(*coin);
+        platform::Tweens::AnchorPos(coin, Utilities::AnchoredPositionAt(*coin, out), 0.3f);
+        ReturnCoinLater(coin->gameObject(), 0.35f);
+    }
 }
 
 void UIManager::OnLevelContinue() {

@@ -1,7 +1,8 @@
 // UIManager: everything on screen during a level: the start screen, the running score, the progress bar
 // with the level number, the coin balance, the costly-contact flash, the feedback line, the slide
 // tutorial, and the fail and level-complete screens with the buttons that lead back to the session.
-// One per level scene, reached as GameController::Instance->uiManager.
+// One per level scene, reached as GameController::Instance->uiManager; the session and the run know it
+// only as LevelScreens (game/flow/level_screens.h).
 //
 // Lifecycle: Start (before the first frame) shows the stored balance, collects the flash images and
 // restarts the tutorial at step 1; SetValues runs at level set-up; Update moves the bar (during
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/level_screens.h"
 #include "game/util/range_values.h"
 #include "platform/core/coroutine.h"
 #include "platform/scene/component.h"
@@ -27,7 +29,7 @@
 
 namespace game {
 
-class UIManager : public platform::Component {
+class UIManager : public LevelScreens {
 public:
     platform::Ref<platform::GameObject> startScreen;
     platform::Ref<platform::GameObject> levelCompletePanel;
@@ -61,25 +63,27 @@ public:
     void Update() override;
 
     // Level set-up: show the level number and remember the finish line's depth.
-    void SetValues();
+    void SetValues() override;
     // The start screen's button: starts the run (nothing while it already runs); the screen leaves a
     // second of game time later.
     void StartLevel();
     void DisableStartScreen();
-    void UpdateScore(int score);
+    void UpdateScore(int score) override;
     // The coin label shows the balance and "Money" stores it (a balance below 0 is shown and stored as 0).
-    void UpdateCoins(int balance);
+    void UpdateCoins(int balance) override;
     // The balance the coin label shows.
     int shownCoins() const { return shownCoins_; }
-    void OnLevelFailed();
+    void OnLevelFailed() override;
     // The level-complete screen and its reward: the title, "X " and the factor, the score counted to
     // the reward, the reward added to "Money" at once, then a ring of 20 coins flying one by one to the
     // HUD counter while it ticks up to the new balance. The factor is the final tile's multiplier plus
     // the bought multiplier levels (IncrementalSystem), rounded to hundredths.
-    void OnLevelCompleted(float multiplier);
+    void OnLevelCompleted(float multiplier) override;
     // A coin picked up during play: it flies from its place on the screen to the counter, which counts
     // it at once (label and "Money"), with the pickup sound and a light haptic.
-    void AnimateCoinInGP(const glm::vec3& position);
+    void AnimateCoinInGP(const glm::vec3& position) override;
+    // A purchase's flourish: a handful of interface coins burst out of `from` (a card) and vanish.
+    void BurstCoins(const platform::RectTransform& from) override;
     // The reward for a score at this factor: the factor rounded to hundredths, times the score, in
     // integers (1.3 x 90 = 117, where float arithmetic gives 116.99999), truncated toward zero; a score
     // below 0 earns nothing.
@@ -100,24 +104,24 @@ public:
     void UpdateLevelProgress(float progress);
     // The costly-contact flash: on now, and until _EffectTime after the latest call, fading its images
     // up to defaultFade and back every _EffectTime.
-    void OnWrongColorCollected();
+    void OnWrongColorCollected() override;
     // The feedback line shows `txt`, its holder switched off and on again so its animation restarts.
-    void AllyCollectFeedback(const std::string& txt);
+    void AllyCollectFeedback(const std::string& txt) override;
 
     // --- the slide tutorial ---
     // The stored "Tutorial" value: non-zero once the slide tutorial was completed.
-    int TutorialComplete() const;
+    int TutorialComplete() const override;
     // The tutorial step now due, 1 to 4 (5 once all are done).
-    int SlideTutCount() const { return slideTutCount; }
+    int SlideTutCount() const override { return slideTutCount; }
     void SetSlideTutCount(int count) { slideTutCount = count; }
     // Shows the due step's screen, tells the runner which swipe it expects and stops game time (nothing
     // once the tutorial is stored as done).
-    void ShowSlideTutorial();
+    void ShowSlideTutorial() override;
     // Closes the due step: its screen goes, the count rises and is stored, the last step stores the
     // tutorial as done, and game time runs again.
-    void CompleteSlideTutorial();
+    void CompleteSlideTutorial() override;
     // A step is on the screen, holding time still until its swipe.
-    bool SlideTutorialWaiting() const { return stepWaiting_; }
+    bool SlideTutorialWaiting() const override { return stepWaiting_; }
 
     float lastMultiplier() const { return lastMultiplier_; }
 

@@ -25,6 +25,8 @@ struct DataStrings {
     static constexpr const char* multiplierLevel = "MultiplierLevel";
     static constexpr const char* speedLevel = "SpeedLevel";
     static constexpr const char* rank = "Rank";
+    // The colour-blind switch: 1 marks every coloured thing with its colour's shape.
+    static constexpr const char* shapes = "Shapes";
 };
 
 // The defaults every reader of a key uses when the key is absent.
@@ -37,6 +39,7 @@ struct DataDefaults {
     static constexpr int Vibrations = 1;
     static constexpr int MultiplierLevel = 0;
     static constexpr int SpeedLevel = 0;
+    static constexpr int Shapes = 0;
 };
 
 }  // namespace game

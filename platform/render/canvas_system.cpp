@@ -24,7 +24,7 @@ void CanvasSystem::Draw(const FrameInfo&) {
     if (failed_) return;
     Engine* engine = Engine::CurrentOrNull();
     RenderSystem* world = engine ? engine->System<RenderSystem>() : nullptr;
-    if (!world || !world->hasOutput() || world->failed()) return;
+    if (!world || !world->hasOutput() || world->failed() || world->contextLost()) return;
     std::string error;
     if (!DrawInto(world->outputFramebuffer(), world->outputSize(), error)) {
         failed_ = true;
@@ -32,13 +32,15 @@ void CanvasSystem::Draw(const FrameInfo&) {
     }
 }
 
+void CanvasSystem::ContextLost() { renderer_ = std::make_unique<CanvasRenderer>(); }
+
 bool CanvasSystem::DrawInto(unsigned framebuffer, glm::ivec2 size, std::string& error) {
     // Letters from the world's copy of the atlas, so it is uploaded once for both.
     Engine* engine = Engine::CurrentOrNull();
     if (RenderSystem* world = engine ? engine->System<RenderSystem>() : nullptr)
-        renderer_.ShareFontTexture(world->fontTexture());
-    renderer_.Build(glm::vec2(size));
-    return renderer_.Draw(framebuffer, size, error);
+        renderer_->ShareFontTexture(world->fontTexture());
+    renderer_->Build(glm::vec2(size));
+    return renderer_->Draw(framebuffer, size, error);
 }
 
 }  // namespace platform

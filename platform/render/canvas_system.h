@@ -9,10 +9,13 @@
 // - DrawInto(framebuffer, size) draws the interface over a picture taken outside a frame.
 // - Letters are drawn from the RenderSystem's texture of the font atlas (font_texture.h), so both draw
 //   from one; the texture lives until neither system holds it.
-// - GL objects live as long as the system: destroy it while its context is current.
+// - GL objects live as long as the system: destroy it while its context is current. After a lost context
+//   (RenderSystem::ContextLost, which calls ContextLost here) they are freed and made anew on the first
+//   draw after ContextRestored(), which also lets a failed interface draw again.
 #pragma once
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 
 #include "platform/render/canvas_renderer.h"
@@ -28,10 +31,12 @@ public:
     void Draw(const FrameInfo& frame) override;
     bool DrawInto(unsigned framebuffer, glm::ivec2 size, std::string& error);
 
-    const CanvasRenderer& renderer() const { return renderer_; }
+    const CanvasRenderer& renderer() const { return *renderer_; }
+    void ContextLost();
+    void ContextRestored() { failed_ = false; }
 
 private:
-    CanvasRenderer renderer_;
+    std::unique_ptr<CanvasRenderer> renderer_ = std::make_unique<CanvasRenderer>();
     bool failed_ = false;
 };
 

@@ -21,11 +21,14 @@ struct FontAtlas::Face {
 namespace {
 
 // What the game writes: printable ASCII and a few signs (times, middle dot, ellipsis, division, minus,
-// the coin's bullet, the tutorial's arrow heads).
+// the coin's bullet, the tutorial's arrow heads, and the shapes that stand for colours: square,
+// triangles, diamond, circle, star, cross, plus).
 std::vector<uint32_t> Codepoints() {
     std::vector<uint32_t> out;
     for (uint32_t c = 32; c < 127; ++c) out.push_back(c);
-    for (uint32_t c : {0xB7u, 0xD7u, 0xF7u, 0x2022u, 0x2026u, 0x2212u, 0x25B2u, 0x25BCu}) out.push_back(c);
+    for (uint32_t c : {0xB7u, 0xD7u, 0xF7u, 0x2022u, 0x2026u, 0x2212u, 0x25A0u, 0x25B2u, 0x25BCu, 0x25C6u, 0x25CFu,
+                       0x2605u, 0x2716u, 0x271Au})
+        out.push_back(c);
     std::sort(out.begin(), out.end());
     return out;
 }

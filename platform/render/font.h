@@ -2,7 +2,8 @@
 // sharp text at any size; and the layout of a string in it.
 //
 // Contract:
-// - Bake(ttf bytes) renders every printable ASCII character plus a few signs the game shows (×, ·, …, •)
+// - Bake(ttf bytes) renders every printable ASCII character plus a few signs the game shows (×, ·, …, •,
+//   the colour shapes ● ▲ ■ ◆ ★ ✖ ✚)
 //   into one single-channel atlas: 0.5 (128) on the outline, more inside, less outside, falling by
 //   kDistancePerPixel per baked pixel over kPadding pixels. False with `error` on a font it cannot read.
 // - Metrics are in ems: 1 is the font's ascent to descent; advances include kerning pairs.

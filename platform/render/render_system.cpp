@@ -27,8 +27,25 @@ float RenderSystem::FrameAlpha() {
     return static_cast<float>(std::clamp(alpha, 0.0, 1.0));
 }
 
+void RenderSystem::ContextLost() {
+    contextLost_ = true;
+    // The interface's objects go first: it holds the atlas's texture too, and the last holder frees it.
+    Engine* engine = Engine::CurrentOrNull();
+    if (CanvasSystem* ui = engine ? engine->System<CanvasSystem>() : nullptr) ui->ContextLost();
+    target_.reset();
+    gl_ = std::make_unique<GlRenderer>();
+    list_.Clear();
+}
+
+void RenderSystem::ContextRestored() {
+    contextLost_ = false;
+    failed_ = false;
+    Engine* engine = Engine::CurrentOrNull();
+    if (CanvasSystem* ui = engine ? engine->System<CanvasSystem>() : nullptr) ui->ContextRestored();
+}
+
 void RenderSystem::Draw(const FrameInfo& frame) {
-    if (!hasOutput_ || failed_) return;
+    if (!hasOutput_ || failed_ || contextLost_) return;
     std::string error;
     if (!Ready(error)) {
         // Once: a frame without a context would say the same sixty times a second.
@@ -46,7 +63,7 @@ void RenderSystem::Draw(const FrameInfo& frame) {
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        gl_.ClearStats();
+        gl_->ClearStats();
         list_.Clear();
         return;
     }
@@ -57,9 +74,13 @@ void RenderSystem::Draw(const FrameInfo& frame) {
     }
 }
 
-bool RenderSystem::Ready(std::string& error) { return gl_.ready() || gl_.Init(error); }
+bool RenderSystem::Ready(std::string& error) { return gl_->ready() || gl_->Init(error); }
 
 bool RenderSystem::Render(float alpha, unsigned framebuffer, glm::ivec2 size, std::string& error) {
+    if (contextLost_) {
+        error = "the GL context is lost";
+        return false;
+    }
     if (!Ready(error)) return false;
     if (size.x <= 0 || size.y <= 0) {
         error = fmt::format("a picture of {} x {} cannot be drawn", size.x, size.y);
@@ -69,11 +90,15 @@ bool RenderSystem::Render(float alpha, unsigned framebuffer, glm::ivec2 size, st
         error = "the scene has no enabled camera";
         return false;
     }
-    gl_.Draw(list_, framebuffer);
+    gl_->Draw(list_, framebuffer);
     return true;
 }
 
 bool RenderSystem::RenderImage(glm::ivec2 size, float alpha, Image& out, std::string& error) {
+    if (contextLost_) {
+        error = "the GL context is lost";
+        return false;
+    }
     if (!Ready(error)) return false;
     if (!target_ || target_->size() != size) {
         if (!target_) target_ = std::make_unique<RenderTarget>();

@@ -16,6 +16,11 @@
 //   interface over it. They need a current context and a camera, and report every failure in `error`.
 // - GL objects live as long as the system: destroy it while its context is current. The font atlas's
 //   texture, shared with the CanvasSystem through fontTexture(), lives until neither system holds it.
+// - ContextLost() is for a context that lost its objects (a browser does that to WebGL): it frees every
+//   GL object this system and the engine's CanvasSystem made (on a lost context that frees only the
+//   names) and nothing is drawn until ContextRestored(). From then on both make their objects anew on
+//   their next draw, in whatever context is current, and draw again even if drawing had stopped on a
+//   failure (a lost context makes any GL step fail).
 #pragma once
 
 #include <glm/glm.hpp>
@@ -40,6 +45,9 @@ public:
 
     void SetOutput(unsigned framebuffer, glm::ivec2 size);
     void ClearOutput() { hasOutput_ = false; }
+    void ContextLost();
+    void ContextRestored();
+    bool contextLost() const { return contextLost_; }
     bool hasOutput() const { return hasOutput_; }
     unsigned outputFramebuffer() const { return framebuffer_; }
     glm::ivec2 outputSize() const { return size_; }
@@ -55,18 +63,18 @@ public:
     bool RenderImage(glm::ivec2 size, float alpha, Image& out, std::string& error);
     bool TakeScreenshot(const std::string& path, glm::ivec2 size, std::string& error);
 
-    const RenderStats& stats() const { return gl_.stats(); }
+    const RenderStats& stats() const { return gl_->stats(); }
     // The font atlas's texture, shared with the interface (CanvasSystem).
-    const std::shared_ptr<FontTexture>& fontTexture() const { return gl_.fontTexture(); }
+    const std::shared_ptr<FontTexture>& fontTexture() const { return gl_->fontTexture(); }
     const DrawList& drawList() const { return list_; }
 
 private:
     bool Ready(std::string& error);
 
-    GlRenderer gl_;
+    std::unique_ptr<GlRenderer> gl_ = std::make_unique<GlRenderer>();  // made anew after a lost context
     DrawList list_;
     std::unique_ptr<RenderTarget> target_;
-    bool hasOutput_ = false, failed_ = false;
+    bool hasOutput_ = false, failed_ = false, contextLost_ = false;
     bool cameraMissing_ = false;  // the last frame had no camera (said once)
     unsigned framebuffer_ = 0;
     glm::ivec2 size_{0, 0};

@@ -4,7 +4,8 @@
 // repeat), build.cpp (objects, references, Validate), write.cpp (saving).
 //
 // Contract:
-// - Parse(name) reads <root>/scenes/<name>.json and every prefab it uses (<root>/prefabs/<name>.json),
+// - Parse(name) reads <root>/scenes/<name>.json and every prefab it uses (<root>/prefabs/<name>.json, or
+//   <root>/levels/... for a name in the level folder, "levels/Level_1"),
 //   expands prefab instances, and checks all that can be checked without objects: JSON syntax, the shape
 //   of every object, component type names, field names and value types, prefab files, override targets,
 //   ids, and that every Asset<...> field names a file that exists under the content root. It makes no
@@ -124,7 +125,9 @@ public:
 
     const std::string& root() const { return root_; }
     std::string ScenePath(std::string_view name) const;
+    // <root>/prefabs/<name>.json; a name in the level folder ("levels/Level_1") is <root>/levels/....
     std::string PrefabPath(std::string_view name) const;
+    static constexpr std::string_view kLevelFolder = "levels";
 
     // Serves <root>/<relativePath> ("scenes/Test.json") from memory instead of the disk: tests and tools.
     // Call before any Parse; not to be mixed with loads in flight.

@@ -25,6 +25,10 @@ std::string FileSceneSource::ScenePath(std::string_view name) const {
     return fmt::format("{}/scenes/{}.json", root_, name);
 }
 std::string FileSceneSource::PrefabPath(std::string_view name) const {
+    // Level templates are prefabs too, but they are made and reviewed one file each beside the scenes,
+    // so they keep a folder of their own rather than sitting among the small pieces they place.
+    if (SplitFirst(name).first == kLevelFolder && !SplitFirst(name).second.empty())
+        return fmt::format("{}/{}.json", root_, name);
     return fmt::format("{}/prefabs/{}.json", root_, name);
 }
 

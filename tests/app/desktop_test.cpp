@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,7 @@ protected:
         lastFrame = -1;
         timeScale.clear();
         app::DesktopHooks hooks;
+        hooks.maxFps = maxFps;
         hooks.beforeFrame = [&](long frame) {
             if (frame == 0 && clearBackHandler) platform::Application::SetBackHandler(nullptr);
             if (frame == 0 && backHandler) platform::Application::SetBackHandler(backHandler);
@@ -105,7 +107,24 @@ protected:
     platform::Application::BackHandler backHandler;
     long lastFrame = -1;
     std::vector<float> timeScale;
+    double maxFps = 0.0;  // unpaced, so the runs take no longer than their work
 };
+
+// The shipped pace: a display that does not wait (the dummy driver's) still gets no more than 60 frames
+// a second, and F3 (the readout's switch, twice here) changes nothing of the game.
+TEST_F(DesktopTest, TheLoopKeepsToSixtyFramesASecondAndF3TogglesTheReadout) {
+    maxFps = 60.0;
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<int> status = Run({{5, {KeyPress(SDL_KEYDOWN, SDLK_F3)}},
+                                     {6, {KeyPress(SDL_KEYUP, SDLK_F3)}},
+                                     {20, {KeyPress(SDL_KEYDOWN, SDLK_F3)}},
+                                     {30, {KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}}});
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(status.has_value()) << "no window on the dummy driver";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(lastFrame, 30);
+    EXPECT_GE(took, 29.0 / 60.0) << "30 frames at most 60 a second";
+}
 
 TEST_F(DesktopTest, EscapeOnTheStartScreenQuitsCleanly) {
     std::optional<int> status = Run({{3, {KeyPress(SDL_KEYDOWN, SDLK_ESCAPE)}}});

@@ -31,7 +31,7 @@ struct Golden {
 std::vector<Golden> Goldens() {
     auto level = [](int n) { return std::string(R"({"Level":)") + std::to_string(n) + R"(,"Tutorial":1})"; };
     std::vector<Golden> out = {
-        {"demo", "content/demo/demo.input", "", "{}", 8, 1},
+        {"demo", "content/demo/demo.input", "", "{}", 30, 1},
         {"fresh-install-level-1", "content/demo/fresh-install-level-1.input", "", "{}", 150, 1},
         {"knockback-after-drop-level-2", "tests/data/scripts/knockback-after-drop-level-2.input", "", level(2), 60, 4},
         {"soak-3-run-14", "", "replays/soak-3-run-14.replay", "", 0, 0},

@@ -131,6 +131,19 @@ TEST_F(GamePictures, LevelCompleteScreen) {
     Check("complete.png", "level_complete");
 }
 
+// Colour-blind mode on: the crowd's shape beside its count, a cross over the enemy and the changer's
+// shape in its arch, as the first level's route meets its colour changer.
+TEST_F(GamePictures, ShapesOnAtTheColourChanger) {
+    Write(dir / "data/settings.json", R"({"Level": 1, "Tutorial": 1, "Shapes": 1})");
+    const std::string route = Read(testsupport::DemoScript("win-level-1.input"));
+    const std::string shot = (dir / "shapes.png").string();
+    int status =
+        Run(route, {"--seconds", "25", "--seed", "1", "--screenshot", shot, "--at", "25", "--size", "540x960"});
+    if (status != 0 && NoContext()) GTEST_SKIP() << err;
+    ASSERT_EQ(status, 0) << err;
+    Check("shapes.png", "shapes_on");
+}
+
 TEST_F(GamePictures, WithoutAUsableContextAPictureRunFailsCleanly) {
     // glvnd's EGL finds no driver at all with an empty vendor list; Mesa's own finds none in a bare folder.
     const std::map<std::string, std::string> noGl = {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"},

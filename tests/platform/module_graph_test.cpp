@@ -1,6 +1,7 @@
 // Every #include of the engine, the game and the app is held to the module graph that CMakeLists.txt
-// links: a module may include itself and the modules it names, never one above it. A wrong include
-// would still compile (every target sees the source root), so this is where it is caught.
+// links: a module may include itself and the modules it names, never one above it. game/'s folders are
+// held to their layering (docs/architecture.md): a folder includes only folders of lower layers. A wrong
+// include would still compile (every target sees the source root), so this is where it is caught.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,21 +46,57 @@ const std::map<std::string, std::set<std::string>>& Graph() {
     return graph;
 }
 
-// The module a file under the source root belongs to: its folder for platform modules, "platform" for
-// the top-level registration file, "game" or "app" for those trees.
+// game/'s folders from the bottom up. A folder may include the folders of the layers below its own,
+// never one of its own layer or above: the ports the upper folders implement (game/flow's LevelScreens,
+// RunnerPort and characters, game/crowd's KnockbackListener) are what the lower ones call instead.
+const std::vector<std::set<std::string>>& GameLayers() {
+    static const std::vector<std::set<std::string>> layers = {
+        {"game/util"},
+        {"game/audio", "game/input"},
+        {"game/flow"},
+        {"game/runner"},
+        {"game/obstacles", "game/finish"},
+        {"game/crowd"},
+        {"game/ui", "game/dressing"},
+        {"game/check"},
+    };
+    return layers;
+}
+
+// The layer of a game/ folder, or -1 for one the layering does not name.
+int GameLayerOf(const std::string& module) {
+    const auto& layers = GameLayers();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].count(module)) return static_cast<int>(i);
+    return -1;
+}
+
+// The module a file under the source root belongs to: its folder for platform modules and game/'s
+// folders, "platform" and "game" for the top-level registration files, "app" for that tree.
 std::string ModuleOf(const std::string& relative) {
     for (const auto& [module, uses] : Graph())
         if (relative.rfind(module + "/", 0) == 0) return module;
     if (relative.rfind("platform/", 0) == 0) return "platform";
-    if (relative.rfind("game/", 0) == 0) return "game";
+    if (relative.rfind("game/", 0) == 0) {
+        size_t slash = relative.find('/', 5);
+        return slash == std::string::npos ? "game" : relative.substr(0, slash);
+    }
     if (relative.rfind("app/", 0) == 0) return "app";
     return "";
 }
 
+bool IsGameFolder(const std::string& module) { return module.rfind("game/", 0) == 0; }
+
 bool Allowed(const std::string& from, const std::string& to) {
     if (from == to || to.empty()) return true;
     if (from == "app") return to != "tests";
-    if (from == "game") return to != "app";
+    if (from == "game") return to != "app";  // the registration file sees every folder
+    if (IsGameFolder(from)) {
+        if (to.rfind("platform/", 0) == 0) return true;
+        if (!IsGameFolder(to)) return false;  // the app, the registration file, the tests
+        const int own = GameLayerOf(from), used = GameLayerOf(to);
+        return own >= 0 && used >= 0 && used < own;
+    }
     if (from == "platform") return to.rfind("platform/", 0) == 0;  // the registration file sees every module
     auto it = Graph().find(from);
     if (it == Graph().end()) return false;
@@ -128,6 +165,45 @@ TEST(ModuleGraph, TheCheckRefusesWhatTheGraphForbids) {
     EXPECT_FALSE(Allowed("platform", "game"));
     EXPECT_FALSE(Allowed("game", "app"));
     EXPECT_TRUE(Allowed("game", "platform/runtime"));
+    EXPECT_TRUE(Allowed("game/crowd", "platform/runtime"));
+    EXPECT_FALSE(Allowed("game/crowd", "app"));
+    EXPECT_FALSE(Allowed("game/crowd", "game"));
+}
+
+TEST(ModuleGraph, GameFoldersIncludeOnlyLowerLayers) {
+    // Down the layering, as the session and the runner's parts use the folders below them.
+    EXPECT_TRUE(Allowed("game/crowd", "game/flow"));
+    EXPECT_TRUE(Allowed("game/crowd", "game/obstacles"));
+    EXPECT_TRUE(Allowed("game/ui", "game/crowd"));
+    EXPECT_TRUE(Allowed("game/check", "game/ui"));
+    EXPECT_TRUE(Allowed("game/flow", "game/util"));
+    // Up: the arrows the ports replace.
+    EXPECT_FALSE(Allowed("game/flow", "game/crowd"));
+    EXPECT_FALSE(Allowed("game/flow", "game/ui"));
+    EXPECT_FALSE(Allowed("game/crowd", "game/ui"));
+    EXPECT_FALSE(Allowed("game/obstacles", "game/crowd"));
+    EXPECT_FALSE(Allowed("game/runner", "game/crowd"));
+    EXPECT_FALSE(Allowed("game/util", "game/audio"));
+    // Within a layer neither side sees the other.
+    EXPECT_FALSE(Allowed("game/obstacles", "game/finish"));
+    EXPECT_FALSE(Allowed("game/finish", "game/obstacles"));
+    EXPECT_FALSE(Allowed("game/ui", "game/dressing"));
+    // A folder the layering does not name has no place yet.
+    EXPECT_FALSE(Allowed("game/newfolder", "game/util"));
+    EXPECT_FALSE(Allowed("game/crowd", "game/newfolder"));
+    // The file-to-module step: a file in a folder is that folder, a file at game/'s top is the
+    // registration's "game".
+    EXPECT_EQ(ModuleOf("game/crowd/player_controller.h"), "game/crowd");
+    EXPECT_EQ(ModuleOf("game/register_components.cpp"), "game");
+}
+
+TEST(ModuleGraph, EveryGameFolderHasALayer) {
+    const fs::path root = FLIPCROWD_SOURCE_DIR;
+    for (const auto& entry : fs::directory_iterator(root / "game")) {
+        if (!entry.is_directory()) continue;
+        const std::string module = "game/" + entry.path().filename().generic_string();
+        EXPECT_GE(GameLayerOf(module), 0) << module << " has no layer: add it to GameLayers()";
+    }
 }
 
 TEST(ModuleGraph, OnlyTheBackendsTouchSdlOrTheBrowser) {

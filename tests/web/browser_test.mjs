@@ -52,6 +52,11 @@ try {
   check(level && level.level === 2, `the stored level is played (level ${level && level.level})`);
   check(await page.evaluate(() => document.getElementById('cover').classList.contains('gone')),
         'the loading cover is gone once the start screen is drawn');
+  // The page players get exports nothing that changes play: the measuring aids live in their own build.
+  // Of the game's own exports only the backend's callbacks are there (the saves' "loaded").
+  const exported = await page.evaluate(() => Object.keys(Module).filter((k) => /^_flipcrowd_/.test(k)));
+  check(exported.length === 1 && exported[0] === '_flipcrowd_storage_loaded',
+        `no measuring aid is callable from the page (the game's exports: ${exported.join(', ')})`);
   const idle = await page.screenshot();
   const soundBefore = await page.evaluate(() => Boolean(Module.flipcrowdAudio && Module.flipcrowdAudio.context));
 
@@ -95,6 +100,35 @@ try {
         `the picture shows the game, not a blank or loading page (${stats.colours} colours, the commonest ` +
           `${Math.round(stats.commonest * 100)}%, page background ${Math.round(stats.cover * 100)}%)`);
   check(!idle.equals(playing), 'the picture moves on between the start screen and the run');
+
+  // The browser takes the WebGL context away, with every GL object in it, and gives it back: the run goes
+  // on through it (the same scene, the runner further on, a swipe still switches) and the picture returns.
+  const runnerZ = async () => (await traceLines(page)).filter((l) => l.ev === 'runner').map((l) => l.z).pop();
+  const zBefore = await runnerZ();
+  const scenesBefore = (await traceLines(page)).filter((l) => l.ev === 'scene').length;
+  await page.evaluate(() => {
+    window.flipcrowdTest.lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.flipcrowdTest.lose.loseContext();
+  });
+  const lost = await waitForTrace(page, (l) => l.ev === 'log' && /WebGL context was lost/.test(l.msg), 'the loss', 5000)
+    .catch(() => null);
+  await page.waitForTimeout(300);
+  await page.evaluate(() => window.flipcrowdTest.lose.restoreContext());
+  await page.waitForTimeout(600);
+  const switchesBefore = (await traceLines(page)).filter((l) => l.ev === 'switch').length;
+  await swipe(page, { x: 195, y: 460 }, { x: 195, y: 460 + flick }, 3);
+  await page.waitForTimeout(500);
+  const restored = await page.screenshot({ path: path.join(out, 'restored.png') });
+  const back = await pictureStats(browser, restored);
+  const afterLoss = await traceLines(page);
+  const zAfter = await runnerZ();
+  check(lost !== null && back.colours >= 40 && back.commonest < 0.85 && !restored.equals(playing),
+        `after the WebGL context is lost and given back the game is drawn again (${lost ? 'the loss logged' : 'no loss seen'}, ` +
+          `${back.colours} colours, the commonest ${Math.round(back.commonest * 100)}%)`);
+  check(zAfter > zBefore && afterLoss.filter((l) => l.ev === 'scene').length === scenesBefore &&
+          !afterLoss.some((l) => l.ev === 'state' && l.state !== 'Gameplay' && l.state !== 'Start') &&
+          afterLoss.filter((l) => l.ev === 'switch').length > switchesBefore,
+        `the run goes on through the loss (runner z ${zBefore} then ${zAfter}, no scene reloaded, a swipe switches after it)`);
 
   const errors = (await traceLines(page)).filter((l) => l.ev === 'log' && l.level === 'error');
   check(errors.length === 0, `the run logs no error${errors.length ? ': ' + errors[0].msg : ''}`);

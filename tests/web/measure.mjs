@@ -1,19 +1,20 @@
 // Measures the page in headless Chromium on its software renderer (SwiftShader), phone viewport: the time
 // from opening the page to the drawn start screen, and the frames per second during a run with a crowd
-// of a given size (grown at the start of the run through the page's measuring aid). A measuring tool,
-// not a test: it passes no judgement and is not run by ./test.
+// of a given size (grown at the start of the run through the measuring build's aid). A measuring tool,
+// not a test: it passes no judgement and is not run by ./test. It plays the measuring build, which
+// scripts/web-build.sh --measure makes in build/web-measure/ (the page players get has no such aid).
 //
-//   node tests/web/measure.mjs [--site build/web] [--crowd 50] [--seconds 10] [--opens 3] [--dpr 2]
+//   node tests/web/measure.mjs [--site build/web-measure] [--crowd 50] [--seconds 10] [--opens 3] [--dpr 2]
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium, loadPlaywright, openGame, phone, serve, storeSettings, waitForTrace } from './page_fixture.mjs';
+import { launchChromium, loadPlaywright, openGame, phone, serve, storeSettings, traceLines, waitForTrace } from './page_fixture.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const option = (name, fallback) => {
   const i = process.argv.indexOf(name);
   return i > 0 && process.argv[i + 1] ? process.argv[i + 1] : fallback;
 };
-const site = path.resolve(option('--site', path.join(here, '../../build/web')));
+const site = path.resolve(option('--site', path.join(here, '../../build/web-measure')));
 const crowd = Number(option('--crowd', '50'));
 const seconds = Number(option('--seconds', '10'));
 const opens = Number(option('--opens', '3'));
@@ -47,6 +48,8 @@ try {
   });
   await page.touchscreen.tap(phone.viewport.width / 2, phone.viewport.height * 0.9);
   await waitForTrace(page, (l) => l.ev === 'state' && l.state === 'Gameplay', 'the start');
+  if (!(await page.evaluate(() => typeof Module._flipcrowd_grow_crowd === 'function')))
+    throw new Error(`${site} is not the measuring build: make it with scripts/web-build.sh --measure`);
   const size = await page.evaluate((n) => Module._flipcrowd_grow_crowd(n - Module._flipcrowd_grow_crowd(0)), crowd);
   await page.waitForTimeout(500);
   // Counted in the page: every animation frame is one game frame (the game's loop runs on them).
@@ -66,8 +69,7 @@ try {
     });
     return { frames, ms: performance.now() - start, worst };
   }, seconds * 1000);
-  const sizes = (await page.evaluate(() => window.flipcrowd.trace))
-    .map((l) => JSON.parse(l)).filter((l) => l.ev === 'crowd').map((l) => l.size);
+  const sizes = (await traceLines(page)).filter((l) => l.ev === 'crowd').map((l) => l.size);
   const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   console.log(`renderer: ${renderer}; canvas ${canvas[0]} x ${canvas[1]} pixels`);
   console.log(`run with a crowd of ${size} (largest seen ${Math.max(size, ...sizes)}): ` +

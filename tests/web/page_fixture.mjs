@@ -80,8 +80,30 @@ export async function storeSettings(page, url, settings, folder = '/data') {
   }, { folder, text: JSON.stringify(settings) });
 }
 
+// The page keeps no trace lines: the tests listen for them (window.flipcrowd.listen) from before the
+// game starts, on every document the page opens, into a bounded buffer, window.flipcrowdTest.trace
+// (the newest kKeptTrace lines). openGame installs it; the first lines come after the page's script ran.
+const kKeptTrace = 20000;
+const listening = new WeakSet();
+export async function keepTrace(page) {
+  if (listening.has(page)) return;
+  listening.add(page);
+  await page.addInitScript((keep) => {
+    const kept = { trace: [] };
+    window.flipcrowdTest = kept;
+    document.addEventListener('DOMContentLoaded', () => {
+      if (!window.flipcrowd || !window.flipcrowd.listen) return;
+      window.flipcrowd.listen((line) => {
+        kept.trace.push(line);
+        if (kept.trace.length > keep) kept.trace.splice(0, kept.trace.length - keep);
+      });
+    });
+  }, kKeptTrace);
+}
+
 // Opens the game and waits for its first drawn frame; returns the milliseconds from navigation to it.
 export async function openGame(page, url, query = '') {
+  await keepTrace(page);
   await page.goto(url + '/index.html' + query);
   await page.waitForFunction(() => window.flipcrowd && (window.flipcrowd.readyAt !== null ||
                                                          !document.getElementById('message').hidden),
@@ -92,7 +114,7 @@ export async function openGame(page, url, query = '') {
   return state.readyAt;
 }
 
-export const traceLines = (page) => page.evaluate(() => window.flipcrowd.trace.map((line) => JSON.parse(line)));
+export const traceLines = (page) => page.evaluate(() => window.flipcrowdTest.trace.map((line) => JSON.parse(line)));
 
 export async function waitForTrace(page, test, what, timeout = 20000) {
   const start = Date.now();

@@ -112,6 +112,7 @@ bool SdlWindow::PumpEvents() {
     using K = InputEvent::Kind;
     bool open = true;
     backPresses_ = 0;
+    readoutToggles_ = 0;
     SDL_Event e;
     // SDL gives fingers in 0..1 of the window.
     auto fingerAt = [&](const SDL_TouchFingerEvent& f) {
@@ -163,6 +164,10 @@ bool SdlWindow::PumpEvents() {
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F3) {
+                    if (e.type == SDL_KEYDOWN) ++readoutToggles_;
+                    break;
+                }
                 if (auto key = KeyOf(e.key.keysym.sym)) {
                     InputEvent ev{e.type == SDL_KEYDOWN ? K::KeyDown : K::KeyUp};
                     ev.key = *key;
@@ -210,7 +215,33 @@ void SdlWindow::PresentPicture(unsigned framebuffer, int width, int height) {
     glBlitFramebuffer(0, 0, width, height, r.x, r.y, r.x + r.z, r.y + r.w, GL_COLOR_BUFFER_BIT,
                       sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!frameGraph_.empty()) DrawFrameGraph(r);
     SDL_GL_SwapWindow(window_);
+}
+
+void SdlWindow::DrawFrameGraph(const glm::ivec4& picture) {
+    // Rectangles cleared through the scissor: no shader, no buffer, nothing the game's drawing shares.
+    constexpr int kBar = 1, kHeight = 40, kMargin = 6;
+    constexpr float kFullScale = 1000.0f / 30.0f;  // the graph's top, ms
+    constexpr float kTarget = 1000.0f / 60.0f;
+    const int width = kBar * static_cast<int>(frameGraph_.size());
+    const int left = picture.x + kMargin, bottom = picture.y + picture.w - kMargin - kHeight;
+    auto fill = [](int x, int y, int w, int h, float r, float g, float b) {
+        glScissor(x, y, std::max(w, 1), std::max(h, 1));
+        glClearColor(r, g, b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    glEnable(GL_SCISSOR_TEST);
+    fill(left - 2, bottom - 2, width + 4, kHeight + 4, 0.05f, 0.06f, 0.09f);
+    for (size_t i = 0; i < frameGraph_.size(); ++i) {
+        const float ms = frameGraph_[i];
+        const int h = static_cast<int>(std::min(ms / kFullScale, 1.0f) * kHeight);
+        const bool ok = ms <= kTarget + 0.5f, slow = ms <= 2.0f * kTarget;
+        fill(left + kBar * static_cast<int>(i), bottom, kBar, h, ok ? 0.24f : slow ? 1.0f : 1.0f,
+             ok ? 0.86f : slow ? 0.72f : 0.29f, ok ? 0.52f : slow ? 0.2f : 0.29f);
+    }
+    fill(left, bottom + static_cast<int>(kTarget / kFullScale * kHeight), width, 1, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void SdlWindow::Present(Color colour) {

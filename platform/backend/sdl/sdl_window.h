@@ -14,11 +14,13 @@
 //   (down, moves, up); while one of them is down the other is ignored, as are further fingers, and so
 //   are the mouse events SDL makes up from touches (and the touches it makes up from the mouse), so a
 //   finger is never counted twice. The arrow keys, Escape and Space are keys (repeats dropped); each
-//   Escape press is also counted for backPresses(). A size change sets Input's screen to the new picture
+//   Escape press is also counted for backPresses(), each F3 press for readoutToggles(). A size change sets Input's screen to the new picture
 //   size. It returns false once the window has been asked to close.
 // - PresentPicture(framebuffer, width, height) copies a picture drawn into our own framebuffer into the
 //   picture rectangle, fills the bars, and shows it (GL ES 3.0 calls only). Present(colour) fills the
-//   window with one colour where there is no GL. Without either it waits 16 ms, so a loop does not spin.
+//   window with one colour where there is no GL. SetFrameGraph(milliseconds) has every picture shown
+//   after it carry a small graph in its top left corner, a bar a frame, with a line at 16.7 ms (green
+//   bars under it, amber up to 33 ms, red beyond); an empty list takes it away. Without either it waits 16 ms, so a loop does not spin.
 // - SetTitle changes the title only when it differs.
 // - The destructor ends the context, closes the window and shuts SDL down. Main thread only; one window
 //   at a time.
@@ -29,6 +31,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/core/color.h"
 #include "platform/runtime/loop.h"
@@ -58,6 +61,9 @@ public:
     bool PumpEvents();
     // Escape presses the last PumpEvents() saw (the app's back action, platform/services/app.h).
     int backPresses() const { return backPresses_; }
+    // F3 presses the last PumpEvents() saw (the frame-time readout's switch).
+    int readoutToggles() const { return readoutToggles_; }
+    void SetFrameGraph(std::vector<float> milliseconds) { frameGraph_ = std::move(milliseconds); }
     void PresentPicture(unsigned framebuffer, int width, int height);
     void Present(Color colour);
     void SetTitle(const std::string& title);
@@ -82,6 +88,9 @@ private:
     enum class Pointer { None, Mouse, Finger } pointer_ = Pointer::None;
     int64_t finger_ = 0;
     int backPresses_ = 0;
+    int readoutToggles_ = 0;
+    std::vector<float> frameGraph_;
+    void DrawFrameGraph(const glm::ivec4& picture);
     std::string title_, error_, glError_;
 };
 

@@ -5,7 +5,9 @@
 extern "C" {
 void flipcrowd_page_ready();
 void flipcrowd_page_error(const char* message);
-void flipcrowd_page_trace(const char* line, int keep);
+int flipcrowd_page_trace_wanted();
+void flipcrowd_page_trace(const char* line);
+void flipcrowd_gl_restored(int context);
 void flipcrowd_console_log(const char* line);
 
 void flipcrowd_storage_mount(const char* folder);

@@ -14,15 +14,38 @@ mergeInto(LibraryManager.library, {
     else console.error(text);
   },
 
-  flipcrowd_page_trace: function (line, keep) {
-    if (typeof window === 'undefined' || !window.flipcrowd) return;
-    const trace = window.flipcrowd.trace || (window.flipcrowd.trace = []);
-    trace.push(UTF8ToString(line));
-    if (trace.length > keep) trace.splice(0, trace.length - keep);
+  // Trace lines go to whoever listens on the page (page.js: window.flipcrowd.listen); nothing is kept here.
+  flipcrowd_page_trace_wanted: function () {
+    return typeof window !== 'undefined' && window.flipcrowd && window.flipcrowd.listeners &&
+      window.flipcrowd.listeners.length > 0 ? 1 : 0;
+  },
+
+  flipcrowd_page_trace: function (line) {
+    if (typeof window === 'undefined' || !window.flipcrowd || !window.flipcrowd.listeners) return;
+    const text = UTF8ToString(line);
+    for (const listener of window.flipcrowd.listeners.slice()) {
+      try {
+        listener(text);
+      } catch (e) {
+        console.warn('flipcrowd: a trace listener failed: ' + e);
+      }
+    }
   },
 
   flipcrowd_console_log: function (line) {
     console.log(UTF8ToString(line));
+  },
+
+  // --- the WebGL context given back after a loss ---
+
+  // The extensions Emscripten's GL layer turned on belong to the lost context: the restored one gets them
+  // turned on again before anything is drawn.
+  flipcrowd_gl_restored__deps: ['$GL'],
+  flipcrowd_gl_restored: function (handle) {
+    const context = GL.contexts[handle];
+    if (!context) return;
+    context.initExtensionsDone = false;
+    GL.initExtensions(context);
   },
 
   // --- saves: an IDBFS folder, loaded before the game starts and synced after it writes ---

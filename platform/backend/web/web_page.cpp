@@ -117,6 +117,12 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     return EM_TRUE;  // arrows and space would scroll the page
 }
 
+EM_BOOL OnContextEvent(int type, const void*, void* data) {
+    auto& canvas = *static_cast<WebCanvas*>(data);
+    canvas.ContextEvent(type == EMSCRIPTEN_EVENT_WEBGLCONTEXTLOST);
+    return EM_TRUE;  // for a loss: the browser gives a context back only to a page that asked for it
+}
+
 std::function<bool()>& TheStep() {
     static std::function<bool()> step;
     return step;
@@ -144,6 +150,10 @@ WebCanvas::~WebCanvas() {
         emscripten_set_mouseleave_callback(kCanvas, nullptr, EM_FALSE, nullptr);
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    }
+    if (lost_) {
+        emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+        emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, nullptr);
     }
     if (context_) emscripten_webgl_destroy_context(context_);
 }
@@ -203,6 +213,32 @@ void WebCanvas::Listen() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &OnKey);
 }
 
+void WebCanvas::OnContextLoss(std::function<void()> lost, std::function<void()> restored) {
+    const bool first = !lost_;
+    lost_ = std::move(lost);
+    restored_ = std::move(restored);
+    if (!first) return;
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, &OnContextEvent);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, &OnContextEvent);
+}
+
+void WebCanvas::ContextEvent(bool lost) {
+    if (lost) {
+        if (!contextGone_ && lost_) lost_();
+        contextGone_ = true;
+        return;
+    }
+    if (!contextGone_) return;
+    contextGone_ = false;
+    flipcrowd_gl_restored(context_);
+    emscripten_webgl_make_context_current(context_);
+    if (restored_) restored_();
+}
+
+void WebCanvas::CheckContext() {
+    if (!contextGone_ && context_ && emscripten_is_webgl_context_lost(context_)) ContextEvent(true);
+}
+
 WebClock::WebClock() : last_(emscripten_get_now()) {}
 
 double WebClock::Tick() {
@@ -220,7 +256,8 @@ void RunMainLoop(std::function<bool()> step) {
 
 void PageReady() { flipcrowd_page_ready(); }
 void PageError(const std::string& message) { flipcrowd_page_error(message.c_str()); }
-void PageTrace(const std::string& line) { flipcrowd_page_trace(line.c_str(), kMaxPageTrace); }
+bool PageTraceWanted() { return flipcrowd_page_trace_wanted() != 0; }
+void PageTrace(const std::string& line) { flipcrowd_page_trace(line.c_str()); }
 void ConsoleLog(const std::string& line) { flipcrowd_console_log(line.c_str()); }
 
 }  // namespace platform::backend

@@ -12,12 +12,19 @@
 //   are ignored; the left mouse button is touch 0 while no finger is down; the arrow keys, Escape and Space
 //   are keys (repeats dropped). Touches are kept from the browser (no scroll, zoom or emulated mouse).
 //   Call it once, after the engine's Input exists.
+// - OnContextLoss(lost, restored): the browser may take the WebGL context away (a GPU reset, memory
+//   pressure, a test's WEBGL_lose_context) with every GL object in it. `lost` is called when it goes, and
+//   the page asks to have it back; `restored` once it is back and current again, with the GL layer's
+//   extensions turned on anew. Whoever drew must make its objects again. Call it once. The browser tells
+//   of a loss only some time after it, so CheckContext() (before each frame's drawing) tells of it at
+//   once when the context is already gone, and nothing is drawn into a lost context.
 // - RunMainLoop(step) returns at once; the browser then calls step once per animation frame until it
 //   returns false. One loop at a time.
 // - WebClock is the real clock for a Loop (performance.now()).
 // - The page functions talk to platform/backend/web/page/page.js: PageReady() takes the loading cover down,
-//   PageError() shows a message over the page, PageTrace() adds one trace line to the page's list
-//   (window.flipcrowd.trace, newest kMaxPageTrace kept), ConsoleLog() writes a line to the browser's console.
+//   PageError() shows a message over the page, PageTrace() hands one trace line to the page's listeners
+//   (window.flipcrowd.listen; the page keeps none itself), PageTraceWanted() says whether anyone listens,
+//   so that nobody listening costs no text; ConsoleLog() writes a line to the browser's console.
 // Main thread only (the page has no other).
 #pragma once
 
@@ -42,6 +49,10 @@ public:
     bool Open();
     bool Fit();
     void Listen();
+    void OnContextLoss(std::function<void()> lost, std::function<void()> restored);
+    void CheckContext();
+    // What the browser's context events call (lost or given back); not for the rest of the game.
+    void ContextEvent(bool lost);
 
     glm::ivec2 size() const { return size_; }
     // CSS pixels of the page to buffer pixels (the ratio Fit() last used).
@@ -53,6 +64,8 @@ private:
     glm::ivec2 size_{0, 0};
     double ratio_ = 1.0;
     bool listening_ = false;
+    std::function<void()> lost_, restored_;
+    bool contextGone_ = false;
     std::string error_;
 };
 
@@ -68,9 +81,9 @@ private:
 
 void RunMainLoop(std::function<bool()> step);
 
-inline constexpr int kMaxPageTrace = 20000;
 void PageReady();
 void PageError(const std::string& message);
+bool PageTraceWanted();
 void PageTrace(const std::string& line);
 void ConsoleLog(const std::string& line);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,7 +191,7 @@ TEST_F(SoundManagerTest, EveryEntrySetsItsVolumeAndPitch) {
     };
     const float min = 1.0f, step = 0.1f;
     const Entry entries[] = {
-        {"wall", &SoundManager::PlayWallHitSound, "t/wall.wav", -1.0f, min + step * 7 / 5},
+        {"wall", &SoundManager::PlayWallHitSound, "t/wall.wav", 1.0f, min + step * 7 / 5},
         {"enemy", &SoundManager::PlayEnemyHitSound, "t/enemy.wav", 1.0f, 1.5f},
         {"hoop", &SoundManager::PlayHoopHitEnemySound, "t/hoop.wav", 0.2f, min + step * 7 * 0.125f},
         {"spike", &SoundManager::PlayHoopHitSpikeSound, "t/hoop.wav", 0.3f, min + step * 7 / 7},
@@ -215,17 +216,78 @@ TEST_F(SoundManagerTest, EveryEntrySetsItsVolumeAndPitch) {
     EXPECT_FLOAT_EQ(effects->volume, 0.4f);
 }
 
-TEST_F(SoundManagerTest, TheWallHitKeepsTheVolumeTheLastEffectLeft) {
+// A wall or boulder hit after a coin pickup was played at the pickup's 0.02 and could not be heard.
+TEST_F(SoundManagerTest, TheWallHitPlaysAtFullVolumeAfterAPickup) {
     Build();
     sound->PlayItemCollectSound();
     Frame(30);
     sound->PlayWallHitSound();
-    EXPECT_FLOAT_EQ(effects->volume, 0.02f);
-    EXPECT_NEAR(Events("sound").back()["volume"].get<double>(), 0.02, 1e-6);
-    sound->PlayEnemyHitSound();
-    Frame(30);
-    sound->PlayWallHitSound();
     EXPECT_FLOAT_EQ(effects->volume, 1.0f);
+    EXPECT_NEAR(Events("sound").back()["volume"].get<double>(), 1.0, 1e-6);
+}
+
+// The feedback sounds: each its clip at its own volume and pitch 1, a trace line when it plays, none
+// when it is skipped; two of one kind never closer than 0.05 s of real time (so also in the pause's
+// crawl), kinds independent of each other, the haptic following its sound.
+TEST_F(SoundManagerTest, FeedbackSoundsAreSpacedByKindAndCarryTheirHaptic) {
+    for (const char* name : {"t/lost.wav", "t/fail.wav", "t/click.wav", "t/buy.wav", "t/coin.wav"})
+        platform::Clips::Add(name, std::make_shared<AudioClip>());
+    Build();
+    sound->memberLost = Asset<AudioClip>("t/lost.wav");
+    sound->levelFail = Asset<AudioClip>("t/fail.wav");
+    sound->buttonClick = Asset<AudioClip>("t/click.wav");
+    sound->purchase = Asset<AudioClip>("t/buy.wav");
+    sound->coinArrive = Asset<AudioClip>("t/coin.wav");
+    struct Entry {
+        void (SoundManager::*play)();
+        const char* clip;
+        std::optional<int> haptic;  // the HapticTypes played with it
+    };
+    const Entry entries[] = {
+        {&SoundManager::PlayMemberLostSound, "t/lost.wav", 5},
+        {&SoundManager::PlayLevelFailSound, "t/fail.wav", std::nullopt},
+        {&SoundManager::PlayButtonSound, "t/click.wav", std::nullopt},
+        {&SoundManager::PlayPurchaseSound, "t/buy.wav", 6},
+        {&SoundManager::PlayCoinArriveSound, "t/coin.wav", 4},
+    };
+    SoundManager* manager = sound;
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.clip);
+        trace.clear();
+        Haptics::ClearPlayed();
+        effects->pitch = 1.3f;
+        effects->volume = 0.02f;
+        (manager->*(e.play))();
+        ASSERT_EQ(Events("sound").size(), 1u);
+        EXPECT_EQ(Events("sound")[0]["clip"], e.clip);
+        EXPECT_EQ(effects->pitch, 1.0f);
+        EXPECT_GT(effects->volume, 0.4f) << "its own volume, not the one the last effect left";
+        (manager->*(e.play))();  // the same frame
+        Frame(2);                // 0.033 s
+        (manager->*(e.play))();
+        EXPECT_EQ(Events("sound").size(), 1u);
+        Frame(1);  // 0.05 s after the first
+        (manager->*(e.play))();
+        EXPECT_EQ(Events("sound").size(), 2u);
+        const std::vector<int> one = e.haptic ? std::vector<int>{*e.haptic} : std::vector<int>{};
+        std::vector<int> two = one;
+        two.insert(two.end(), one.begin(), one.end());
+        EXPECT_EQ(Haptics::Played(), two);
+    }
+    // Every kind keeps its own clock: right after the coin sound above, the other kinds still play.
+    trace.clear();
+    sound->PlayCoinArriveSound();
+    sound->PlayMemberLostSound();
+    sound->PlayButtonSound();
+    EXPECT_EQ(Events("sound").size(), 2u);
+    // The pause's time scale crawls game time, not the gap: menu buttons sound at every press.
+    engine->SetTimeScale(0.01f);
+    trace.clear();
+    for (int i = 0; i < 3; ++i) {
+        Frame(6);
+        sound->PlayButtonSound();
+    }
+    EXPECT_EQ(Events("sound").size(), 3u);
 }
 
 TEST_F(SoundManagerTest, TenBoulderHitsRiseByTwoHundredthsEach) {

@@ -82,6 +82,7 @@ TEST_F(PictureTest, ACrowdOfTwentyFiveFollowsInSingleFileOnAPlatformsUnderside) 
     platform::Transform* rig = Find("Player/CamRig")->transform();
     platform::Tweens::Kill(rig);
     rig->SetLocalPosition({4.5f, 1.4f, -15.0f});
+    rig->SetLocalEulerAngles({0.0f, 0.0f, 0.0f});  // the underside's pose turns the rig; the camera aims here
     rig->Find("Camera")->SetLocalEulerAngles({2.0f, -20.0f, 0.0f});
     Frame();
     const platform::Image image = Shoot("crowd_underside.png");

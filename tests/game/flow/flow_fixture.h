@@ -152,7 +152,7 @@ protected:
     game::GameController& session() { return *game::GameController::Instance.Get(); }
     game::LevelManager& levels() { return *game::LevelManager::Instance.Get(); }
     game::PlayerController& player() { return *game::PlayerController::Instance.Get(); }
-    game::UIManager& ui() { return *session().uiManager.Get(); }
+    game::UIManager& ui() { return static_cast<game::UIManager&>(*session().uiManager.Get()); }
     platform::GameObject* Find(const std::string& path) { return engine->ActiveScene().Find(path); }
     // The clone LevelManager made of the chosen template.
     platform::GameObject* activeLevel() { return levels().activeLevel(); }

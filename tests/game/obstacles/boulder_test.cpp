@@ -10,7 +10,14 @@ using obstaclestest::ObstacleTest;
 
 class BoulderTest : public ObstacleTest {
 protected:
-    std::vector<double> SoundTimes() const { return TimesOf("sound"); }
+    // The boulder's own hit sounds (the members it costs have a sound of their own).
+    std::vector<double> SoundTimes() const {
+        std::vector<double> out;
+        const std::string clip = game::SoundManager::Instance->wallHitSound.path();
+        for (auto& line : Events("sound"))
+            if (line.value("clip", "") == clip) out.push_back(line.value("t", 0.0));
+        return out;
+    }
 };
 
 TEST_F(BoulderTest, ItRollsFromTheFirstFrameTheRunnerIsWithinItsDistance) {

@@ -34,6 +34,9 @@ protected:
         game::SoundManager& sound = *game::SoundManager::Instance.Get();
         sound.audioEffectsSource = sound.gameObject()->AddComponent<platform::AudioSource>();
         sound.pitchRange = {1.0f, 1.5f};
+        // Names only (nothing is heard in tests), so that the trace tells the sounds apart.
+        sound.wallHitSound = platform::Asset<platform::AudioClip>("t/wall.wav");
+        sound.memberLost = platform::Asset<platform::AudioClip>("t/lost.wav");
         if (start) StartRun();
         player().motion().move = false;
         GrowTo(size);

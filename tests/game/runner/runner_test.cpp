@@ -295,6 +295,32 @@ TEST_F(RunnerTest, AFallOrDropTakesThePoseOfTheFaceItLandsOn) {
     }
 }
 
+// An underside is watched from below at another pitch: the rig turns to a turned pose's rotation over
+// the second it takes to move there, and back when the next pose is unturned.
+TEST_F(RunnerTest, TheRigTurnsToATurnedPoseOverTheSecondItMoves) {
+    json turned = RunnerPlayer();
+    turned["children"][2]["children"][2]["rotation"] = {-20, 0, 0};  // Player/CamPoses/Pose_2
+    LoadRunner(RunnerLevel(), turned);
+    StartRun();
+    RunSeconds(1.2);  // z 6: under the upper platform
+    platform::Transform* rig = Find("Player/CamRig")->transform();
+    auto pitch = [rig] { return std::remainder(rig->localEulerAngles().x, 360.0f); };
+    const float pitch0 = pitch();
+    game::SwipeInput::OnSwipeUp.Raise();
+    ASSERT_EQ(player().motion().currentCharPosIndex, 2);
+    RunSeconds(0.5);
+    const float halfway = pitch();
+    EXPECT_LT(halfway, pitch0 - 5.0f);
+    EXPECT_GT(halfway, -19.5f);
+    RunSeconds(0.6);
+    EXPECT_NEAR(pitch(), -20.0f, 1e-3f);
+    EXPECT_EQ(rig->localPosition(), Find("Player/CamPoses/Pose_2")->transform()->localPosition());
+    game::SwipeInput::OnSwipeDown.Raise();  // drops back onto the start platform's top: pose 1, unturned
+    ASSERT_EQ(player().motion().currentCharPosIndex, 1);
+    RunSeconds(1.1);
+    EXPECT_NEAR(pitch(), 0.0f, 1e-3f);
+}
+
 TEST_F(RunnerTest, NoPlatformAboveMeansNoSwitchNoLockAndNoPoseChange) {
     LoadRunner();
     StartRun();

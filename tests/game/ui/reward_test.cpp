@@ -108,7 +108,9 @@ TEST_F(RewardTest, TheCounterTicksUpToTheStoredBalance) {
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(settings.GetInt("Money", -1), c.stored);
         EXPECT_EQ(TextOf("UI/Coins"), std::to_string(c.stored));
-        EXPECT_EQ(HapticsOf(HapticTypes::LightImpact), static_cast<int>(c.shown.size()));
+        // A light haptic for every tick of the count, and one for each coin that lands on the counter at
+        // least 0.05 s after the last one that did (twenty coins 0.03 s apart: every other one).
+        EXPECT_EQ(HapticsOf(HapticTypes::LightImpact), static_cast<int>(c.shown.size()) + 10);
         EXPECT_EQ(ui().rewardTotal(), std::max(0, c.score));
     }
 }

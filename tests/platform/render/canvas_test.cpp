@@ -402,5 +402,63 @@ TEST_F(CanvasDrawTest, WorldLabelsAndTheInterfaceDrawFromOneAtlasTextureWhicheve
     EXPECT_EQ(world.fontTexture()->uploads(), 1);
 }
 
+// A lost context (a browser's WebGL) takes every GL object with it. After ContextLost nothing is drawn;
+// after ContextRestored, in a new context with none of the old objects (as a restored WebGL context is),
+// the world, its label and the interface are drawn as before, the letters from one atlas again.
+TEST_F(CanvasDrawTest, AfterALostContextTheSamePictureIsDrawnInTheNewOne) {
+    camera->backgroundColor = Hex(0x3D7BFF);
+    make.AddMesh("Cube", {0, 1, 0}, {1, 1, 1}, MakeMaterial(Hex(0xFF4A4A)));
+    Image_(Element("Card", canvas, {{0.5f, 0}, {0.5f, 0}, {0, 200}, {800, 300}, {0.5f, 0}}), Hex(0xFFD23F), 60);
+    if (Fonts::Default()) {
+        GameObject* sign = engine.ActiveScene().CreateObject("Sign");
+        sign->transform()->SetPosition({0, 2.5f, 1});
+        sign->AddComponent<TextMesh>()->text = "HH";
+        Text* text =
+            Element("Label", canvas, {{0.5f, 1}, {0.5f, 1}, {0, -40}, {900, 300}, {0.5f, 1}})->AddComponent<Text>();
+        text->text = "HHHH";
+        text->fontSize = 200;
+        text->color = Hex(0x3DDC84);
+    }
+    std::string error;
+    const auto frameInto = [&](RenderTarget& screen) {
+        glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        render.SetOutput(screen.framebuffer(), size);
+        engine.Frame(1.0 / 60);
+        Image image;
+        EXPECT_TRUE(screen.Read(image, error)) << error;
+        return image;
+    };
+    RenderTarget first;
+    ASSERT_TRUE(first.Create(size, error)) << error;
+    const Image before = frameInto(first);
+    ASSERT_TRUE(Near(At(before, {540, 350}), {0xFF, 0xD2, 0x3F})) << "the card: " << Show(At(before, {540, 350}));
+
+    render.ContextLost();
+    const Image lost = frameInto(first);
+    EXPECT_TRUE(Near(At(lost, {540, 350}), {0, 0, 0})) << "nothing is drawn while the context is lost";
+    Image picture;
+    EXPECT_FALSE(render.RenderImage(size, 1.0f, picture, error)) << "no pictures either";
+
+    {
+        auto fresh = HeadlessGlContext::Create(error);
+        ASSERT_TRUE(fresh) << error;
+        RenderTarget second;
+        ASSERT_TRUE(second.Create(size, error)) << error;
+        render.ContextRestored();
+        const Image after = frameInto(second);
+        EXPECT_EQ(CompareImages(before, after, 2).differingPixels, 0u);
+        EXPECT_FALSE(render.failed());
+        if (Fonts::Default()) {
+            EXPECT_EQ(ui.renderer().fontTexture(), render.fontTexture().get()) << "one atlas";
+        }
+        // The objects made in the new context go with it, before the shared context is current again.
+        render.ContextLost();
+    }
+    render_test::SharedContext()->MakeCurrent();
+    render.ContextRestored();
+}
+
 }  // namespace
 }  // namespace platform

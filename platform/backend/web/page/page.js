@@ -1,6 +1,8 @@
 // The page around the game: the loading bar while the game and its content download, the messages, and
 // window.flipcrowd, which the game (platform/backend/web/web_page.cpp) and tests/web/ talk to:
-//   trace     the game's trace lines (the same JSON lines as the native --trace), newest last
+//   listen(f) calls f with each trace line from now on (the same JSON text as the native --trace);
+//             returns a function that stops it. The page keeps no lines itself, so a long game's
+//             memory does not grow with its trace; with nobody listening the game makes no text.
 //   openedAt  performance.now() when this script ran;  readyAt: when the first frame was drawn
 //   ready()   the game drew its first frame: the cover goes
 //   error(t)  a message over the page (no WebGL2, a failed start)
@@ -13,7 +15,14 @@
   const message = document.getElementById('message');
 
   const page = {
-    trace: [],
+    listeners: [],
+    listen(listener) {
+      page.listeners.push(listener);
+      return () => {
+        const i = page.listeners.indexOf(listener);
+        if (i >= 0) page.listeners.splice(i, 1);
+      };
+    },
     openedAt: performance.now(),
     readyAt: null,
     ready() {

@@ -9,9 +9,9 @@
 
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
+#include "game/crowd/runner_detail.h"
+#include "game/crowd/runner_motion.h"
 #include "game/runner/marker_manager.h"
-#include "game/runner/runner_detail.h"
-#include "game/runner/runner_motion.h"
 #include "platform/core/log.h"
 #include "platform/runtime/time.h"
 #include "platform/services/trace.h"

@@ -7,7 +7,7 @@
 //   4. Switches: the cast for the next platform, the five switches and the landing, poses by face height
 //   5. Content rules
 // The followers and the knock-back are in runner_trail.cpp.
-#include "game/runner/runner_motion.h"
+#include "game/crowd/runner_motion.h"
 
 #include <fmt/format.h>
 
@@ -17,14 +17,13 @@
 
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/player_controller.h"
+#include "game/crowd/runner_detail.h"
 #include "game/finish/bonus_tile.h"
 #include "game/finish/incremental_system.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/runner/marker_manager.h"
-#include "game/runner/runner_detail.h"
-#include "game/ui/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/runtime/time.h"
 #include "platform/services/trace.h"
@@ -106,7 +105,7 @@ bool RunnerMotion::SwipeAllowed(bool up) const {
     // During the first two tutorial steps of the first level only the expected swipe counts.
     if (LevelNumber() == 1 && !(up ? swipeUpTut : swipeDownTut)) {
         const GameController* session = GameController::Instance.Get();
-        const UIManager* ui = session ? session->uiManager.Get() : nullptr;
+        const LevelScreens* ui = session ? session->uiManager.Get() : nullptr;
         if (ui && ui->TutorialComplete() == 0 && ui->SlideTutCount() < 3) return false;
     }
     return true;
@@ -116,7 +115,7 @@ void RunnerMotion::OnSwipeUp() {
     if (!SwipeAllowed(true)) return;
     if (swipeUpTut) {
         swipeUpTut = false;
-        if (UIManager* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
+        if (LevelScreens* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
             ui->CompleteSlideTutorial();
     }
     if (isAbovePlatform) {
@@ -130,7 +129,7 @@ void RunnerMotion::OnSwipeDown() {
     if (!SwipeAllowed(false)) return;
     if (swipeDownTut) {
         swipeDownTut = false;
-        if (UIManager* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
+        if (LevelScreens* ui = GameController::Instance ? GameController::Instance->uiManager.Get() : nullptr)
             ui->CompleteSlideTutorial();
     }
     if (isAbovePlatform) {
@@ -462,9 +461,17 @@ void RunnerMotion::MovePoses(float camTime) {
     };
     // A move toward the pose of a switch that was cut short would pull against this one.
     camMove_.Kill();
+    camTurn_.Kill();
     labelMove_.Kill();
-    if (platform::GameObject* pose = poseOf(camPoses); pose && camParent)
-        camMove_ = Tweens::Move(camParent->transform(), pose->transform()->localPosition(), camTime, platform::Space::Local);
+    if (platform::GameObject* pose = poseOf(camPoses); pose && camParent) {
+        platform::Transform* rig = camParent->transform();
+        camMove_ = Tweens::Move(rig, pose->transform()->localPosition(), camTime, platform::Space::Local);
+        // A face seen from below wants another pitch than one seen from above: the rig takes the pose's
+        // turn too, over the same time (with every pose unturned it never turns).
+        const glm::quat turn = pose->transform()->localRotation();
+        if (glm::abs(glm::dot(turn, rig->localRotation())) < 0.999999f)
+            camTurn_ = Tweens::Rotate(rig, turn, camTime, platform::Space::Local);
+    }
     platform::Transform* holder = host_.crowd().playerCount ? host_.crowd().playerCount->transform()->parent() : nullptr;
     if (platform::GameObject* pose = poseOf(scorePoses); pose && holder)
         labelMove_ = Tweens::Move(holder, pose->transform()->localPosition(), camTime / 2.0f, platform::Space::Local);

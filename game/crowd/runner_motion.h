@@ -185,7 +185,7 @@ private:
     float startFaceY_ = 0.0f;
     platform::Ref<BonusTile> lastTile_;
     std::vector<float> topTiers_;
-    platform::Tween camMove_, labelMove_;
+    platform::Tween camMove_, camTurn_, labelMove_;
 };
 
 }  // namespace game
