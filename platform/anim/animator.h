@@ -102,7 +102,7 @@ private:
     double time_ = 0.0, fromTime_ = 0.0;  // seconds into the state (already times the speeds)
     float stateSpeed_ = 1.0f;             // the current state's own speed
     float fade_ = 0.0f, faded_ = 0.0f;    // the fade's length and how far it has come, in seconds
-    std::vector<char> triggers_;
+    ObjectList<char> triggers_;
     int setTriggers_ = 0;     // how many of triggers_ are set: none, and the trigger passes are skipped
     bool exitTimes_ = false;  // the controller has transitions taken at an exit time
     mutable AnimPose pose_;

@@ -48,6 +48,20 @@ void ObjectTable::Unregister(ObjectHandle handle) {
 
 uint32_t ObjectTable::LiveCount() { return TheTable().live; }
 
+void ReserveObjectMemory(std::size_t bytes);  // object_memory.cpp
+
+void ObjectTable::ReserveObjectRoom(std::size_t bytes, uint32_t objects) {
+    ReserveObjectMemory(bytes);
+    auto& t = TheTable();
+    // Slots are taken from the free list first, then from the end: room for `objects` past both.
+    const size_t wanted = t.slots.size() + objects;
+    if (t.slots.capacity() < wanted) {
+        t.slots.reserve(wanted);
+        slots_ = t.slots.data();
+    }
+    if (t.freeSlots.capacity() < wanted) t.freeSlots.reserve(wanted);  // never more free than there are
+}
+
 Object::Object() : handle_(ObjectTable::Register(this)) {}
 
 Object::~Object() { ObjectTable::Unregister(handle_); }

@@ -9,8 +9,10 @@
 // - Main thread only: handles are issued and resolved on the engine's thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +36,9 @@ public:
         return slot.generation == handle.generation ? slot.object : nullptr;
     }
     static uint32_t LiveCount();
+    // Room for the objects play makes, after a scene has loaded: a free stretch of object memory
+    // (object_memory.cpp) of at least `bytes` (up to a slab), and table slots for `objects` more.
+    static void ReserveObjectRoom(std::size_t bytes, uint32_t objects);
 
     struct Slot {
         Object* object = nullptr;
@@ -51,6 +56,10 @@ class Object {
 public:
     Object();
     virtual ~Object();
+    // Objects and components live in blocks kept for reuse (object_memory.cpp): a copy made in play, once
+    // the pool holds as many of its size as were ever alive, costs no heap allocation.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
@@ -63,6 +72,27 @@ private:
     ObjectHandle handle_;
     bool destroyPending_ = false;
 };
+
+// Blocks from the objects' memory (object_memory.cpp), for the lists objects keep (their components, a
+// transform's children), so a copy made in play allocates nothing for them either.
+void* AllocateObjectBlock(std::size_t size);
+void FreeObjectBlock(void* block, std::size_t size) noexcept;
+
+template <class T>
+struct ObjectAllocator {
+    using value_type = T;
+    ObjectAllocator() = default;
+    template <class U>
+    ObjectAllocator(const ObjectAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateObjectBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeObjectBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const ObjectAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using ObjectList = std::vector<T, ObjectAllocator<T>>;
 
 // A weak handle: reads as null once its target has been destroyed.
 template <class T>

@@ -357,6 +357,34 @@ void PhysicsWorld::RefreshMoved() {
     }
 }
 
+void PhysicsWorld::ReserveForPlay() {
+    auto room = [](auto& list, size_t more) {
+        if (list.capacity() < list.size() + more) list.reserve(list.size() + more);
+    };
+    const size_t n = proxies_.size() + 1024;
+    room(proxies_, 1024);
+    room(freeSlots_, n);
+    room(moved_, 2 * n);
+    room(moving_, 2 * n);
+    room(order_, 1024);
+    room(added_, 1024);
+    room(behind_, n);
+    room(doomed_, 1024);
+    for (auto& list : layers_) room(list, 256);
+    room(activeBodies_, 1024);
+    room(activeOthers_, 1024);
+    room(triggerPairs_, 4096);
+    room(collisionPairs_, 1024);
+    room(contacts_, 4096);
+    room(nextContacts_, 4096);
+    room(collisionContacts_, 1024);
+    room(nextCollisionContacts_, 1024);
+    room(events_, 8192);
+    room(touches_, 1024);
+    room(bodies_, 256);
+    room(scratch_, 256);
+}
+
 void PhysicsWorld::KeepMovedBounded() {
     if (moved_.size() <= 2 * proxies_.size() + 1024) return;
     moved_.clear();

@@ -144,6 +144,9 @@ public:
     // Once a frame: a list of moved transforms that no step has read for long is dropped, and the next
     // step refreshes every box instead.
     void KeepMovedBounded();
+    // Room in the step's lists for a level's play (colliders coming and going, contacts), made when a
+    // scene has loaded.
+    void ReserveForPlay();
 
 private:
     Rigidbody* ResolveBody(const Collider& collider) const;

@@ -253,6 +253,7 @@ private:
     void DestroyNow(GameObject* object) override;
     void DestroyNow(Component* component);
     void ProcessDestroyQueue();
+    void ReserveForPlay();
     void ProcessSceneChange();
     bool SwapScene(const std::string& name, const SceneData& data, std::string& error);
     void NotifyFailed(const std::string& name, const std::string& error);

@@ -87,7 +87,7 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    const ObjectList<Transform*>& children() const { return children_; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     Transform* root();
@@ -162,7 +162,7 @@ private:
     // A crowd marks, places and reads thousands of these a step, each in its own pass: what marking
     // touches comes first, then what a read touches, then the local values; the matrices and the kept
     // answers, which most objects never use, come last.
-    std::vector<Transform*> children_;
+    ObjectList<Transform*> children_;
     mutable uint64_t changeCount_ = 1;
     std::vector<ObjectHandle>* watch_ = nullptr;
     uint32_t watchers_ = 0;

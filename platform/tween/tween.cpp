@@ -161,6 +161,8 @@ struct TweenSystem::Impl {
         chunks.reserve(16);
         for (uint32_t i = 0; i < kReservedChunks; ++i) AddChunk();
         named.resize(16384, 0);
+        matchLists.resize(4);
+        for (auto& list : matchLists) list.reserve(64);
         roots.reserve(kReservedChunks * kChunk);
         freeSlots.reserve(kReservedChunks * kChunk);
         pendingFree.reserve(kChunk);
