@@ -10,6 +10,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/soak.h"
+#include "app/solve.h"
 #include "platform/backend/sdl/sdl_devices.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
         return app::RunCheck(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     if (argc > 1 && std::string_view(argv[1]) == "soak")
         return app::RunSoak(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
+    if (argc > 1 && std::string_view(argv[1]) == "solve")
+        return app::RunSolve(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     app::Options options;
     if (auto exit = app::ParseOptions(argc, argv, options)) return *exit;
     platform::backend::InstallSdlDevices();

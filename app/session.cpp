@@ -10,6 +10,7 @@
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/physics/engine_link.h"
+#include "platform/reflect/content_library.h"
 #include "platform/render/canvas_system.h"
 #include "platform/render/material.h"
 #include "platform/render/render_system.h"
@@ -147,8 +148,7 @@ std::shared_ptr<platform::FileSceneSource> GameSession::AddSystems() {
     auto source = options_.contentDir.empty() ? std::make_shared<platform::FileSceneSource>()
                                               : std::make_shared<platform::FileSceneSource>(options_.contentDir);
     engine_->SetSceneSource(source);
-    platform::Materials::SetContentRoot(source->root());
-    platform::Clips::SetContentRoot(source->root());
+    platform::ContentLibrary::SetRoot(source->root());
     listenerIds_.push_back(engine_->AddSceneLoadedListener([this](platform::Scene& scene) {
         platform::Trace::Emit("scene", {{"name", scene.name()}});
         // Whatever the last scene stored is on disk before the next one runs: written as this frame ends,

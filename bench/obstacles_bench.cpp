@@ -5,6 +5,7 @@
 // second (contact, pulse, fade, counter, batched drops, the falling bodies' physics, the break),
 // reported per removal. At 60 frames a second a batch takes two frames, so about 240 of the 400 drop
 // before the wall breaks; at 50 every step gets its batch and all 400 drop.
+// BM_BigWall/crowd:N: a wall of 100,000 against a crowd of N, two seconds of frames.
 // BM_HeldCrowd/fps:N: the same frames with the runner held and no wall, the floor the count-down adds to.
 // BM_WallCountdownBig: a wall of 8,000 against a crowd of 10,000 at 60 frames a second; x_real_time is
 // the second (and a frame) of game time over the time it took.
@@ -135,6 +136,36 @@ void CountDown(benchmark::State& state, bool withWall, int crowd = kCrowd, int w
 
 void BM_WallCountdown(benchmark::State& state) { CountDown(state, true); }
 void BM_HeldCrowd(benchmark::State& state) { CountDown(state, false); }
+// A wall of 100,000 against a small or a large crowd: the count-down's second and one more, at 60 frames
+// a second. The crowd is gone within the first steps and nothing is left to take, so the two seconds
+// cost about what the crowd had, far below the two seconds of play.
+void BM_BigWall(benchmark::State& state) {
+    const int crowd = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto level = std::make_unique<Level>(crowd);
+        if (!level->ok) {
+            state.SkipWithError("the game scene did not load");
+            break;
+        }
+        game::PlayerController& runner = level->runner();
+        game::NumberWall& wall = level->Wall(100000);
+        state.ResumeTiming();
+        runner.motion().obstacleWallHit = true;
+        wall.ReduceCountInTime(1.0f);
+        for (int i = 0; i < 120; ++i) level->engine->Frame(1.0 / 60);
+        state.PauseTiming();
+        const bool emptied = runner.GetAllyCount() == 0;
+        level.reset();
+        if (!emptied) {
+            state.SkipWithError("the crowd outlived the wall");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BigWall)->ArgName("crowd")->Arg(3)->Arg(1000)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_WallCountdown)->ArgName("fps")->Arg(60)->Arg(50)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldCrowd)->ArgName("fps")->Arg(60)->Arg(50)->Iterations(8)->Unit(benchmark::kMillisecond);
 

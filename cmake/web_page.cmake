@@ -1,9 +1,13 @@
 # The web build's outputs, all in FLIPCROWD_WEB_OUTPUT (build/web/ through the `web` preset):
-#   index.html        the page (platform/backend/web/page/), with its loading bar and messages
+#   index.html        the page (platform/backend/web/page/), with its loading bar and messages, page.js and
+#                     page.css, the web app manifest and its icons (drawn by scripts/make-icons.py)
 #   flipcrowd.js/.wasm the game, started by the page (and by tests/web/ under node)
 #   flipcrowd.data    content/ packed, appearing at /content in the page's file system
 #   flipcrowd-data.js its loader
+#   sw.js             the service worker that keeps all of these for offline play, versioned by their hash
+#                     (scripts/web-offline.py writes it once everything else is built)
 # The content is packed apart from the link, so a changed scene file repacks in a second and relinks nothing.
+# Each site's `<target>_page` target builds all of it.
 #
 # The measuring build (target flipcrowd_measure, outside `all`: scripts/web-build.sh --measure) is the same
 # page in FLIPCROWD_WEB_MEASURE_OUTPUT (build/web-measure/) with app/web_measure.cpp's aids exported for
@@ -22,7 +26,7 @@ file(GLOB_RECURSE FLIPCROWD_CONTENT_FILES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOU
 find_program(FLIPCROWD_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(FLIPCROWD_PYTHON NAMES python3 REQUIRED)
 set(FLIPCROWD_FILE_PACKAGER "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
-set(FLIPCROWD_PAGE_FILES index.html page.js page.css)
+set(FLIPCROWD_PAGE_FILES index.html page.js page.css manifest.webmanifest icon-192.png icon-512.png)
 
 # One site: the game linked as `target` into `out` with the extra sources and exported functions, and
 # beside it the content package and the page. The site's own target (`target`_site) makes the rest.
@@ -69,6 +73,20 @@ function(flipcrowd_web_site target out exports)
   endforeach()
   add_custom_target(${target}_site DEPENDS ${outputs})
   add_dependencies(${target} ${target}_site)
+
+  set(worker "${CMAKE_CURRENT_SOURCE_DIR}/platform/backend/web/page/sw.js")
+  set(offline "${CMAKE_CURRENT_SOURCE_DIR}/scripts/web-offline.py")
+  add_custom_command(
+    OUTPUT "${out}/sw.js"
+    COMMAND "${FLIPCROWD_PYTHON}" "${offline}" "${out}" --template "${worker}"
+    DEPENDS ${target} ${outputs} "${worker}" "${offline}"
+    COMMENT "Writing the service worker (${out})"
+    VERBATIM)
+  set(all ALL)
+  if(S_EXCLUDE_FROM_ALL)
+    set(all "")
+  endif()
+  add_custom_target(${target}_page ${all} DEPENDS "${out}/sw.js")
 endfunction()
 
 flipcrowd_web_site(flipcrowd "${FLIPCROWD_WEB_OUTPUT}" "'_main'")

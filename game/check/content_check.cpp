@@ -15,6 +15,9 @@
 #include <unordered_map>
 
 #include "game/check/known_tags.h"
+#include "game/dressing/env_manager.h"
+#include "game/dressing/fog_manager.h"
+#include "game/dressing/path_manager.h"
 #include "game/crowd/material_with_string.h"
 #include "game/crowd/player_controller.h"
 #include "game/crowd/triggered_list.h"
@@ -127,6 +130,7 @@ const Json* RawValue(const ComponentDesc& c, std::string_view key) {
 // What the rules found, with the components they found fault with.
 struct RuleFindings {
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;  // the level still plays, not as its file means
     std::set<const ComponentDesc*> faulted;
 
     void At(const ComponentDesc& c, const std::string& why) {
@@ -134,6 +138,8 @@ struct RuleFindings {
         faulted.insert(&c);
     }
     void At(const ObjectDesc& o, const std::string& why) { errors.push_back(ObjectMessage(o, why)); }
+    void Warn(const ComponentDesc& c, const std::string& why) { warnings.push_back(ComponentMessage(c, why)); }
+    void Warn(const ObjectDesc& o, const std::string& why) { warnings.push_back(ObjectMessage(o, why)); }
 };
 
 
@@ -359,6 +365,71 @@ void CheckPlatforms(const Model& m, RuleFindings& out) {
     });
 }
 
+// A dressing manager's forced group names one of its list (0 forces none); any other number is passed
+// over at run time for the level's own group, so the file does not do what it says.
+void CheckForcedGroups(const Model& m, RuleFindings& out) {
+    auto check = [&](const ComponentDesc& c, int forced, size_t groups) {
+        if (forced == 0 || (forced > 0 && static_cast<size_t>(forced) < groups)) return;
+        const std::string which = groups > 1 ? fmt::format("1 to {} force one of its {} groups", groups - 1, groups)
+                                             : fmt::format("it has {} group{}, none to force", groups,
+                                                           groups == 1 ? "" : "s");
+        out.Warn(c, fmt::format("/_ForceGroup: {} names no group ({}; 0 forces none): the level's own group is used",
+                                forced, which));
+    };
+    m.ForEachOfType("EnvManager", [&](int i, size_t k, const ComponentDesc& c) {
+        if (const EnvManager* e = m.As<EnvManager>(i, k)) check(c, e->forceGroup, e->envGroups.size());
+    });
+    m.ForEachOfType("PathManager", [&](int i, size_t k, const ComponentDesc& c) {
+        if (const PathManager* p = m.As<PathManager>(i, k)) check(c, p->forceGroup, p->pathGroups.size());
+    });
+    m.ForEachOfType("FogManager", [&](int i, size_t k, const ComponentDesc& c) {
+        if (const FogManager* f = m.As<FogManager>(i, k)) check(c, f->forceGroup, f->envGroups.size());
+    });
+}
+
+// The box of object i's own trigger volume. False when it has none.
+bool TriggerBoxOf(const Model& m, int i, platform::Bounds& out) {
+    for (size_t k = 0; k < m.object(i).components.size(); ++k)
+        if (const auto* collider = m.As<platform::Collider>(i, k); collider && collider->isTrigger) {
+            out = collider->bounds();
+            return true;
+        }
+    return false;
+}
+
+// An enemy standing in a waiting ally's volume: the enemy answers any volume tagged "Ally" as the
+// crowd's, so the two meet where they stand and the crowd pays for it before the runner is near.
+void CheckEnemiesOnAllies(const Model& m, RuleFindings& out) {
+    struct Volume {
+        int object;
+        platform::Bounds box;
+    };
+    auto inCrowd = [&](int i) {
+        for (int p = i; p >= 0; p = m.object(p).parent)
+            if (m.Has(p, "PlayerController")) return true;
+        return false;
+    };
+    std::vector<Volume> allies;
+    m.ForEachOfType("AllyCharController", [&](int i, size_t, const ComponentDesc&) {
+        platform::Bounds box;
+        if (!inCrowd(i) && TriggerBoxOf(m, i, box)) allies.push_back({i, box});
+    });
+    m.ForEachOfType("EnemyCharController", [&](int i, size_t, const ComponentDesc&) {
+        platform::Bounds box;
+        if (!TriggerBoxOf(m, i, box)) return;
+        for (const Volume& ally : allies) {
+            const platform::Bounds& a = ally.box;
+            if (!box.Intersects(a)) continue;
+            out.Warn(m.object(i),
+                     fmt::format("enemy \"{}\"'s volume overlaps waiting ally \"{}\"'s (z {}..{} and {}..{}): the "
+                                 "enemy takes the ally for the crowd and the crowd loses a member before it gets there",
+                                 m.object(i).name, m.object(ally.object).name, Number(box.min().z),
+                                 Number(box.max().z), Number(a.min().z), Number(a.max().z)));
+            break;
+        }
+    });
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Running the check
 
@@ -429,6 +500,8 @@ ContentReport CheckContent(platform::FileSceneSource& source, const std::string&
         CheckButtons(model, rules);
         CheckColorPatterns(model, rules);
         CheckPlatforms(model, rules);
+        CheckForcedGroups(model, rules);
+        CheckEnemiesOnAllies(model, rules);
     }
     scene.Clear();
 
@@ -445,6 +518,7 @@ ContentReport CheckContent(platform::FileSceneSource& source, const std::string&
         if (!places.count(PlaceOf(line)) && warned.insert(line).second) report.warnings.push_back(line);
     };
     for (const platform::BuildReport::Entry& e : built.warnings) warn(e.message);
+    for (const std::string& line : rules.warnings) warn(line);
     for (const std::string& line : logged.Take()) warn(line);
     return report;
 }

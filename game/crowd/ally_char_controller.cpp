@@ -1,13 +1,12 @@
 #include "game/crowd/ally_char_controller.h"
 
-#include <cctype>
-
 #include "game/crowd/anim_param_manager.h"
 #include "game/crowd/material_with_string.h"
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
+#include "game/util/text_case.h"
 #include "platform/render/skinned_mesh_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
@@ -15,19 +14,6 @@
 #include "platform/tween/tween.h"
 
 namespace game {
-
-namespace {
-
-// Ordinal comparison ignoring letter case: the rule for a waiting ally against the runner.
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 void AllyCharController::Awake() {
     RefreshComponents();
@@ -146,7 +132,7 @@ void AllyCharController::OnTriggerEnter(platform::Collider& other) {
     if (!other.CompareTag("Ally")) return;
     PlayerController* runner = PlayerController::Instance.Get();
     if (!runner || runner->InRoster(this)) return;
-    if (EqualsIgnoreCase(runner->crowd().color, color)) {
+    if (EqualsIgnoringCase(runner->crowd().color, color)) {
         runner->AddAlly(this);
         return;
     }

@@ -310,6 +310,7 @@ void CrowdRoster::AnimatePlayerCount() {
 
 platform::Coroutine CrowdRoster::ShowPassThroughEffect() {
     const float step = platform::Time::fixedDeltaTime();
+    pulsed_ = true;
     for (size_t i = 0; i < allyChars.size(); ++i) {
         AllyCharController* member = allyChars[i].Get();
         if (!member) continue;
@@ -352,8 +353,10 @@ void CrowdRoster::RemoveAllyAtFinishLine(int count) {
         if (!m) continue;
         platform::Transform* t = m->transform();
         // Past the finish line a follower the trail does not reach glides into line; left on a tile, it
-        // must not glide on from where it is put.
+        // must not glide on from where it is put. A gate's pulse may be under way on it too: it stands
+        // at its own size, not where the pulse was cut.
         Tweens::Kill(t);
+        if (pulsed_) t->SetLocalScale(defCharScale);
         t->SetParent(nullptr, true);
         t->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         SwitchOffFirstCollider(*m);
@@ -440,12 +443,15 @@ void CrowdRoster::Dance() {
 }
 
 void CrowdRoster::OnLevelFailed() {
+    GameController* session = GameController::Instance.Get();
+    // Members lost after the win (on the tiles) change nothing: the level stays won.
+    if (session && session->state == GameState::Completed) return;
     host_.motion().Stop();
     if (platform::Text* label = playerCount.Get())
         if (platform::Transform* holder = label->transform()->parent()) holder->gameObject()->SetActive(false);
     if (!failTraced_ && platform::Trace::Enabled()) platform::Trace::Emit("fail", {{"size", GetAllyCount()}});
     failTraced_ = true;
-    if (GameController* session = GameController::Instance.Get()) session->OnLevelFailed();
+    if (session) session->OnLevelFailed();
 }
 
 }  // namespace game

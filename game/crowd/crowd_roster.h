@@ -107,6 +107,7 @@ private:
 
     PlayerController& host_;
     glm::vec3 defCharScale{1.0f};
+    bool pulsed_ = false;  // a gate's pulse has run down the crowd: members' own scale is defCharScale
     double lastLavaTime = 0.0;
     bool failTraced_ = false;
     bool capWarned_ = false;

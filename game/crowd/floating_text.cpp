@@ -9,13 +9,14 @@ namespace game {
 void FloatingText::OnEnable() {
     using platform::Tweens;
     platform::Transform* t = transform();
-    Tweens::Kill(t);
-    Tweens::MoveY(t, t->position().y + rise, time).SetEase(platform::Ease::OutQuad);
+    rise_.Kill();
+    fade_.Kill();
+    rise_ = Tweens::MoveY(t, t->position().y + rise, time).SetEase(platform::Ease::OutQuad);
     platform::TextMesh* label = GetComponentInChildren<platform::TextMesh>(true);
     if (!label) return;
     label->color.a = 1.0f;
     platform::Ref<platform::TextMesh> ref = label;
-    Tweens::Value(
+    fade_ = Tweens::Value(
         1.0f, 0.0f, time,
         [ref](float alpha) {
             if (platform::TextMesh* l = ref.Get()) l->color.a = alpha;

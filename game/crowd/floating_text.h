@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/scene/component.h"
+#include "platform/tween/tween.h"
 
 namespace game {
 
@@ -19,6 +20,11 @@ public:
         v.Field("_Rise", rise);
         v.Field("_Time", time);
     }
+
+private:
+    // Its own animations, ended by their handles when the copy is spawned again: a kill by target would
+    // walk every animation alive, once per text of a burst.
+    platform::Tween rise_, fade_;
 };
 
 }  // namespace game

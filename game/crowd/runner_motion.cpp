@@ -43,6 +43,13 @@ int LevelNumber() {
     return levels ? levels->externalLevel : 0;
 }
 
+// The menu is up (its pause holds the game).
+bool MenuOpen() {
+    const GameController* session = GameController::Instance.Get();
+    const LevelScreens* ui = session ? session->uiManager.Get() : nullptr;
+    return ui && ui->MenuOpen();
+}
+
 const char* KindName(int kind) {
     static const char* names[] = {"jump_up", "climb_up", "climb_down", "drop_down", "fall", "land"};
     return names[kind];
@@ -100,6 +107,8 @@ void RunnerMotion::OnStartLevel() {
 
 bool RunnerMotion::SwipeAllowed(bool up) const {
     if (!Playing() || finishLineReached || stopRecording || obstacleWallHit || switchingPos) return false;
+    // The menu's pause stops the run; a swipe made over the menu is not meant for the runner.
+    if (MenuOpen()) return false;
     // The other direction's tutorial step is waiting.
     if (up ? swipeDownTut : swipeUpTut) return false;
     // During the first two tutorial steps of the first level only the expected swipe counts.
@@ -137,6 +146,13 @@ void RunnerMotion::OnSwipeDown() {
     } else if (platform::Collider* below = FindPlatform(false)) {
         Switch(SwitchKind::DropDown, below);
     }
+}
+
+bool RunnerMotion::SwipeWouldSwitch(bool up) {
+    if (!SwipeAllowed(up)) return false;
+    // A climb round the edge of the face always has somewhere to go; a jump or a drop needs a platform.
+    if (up != isAbovePlatform) return true;
+    return FindPlatform(up) != nullptr;
 }
 
 void RunnerMotion::JumpDown() {

@@ -77,6 +77,9 @@ public:
 
     void OnSwipeUp();
     void OnSwipeDown();
+    // Whether a swipe up (or down) now would start a switch: the swipe is allowed and there is a face
+    // for it to go to. A planner asks this to skip the moments a swipe would do nothing.
+    bool SwipeWouldSwitch(bool up);
     // From a top face whose platform has ended: fall onto the platform below.
     void JumpDown();
     // Places every follower on the leader's trail (or straight behind it where the trail is short).

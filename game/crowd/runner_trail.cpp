@@ -92,7 +92,9 @@ RunnerMotion::Rewind RunnerMotion::PlanRewind(const MarkerManager* leadTrail) co
     Rewind r;
     const float step = platform::Time::fixedDeltaTime();
     const int count = leadTrail ? leadTrail->markerList.size() : 0;
-    r.n = static_cast<int>(forwardSpeed / knockbackDist / step);
+    // Held to the trail before it becomes a whole number: a speed bought up to a huge level would not fit.
+    const float wanted = forwardSpeed / knockbackDist / step;
+    r.n = wanted < static_cast<float>(count) ? static_cast<int>(wanted) : count;
     // A blocker met early in the run finds a short trail: rewind over the marks there are.
     if (count < r.n + 1) r.n = count - 1;
     if (r.n < 1) return r;

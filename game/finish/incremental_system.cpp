@@ -21,10 +21,27 @@ using platform::Settings;
 platform::Ref<IncrementalSystem> IncrementalSystem::Instance;
 
 namespace {
+constexpr int kMost = std::numeric_limits<int>::max();
+
 // base + level x step, worked out in 64 bits and held to what a balance can hold.
 float PriceAt(int base, int level, int step) {
     const long long price = static_cast<long long>(base) + static_cast<long long>(level) * step;
-    return static_cast<float>(std::clamp<long long>(price, 0, std::numeric_limits<int>::max()));
+    return static_cast<float>(std::clamp<long long>(price, 0, kMost));
+}
+
+// A price as whole coins. The float of the largest balance rounds up past it, so it is held there.
+int WholePrice(float price) {
+    if (!(price > 0.0f)) return 0;
+    return price >= static_cast<float>(kMost) ? kMost : static_cast<int>(price);
+}
+
+// A stored level: none below 0 (an edited file would make every purchase free or run the runner
+// backwards), said once when the file holds one.
+int StoredLevel(const char* key, int fallback) {
+    const int level = Settings::GetInt(key, fallback);
+    if (level >= 0) return level;
+    platform::Log::WarningF("IncrementalSystem: the stored {} is {}, below 0: read as 0", key, level);
+    return 0;
 }
 }  // namespace
 
@@ -56,8 +73,8 @@ IncrementalSystem::Upgrade IncrementalSystem::Multiplier() {
 
 void IncrementalSystem::Awake() {
     if (!Instance) Instance = this;
-    speedLevel = Settings::GetInt(DataStrings::speedLevel, DataDefaults::SpeedLevel);
-    multiplierLevel = Settings::GetInt(DataStrings::multiplierLevel, DataDefaults::MultiplierLevel);
+    speedLevel = StoredLevel(DataStrings::speedLevel, DataDefaults::SpeedLevel);
+    multiplierLevel = StoredLevel(DataStrings::multiplierLevel, DataDefaults::MultiplierLevel);
     currentMultiplierReqCoin = PriceAt(multiplierBaseCoinReq, multiplierLevel, multiplierCoinIncrement);
     currentSpeedReqCoin = PriceAt(speedBaseCoinReq, speedLevel, speedCoinIncrement);
     currentSpeedIncrease = speedIncrements * static_cast<float>(speedLevel);
@@ -69,7 +86,7 @@ void IncrementalSystem::Awake() {
 
 void IncrementalSystem::ShowLabels(const Upgrade& u) {
     ShowText(u.levelText, "LVL." + std::to_string(u.level));
-    ShowText(u.priceText, GeneralNumber(u.price));
+    ShowText(u.priceText, static_cast<long long>(WholePrice(u.price)));
 }
 
 void IncrementalSystem::SetPressable(platform::GameObject* holder, bool pressable) {
@@ -86,7 +103,7 @@ void IncrementalSystem::RefreshButtons() {
 
 void IncrementalSystem::Buy(Upgrade u) {
     const int balance = Settings::GetInt(DataStrings::money, DataDefaults::Money);
-    const int price = static_cast<int>(u.price);
+    const int price = WholePrice(u.price);
     if (price > balance) {
         // The cards never allow this; a purchase must not make coins out of nothing.
         platform::Log::WarningF("IncrementalSystem: {} level {} costs {} and the balance is {}: not bought", u.name,
@@ -99,7 +116,7 @@ void IncrementalSystem::Buy(Upgrade u) {
         ui->UpdateCoins(balance - price);
     else
         Settings::SetInt(DataStrings::money, balance - price);
-    u.level += 1;
+    if (u.level < kMost) u.level += 1;
     u.price = PriceAt(price, 1, u.priceStep);
     ShowLabels(u);
     Settings::SetInt(u.key, u.level);

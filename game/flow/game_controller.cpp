@@ -89,19 +89,25 @@ void GameController::StartGame() {
     SendProgression(platform::ProgressionStatus::Start);
 }
 
+// A level ends once: a failure after the win (a wrong-colour strip under the last tile) is ignored, and a
+// level already lost is not won after all, so one end screen shows and one end event goes out.
+bool GameController::Ended() const { return state == GameState::Completed || state == GameState::Failed; }
+
 platform::Coroutine GameController::OnLevelComplete(float multiplier) {
-    if (state == GameState::Completed) co_return;
+    if (Ended()) co_return;
     SetState(GameState::Completed);
     SendProgression(platform::ProgressionStatus::Complete);
     co_await platform::WaitForSeconds(0.5);
+    if (state != GameState::Completed) co_return;
     if (platform::GameObject* particles = finisParticles.Get()) particles->SetActive(true);
     co_await platform::WaitForSeconds(1.0);
+    if (state != GameState::Completed) co_return;
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::Success);
     if (LevelScreens* ui = uiManager.Get()) ui->OnLevelCompleted(multiplier);
 }
 
 void GameController::OnLevelFailed() {
-    if (state == GameState::Failed) return;
+    if (Ended()) return;
     SetState(GameState::Failed);
     if (LevelScreens* ui = uiManager.Get()) ui->OnLevelFailed();
     SendProgression(platform::ProgressionStatus::Fail);

@@ -42,9 +42,13 @@ public:
     // Level set-up, right after LevelManager created the level.
     void SetLevel();
     void StartGame();
-    // The completion routine; the caller starts it (its first step runs at once).
+    // The completion routine; the caller starts it (its first step runs at once). Nothing once the level
+    // has ended, and it stops if the level has failed meanwhile.
     platform::Coroutine OnLevelComplete(float multiplier);
+    // Nothing once the level has ended, won or lost.
     void OnLevelFailed();
+    // Completed or Failed: each end holds against the other.
+    bool Ended() const;
     void GoToNextLevel();
     void Restart();
     void OnLevelRetry() { Restart(); }

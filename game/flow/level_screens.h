@@ -16,6 +16,9 @@ namespace game {
 
 class LevelScreens : public platform::Component {
 public:
+    // What a scene's link to the screens must reach, in its messages.
+    static constexpr const char* kImplementedBy = "UIManager";
+
     // --- the session's calls ---
     virtual void SetValues() = 0;
     virtual void OnLevelCompleted(float multiplier) = 0;
@@ -27,6 +30,8 @@ public:
     virtual void OnWrongColorCollected() = 0;
     virtual void AllyCollectFeedback(const std::string& txt) = 0;
     virtual void AnimateCoinInGP(const glm::vec3& position) = 0;
+    // The menu is open (its pause holds the game).
+    virtual bool MenuOpen() const = 0;
 
     // --- the upgrades' call ---
     virtual void BurstCoins(const platform::RectTransform& from) = 0;

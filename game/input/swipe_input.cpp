@@ -75,8 +75,10 @@ void SwipeInput::Update() {
         switch (touch.phase) {
             case TouchPhase::Began:
                 ResetTouchInput(touch);
+                tracking = true;
                 break;
             case TouchPhase::Moved: {
+                if (!tracking) break;
                 if (Time::time() - startTime > maxSwipeTime) {
                     ResetTouchInput(touch);  // too slow: the gesture starts again from here
                     break;
@@ -90,14 +92,18 @@ void SwipeInput::Update() {
                 break;
             }
             case TouchPhase::Ended: {
+                if (!tracking) break;
+                tracking = false;
                 if (Time::time() - startTime > maxSwipeTime) break;
                 const glm::vec2 d = Moved(touch);
                 if (glm::length(d) < minSwipeDistance) break;
                 Raise(Classify(d));
                 break;
             }
-            case TouchPhase::Stationary:
             case TouchPhase::Canceled:
+                tracking = false;
+                break;
+            case TouchPhase::Stationary:
                 break;
         }
     }

@@ -8,7 +8,8 @@
 // the threshold is the same number of pixels wherever the finger starts (dividing both ends first would
 // round 108 pixels on a 1080-wide screen to just under 0.1 for some starts). A gesture restarts when it
 // runs out of time while moving and after every swipe raised while moving, so one long drag can raise
-// several swipes.
+// several swipes. Only a touch this detector saw begin makes a gesture: a finger already down when the
+// scene loaded (a tap on the loading screen lifted in the game) is no swipe.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -57,6 +58,7 @@ private:
 
     glm::vec2 startPos{0.0f};  // touch pixels
     float startTime = 0.0f;
+    bool tracking = false;  // the touch under way began in this detector's sight
 };
 
 }  // namespace game

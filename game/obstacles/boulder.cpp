@@ -83,10 +83,7 @@ platform::Coroutine Boulder::PlaySound(float time, int count) {
 
 platform::Coroutine Boulder::RemoveAllies(float time, int amount) {
     for (int i = 0; i < amount; ++i) {
-        if (RunnerPort* runner = RunnerPort::Instance.Get()) {
-            runner->OnCountDecreased(1, true);
-            runner->DropAllies(1);
-        }
+        if (!TakeMember()) co_return;
         co_await platform::WaitForSeconds(time / static_cast<float>(amount));
     }
 }

@@ -57,12 +57,8 @@ platform::Coroutine NumberWall::RemoveAllies(float time, int amount) {
                     : std::max(1, static_cast<int>(std::ceil(static_cast<float>(amount) / static_cast<float>(frames))));
     int i = 0;
     while (i < amount) {
-        for (int k = 0; k < perFrame && i < amount; ++k, ++i) {
-            if (RunnerPort* runner = RunnerPort::Instance.Get()) {
-                runner->OnCountDecreased(1, true);
-                runner->DropAllies(1);
-            }
-        }
+        for (int k = 0; k < perFrame && i < amount; ++k, ++i)
+            if (!TakeMember()) co_return;
         co_await ws;
     }
 }

@@ -46,6 +46,14 @@ void Flash() {
     if (LevelScreens* ui = session ? session->uiManager.Get() : nullptr) ui->OnWrongColorCollected();
 }
 
+bool TakeMember() {
+    RunnerPort* runner = RunnerPort::Instance.Get();
+    if (!runner || runner->GetAllyCount() == 0) return false;
+    runner->OnCountDecreased(1, true);
+    runner->DropAllies(1);
+    return runner->GetAllyCount() > 0;
+}
+
 void ShowNumber(platform::TextMesh* label, int count) {
     if (label) label->text = std::to_string(count);
 }

@@ -10,6 +10,10 @@
 //   `time` seconds with the default ease. Nothing stops it; it ends with the mesh.
 // - FinalCount: the number left once the crowd has paid: max(0, count - crowd size now).
 // - Flash: the HUD's red flash, renewed (each call keeps it on for the HUD's effect time).
+// - TakeMember: one member paid to the obstacle (its "-1" and its fall); false once the roster is
+//   empty, when the level has failed and there is nothing left to take, so a count-down stops its
+//   removals there whatever its number (a wall of 2147483647 costs what the crowd had, not a "-1" for
+//   every unit of it).
 #pragma once
 
 #include <functional>
@@ -33,6 +37,7 @@ platform::Sequence PulseMesh(platform::MeshRenderer* mesh);
 void FadeMesh(platform::MeshRenderer* mesh, float time);
 int FinalCount(int count);
 void Flash();
+bool TakeMember();
 // Shows the number on the label (nothing without one).
 void ShowNumber(platform::TextMesh* label, int count);
 // Load warnings of a wall or boulder: the count-down pulses and fades a mesh on it or below it.

@@ -1,5 +1,7 @@
 #include "game/obstacles/throw_ball.h"
 
+#include <algorithm>
+
 #include "game/audio/sound_manager.h"
 #include "game/flow/characters.h"
 #include "game/flow/game_controller.h"
@@ -36,7 +38,8 @@ void ThrowBall::Update() {
 
 void ThrowBall::OnTriggerEnter(platform::Collider& other) {
     if (!Playing()) return;
-    if (other.CompareTag("Player")) {
+    // Once it has hit, the ball only takes the other members it touches in that step.
+    if (other.CompareTag("Player") && hitStep_ < 0) {
         const platform::Collider* first = other.gameObject()->GetComponent<platform::Collider>();
         if (first && first->isTrigger) {
             CollidedWithPlayer(other.gameObject());
@@ -70,7 +73,14 @@ void ThrowBall::CollidedWithPlayer(platform::GameObject* /*player*/) {
 }
 
 void ThrowBall::HitAlly(platform::GameObject& other) {
-    if (gameObject()->IsDestroyPending()) return;  // one member per ball, however many it touches at once
+    // Every member the ball touches in the step of its first hit is lost, each once; it goes once that
+    // step's contacts are all told (an object on its way out is told none), so no later step takes more.
+    const long step = platform::Engine::Current().fixedStepCount();
+    if (hitStep_ >= 0 && hitStep_ != step) return;
+    if (std::find(hit_.begin(), hit_.end(), other.handle()) != hit_.end()) return;
+    if (hitStep_ < 0) StartCoroutine(GoAfterTheStep());
+    hitStep_ = step;
+    hit_.push_back(other.handle());
     if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayEnemyHitSound();
     AllyCharacter* acc = other.GetComponentInParent<AllyCharacter>();
     if (RunnerPort* runner = RunnerPort::Instance.Get()) {
@@ -79,6 +89,10 @@ void ThrowBall::HitAlly(platform::GameObject& other) {
         runner->RemoveAlly(acc, 1);
     }
     if (platform::Trace::Enabled()) platform::Trace::Emit("ball", {{"object", name()}, {"phase", "hit"}});
+}
+
+platform::Coroutine ThrowBall::GoAfterTheStep() {
+    co_await platform::WaitForFixedUpdate();
     platform::Destroy(gameObject());
 }
 

@@ -4,12 +4,16 @@
 // "Player" turns it solid (agent off, body under gravity, its collider solid, moving at the runner's
 // speed for that step); a solid "Player" collider plays the hoop-hit sound, once. A crowd member's
 // volume (tagged "Ally") costs the crowd that member and destroys the ball; so does a solid collision
-// with an object tagged "Ally", in any session state.
+// with an object tagged "Ally", in any session state. Every member it touches in that physics step
+// pays, each once; none after.
 //
 // A ball that meets the runner's own character takes the crowd's last member instead: the runner's
 // character leads the crowd and carries its contacts, so it never leaves the roster on its own.
 #pragma once
 
+#include <vector>
+
+#include "platform/core/coroutine.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
@@ -43,6 +47,10 @@ public:
 
 private:
     void HitAlly(platform::GameObject& other);
+    platform::Coroutine GoAfterTheStep();
+
+    long hitStep_ = -1;                     // the physics step of its first hit
+    std::vector<platform::ObjectHandle> hit_;  // the members it took in that step
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "game/util/time_scale.h"
 #include "platform/core/log.h"
 #include "platform/runtime/engine.h"
+#include "platform/runtime/time.h"
 #include "platform/services/app.h"
 #include "platform/services/settings.h"
 
@@ -27,9 +28,17 @@ bool GUIManager::OpenLink(const std::string& url) {
     return platform::Application::OpenURL(url);
 }
 
-void GUIManager::PauseGame() { SetTimeScale(0.0f); }
+void GUIManager::PauseGame() {
+    // A second press while open keeps the scale from before the first.
+    if (!paused_) resumeScale_ = platform::Time::timeScale();
+    paused_ = true;
+    SetTimeScale(0.0f);
+}
 
-void GUIManager::ResumeGame() { SetTimeScale(1.0f); }
+void GUIManager::ResumeGame() {
+    SetTimeScale(paused_ ? resumeScale_ : 1.0f);
+    paused_ = false;
+}
 
 void GUIManager::ResetEverything() {
     platform::Settings::DeleteAll();

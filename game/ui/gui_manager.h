@@ -3,6 +3,10 @@
 // the outside links: rating the game on the running platform's store, the privacy policy and the
 // social page.
 //
+// The menu's pause remembers the time scale it stopped (the HUD's creep, or 0 under a tutorial step
+// still waiting for its swipe) and resuming returns to it, so a step keeps waiting after the menu. While
+// the menu is open (MenuOpen) swipes do nothing.
+//
 // Links are web addresses: only http and https links are opened (a scene that sets anything else gets
 // a warning and nothing opens), so a link can never start an arbitrary handler on the device. The
 // store and social pages are their https forms, which the phone hands to the store or social app.
@@ -23,6 +27,7 @@ public:
 
     void PauseGame();
     void ResumeGame();
+    bool MenuOpen() const { return paused_; }
     void ResetEverything();
     // The store of the running platform: the App Store on iPhone (and in the editor on Windows), the
     // Play Store on Android; nothing elsewhere.
@@ -46,6 +51,10 @@ public:
         v.Action("OpenPrivacyPolicy", &GUIManager::OpenPrivacyPolicy);
         v.Action("OpenInstagramPage", &GUIManager::OpenInstagramPage);
     }
+
+private:
+    bool paused_ = false;
+    float resumeScale_ = 1.0f;
 };
 
 }  // namespace game

@@ -131,7 +131,9 @@ void ShapeMarks::MarkAll() {
                     ->followCrowd = true;
     for (AllyCharController* c : scene->FindObjectsOfType<AllyCharController>(true)) {
         platform::Transform* t = c->transform();
-        if (holder && t->parent() == holder) continue;
+        // Members, and those the crowd left behind (fallen, or standing on a bonus tile: no parent), are
+        // the crowd's badge's business or no one's.
+        if (!t->parent() || (holder && t->parent() == holder)) continue;
         if (!HasMark(*t)) AddMark(*t, {0.0f, characterMarkHeight, 0.0f}, markSize, "", c->color);
     }
     for (EnemyCharController* e : scene->FindObjectsOfType<EnemyCharController>(true))
@@ -204,8 +206,10 @@ void ShapeMark::LateUpdate() {
     }
     const std::string* color = nullptr;
     if (const AllyCharController* c = character_.Get()) {
-        // A waiting ally that joined the crowd is told by the crowd's badge from then on.
-        const bool joined = c->transform()->parent() && c->transform()->parent() == CrowdHolder();
+        // A waiting ally that joined the crowd is told by the crowd's badge from then on, and one the
+        // crowd left behind (no parent) needs none.
+        const platform::Transform* above = c->transform()->parent();
+        const bool joined = !above || above == CrowdHolder();
         if (text->enabled() == joined) text->SetEnabled(!joined);
         color = &c->color;
     }

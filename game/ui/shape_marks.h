@@ -1,14 +1,15 @@
-// ShapeMarks: the colour-blind switch. While the stored "Shapes" setting is 1, every thing whose colour
-// the player must read carries a shape in the world beside it, one shape per colour of the colour table
-// (its first entry a circle, then a triangle, a square, a diamond, a star, a cross-in-square...), drawn
-// as a small camera-facing badge: characters (the crowd, waiting allies) above their heads, the colour
-// platforms and strips along their length, the colour changers in their arch. Enemies, which cost a
-// member whatever the colour, carry a cross. With it at 0 (the default) nothing is added.
+// ShapeMarks: the colour-blind switch. While the stored "Shapes" setting is not 0, every thing whose
+// colour the player must read carries a shape in the world beside it, one shape per colour of the colour
+// table (by its place there: a circle, a triangle, a square, a diamond, a star, then a triangle down and
+// a plus), drawn as a small camera-facing badge: waiting allies above their heads; the crowd, all of one
+// colour, by a single badge beside its count label (a badge over every member would bury the crowd);
+// colour platforms and strips along their length; colour changers in their arch. Enemies, which cost a
+// member whatever the colour, carry a cross. At 0 (the default) nothing is added.
 //
 // One per level scene, published through Instance; the menu's "Shapes" button calls SwitchShapes, which
-// stores the new value at once and shows `_OffMarker` while the switch is off. Marks follow colour
-// changes each frame (ShapeMark), and things that appear later (copies of the crowd's leader bring their
-// mark along; anything else is found by a scan twice a second).
+// stores the new value at once and shows `_OffMarker` while the switch is off. Badges follow colour
+// changes each frame (ShapeMark); a waiting ally's goes off once it joins the crowd; whatever appears
+// later is found by a scan twice a second. Switching off destroys them.
 #pragma once
 
 #include <string>

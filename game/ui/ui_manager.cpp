@@ -21,6 +21,7 @@
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
 #include "game/ui/despawn_to_pool.h"
+#include "game/ui/gui_manager.h"
 #include "game/util/data_strings.h"
 #include "game/util/show.h"
 #include "game/util/time_scale.h"
@@ -45,6 +46,11 @@ namespace {
 constexpr float kTimeTolerance = 1e-5f;
 // The pool of the interface coins that fly to the counter.
 constexpr const char* kUIPool = "UIPool";
+// A balance plus coins, held to 0 .. the largest 32-bit value: a full purse stays full instead of
+// wrapping to 0 or below.
+int CoinSum(long long balance, long long coins) {
+    return static_cast<int>(std::clamp<long long>(balance + coins, 0, std::numeric_limits<int>::max()));
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -196,7 +202,17 @@ void UIManager::UpdateCoins(int balance) {
 // ---------------------------------------------------------------------------------------------------
 // The end screens and their buttons
 
+bool UIManager::MenuOpen() const {
+    const GUIManager* menu = GetComponent<GUIManager>();
+    return menu && menu->MenuOpen();
+}
+
+void UIManager::HideMenuButton() {
+    if (platform::GameObject* button = menuButton.Get()) button->SetActive(false);
+}
+
 void UIManager::OnLevelFailed() {
+    HideMenuButton();
     ShowPanel(levelFailPanel.Get(), true);
     if (platform::Trace::Enabled()) platform::Trace::Emit("screen", {{"screen", "fail"}});
 }
@@ -218,6 +234,7 @@ void UIManager::OnLevelCompleted(float multiplier) {
     lastMultiplier_ = multiplier;
     LevelManager* levels = LevelManager::Instance.Get();
     ShowText(levelNumberText.Get(), "Level " + std::to_string(levels ? levels->externalLevel : 0) + "\nCompleted");
+    HideMenuButton();
     ShowPanel(levelCompletePanel.Get(), true);
     // Everyone still with the runner has stood idle since the finish; now they celebrate.
     if (PlayerController* runner = PlayerController::Instance.Get()) runner->crowd().Dance();
@@ -233,9 +250,7 @@ void UIManager::OnLevelCompleted(float multiplier) {
     ShowText(levelScoreTxt.Get(), score_);
     ShowText(totalEndScore.Get(), score_);
     // The reward is the player's from here: stored at once, whatever becomes of the presentation.
-    const long long balance = static_cast<long long>(Settings::GetInt(DataStrings::money, DataDefaults::Money));
-    Settings::SetInt(DataStrings::money, static_cast<int>(std::clamp<long long>(balance + totalScore_, 0,
-                                                                                std::numeric_limits<int>::max())));
+    Settings::SetInt(DataStrings::money, CoinSum(Settings::GetInt(DataStrings::money, DataDefaults::Money), totalScore_));
     if (platform::Trace::Enabled())
         platform::Trace::Emit("screen", {{"screen", "complete"},
                                          {"multiplier", std::round(static_cast<double>(multiplier) * 1e4) / 1e4},
@@ -334,7 +349,7 @@ platform::Coroutine UIManager::AnimateMoneyIncrease(float extraMoney) {
     ShowText(coinsTxt.Get(), current);
     float step = extraMoney / 10.0f;
     if (step == 0.0f) {
-        shownCoins_ = static_cast<int>(extraMoney) + current;
+        shownCoins_ = CoinSum(current, static_cast<long long>(extraMoney));
         ShowText(coinsTxt.Get(), shownCoins_);
         co_return;
     }
@@ -346,7 +361,7 @@ platform::Coroutine UIManager::AnimateMoneyIncrease(float extraMoney) {
         if (SoundManager* sound = SoundManager::Instance.Get()) sound->PlayVibration(HapticTypes::LightImpact);
         if (step > extraMoney) step = extraMoney;
         const int add = static_cast<int>(std::floor(step));
-        current += add;
+        current = CoinSum(current, add);
         extraMoney -= static_cast<float>(add);
         co_await platform::WaitForSeconds(0.1f);
     }
@@ -360,7 +375,7 @@ void UIManager::AnimateCoinInGP(const glm::vec3& position) {
         platform::Tweens::AnchorPos(coin, Utilities::AnchoredPositionAt(*coin, CentreOf(coinsImg)), coinAnimateTime);
         ReturnCoinLater(coin->gameObject(), coinAnimateTime * 1.1f);
     }
-    UpdateCoins(shownCoins_ + 1);
+    UpdateCoins(CoinSum(shownCoins_, 1));
     if (SoundManager* sound = SoundManager::Instance.Get()) {
         if (platform::AudioSource* source = sound->audioSource.Get()) {
             source->PlayOneShot(sound->itemCollect, static_cast<float>(sound->sfxVolume));

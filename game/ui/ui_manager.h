@@ -58,6 +58,8 @@ public:
     platform::Ref<platform::GameObject> coinAnimObj;
     float coinAnimateTime = 0.0f;
     platform::Ref<platform::GameObject> slideTutScreenParent;
+    // The menu's (pause) button, taken off the screen while an end panel is up.
+    platform::Ref<platform::GameObject> menuButton;
 
     void Start() override;
     void Update() override;
@@ -122,6 +124,8 @@ public:
     void CompleteSlideTutorial() override;
     // A step is on the screen, holding time still until its swipe.
     bool SlideTutorialWaiting() const override { return stepWaiting_; }
+    // The menu's pause is on (GUIManager, on the same object).
+    bool MenuOpen() const override;
 
     float lastMultiplier() const { return lastMultiplier_; }
 
@@ -150,6 +154,7 @@ public:
         v.Field("_CoinAnimObj", coinAnimObj);
         v.Field("_CoinAnimateTime", coinAnimateTime);
         v.Field("_SlideTutScreenParent", slideTutScreenParent);
+        v.Field("_MenuButton", menuButton);
         v.Field("_slideTutCount", slideTutCount);
         v.Action("StartLevel", &UIManager::StartLevel);
         v.Action("DisableStartScreen", &UIManager::DisableStartScreen);
@@ -161,6 +166,8 @@ public:
     }
 
 private:
+    // An end panel covers the screen: the pause button would freeze it under "PAUSED".
+    void HideMenuButton();
     // Fades every flash image up and down without end (nothing while the flash is already on).
     void ShowEffect();
     void HideEffect();

@@ -6,9 +6,7 @@
 #include <mutex>
 #include <sstream>
 
-#ifndef FLIPCROWD_CONTENT_DIR
-#define FLIPCROWD_CONTENT_DIR "content"
-#endif
+#include "platform/reflect/content_library.h"
 
 namespace platform {
 
@@ -16,7 +14,6 @@ namespace {
 
 struct Library {
     std::mutex mutex;
-    std::string root = FLIPCROWD_CONTENT_DIR;
     std::map<std::string, AnimatorControllerPtr, std::less<>> byFile;  // full file path -> controller
     std::map<std::string, AnimatorControllerPtr, std::less<>> added;   // content path -> controller
     // Content path -> the file a scene's content source last found it at. Scenes are checked with their
@@ -132,24 +129,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
     return controller;
 }
 
-void AnimatorControllers::SetContentRoot(std::string root) {
-    std::lock_guard lock(Lib().mutex);
-    Lib().root = std::move(root);
-    Lib().byFile.clear();
-    Lib().foundAt.clear();
-}
-
-std::string AnimatorControllers::ContentRoot() {
-    std::lock_guard lock(Lib().mutex);
-    return Lib().root;
-}
-
 AnimatorControllerPtr AnimatorControllers::Load(const std::string& path, std::string& error) {
-    if (!ValidContentName(path)) {
-        error = BadContentNameMessage("animator controller path", path);
-        return nullptr;
-    }
-    return LoadFile(path, ContentRoot() + "/" + path, error);
+    if (!ContentLibrary::CheckName("animator controller path", path, error)) return nullptr;
+    return LoadFile(path, ContentLibrary::File(path), error);
 }
 
 AnimatorControllerPtr AnimatorControllers::LoadFile(const std::string& path, const std::string& file,
@@ -202,7 +184,7 @@ void FieldCodec<AnimatorControllerPtr>::Read(const Json& value, AnimatorControll
         else if (auto it = lib.foundAt.find(path); it != lib.foundAt.end())
             file = it->second;
         else
-            file = lib.root + "/" + path;
+            file = ContentLibrary::File(path);
     }
     AnimatorControllerPtr controller = AnimatorControllers::LoadFile(path, file, why);
     if (!controller) return ctx.Fail(why);

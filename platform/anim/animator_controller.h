@@ -130,10 +130,8 @@ using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
 
 class AnimatorControllers {
 public:
-    // Where paths are read from when no scene content source says (default: the build's content folder).
-    static void SetContentRoot(std::string root);
-    static std::string ContentRoot();
-    // The controller at <root>/<path>, read once; null with `error` set.
+    // The controller at <content root>/<path> (ContentLibrary), read once; null with `error` set. A scene's
+    // own content source, when it has one, says where its controllers are (the field codec).
     static AnimatorControllerPtr Load(const std::string& path, std::string& error);
     // Reads the file at `file` (a full path) under the name `path`; what Load and the field codec use.
     static AnimatorControllerPtr LoadFile(const std::string& path, const std::string& file, std::string& error);

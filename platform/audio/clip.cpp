@@ -9,11 +9,7 @@
 #include <iterator>
 #include <map>
 
-#include "platform/reflect/content_path.h"
-
-#ifndef FLIPCROWD_CONTENT_DIR
-#define FLIPCROWD_CONTENT_DIR "content"
-#endif
+#include "platform/reflect/content_library.h"
 
 namespace platform {
 
@@ -23,7 +19,6 @@ uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (sta
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 struct ClipCache {
-    std::string root = FLIPCROWD_CONTENT_DIR;
     std::map<std::string, ClipPtr, std::less<>> clips;
 };
 
@@ -184,19 +179,13 @@ bool WriteWav16(const std::string& path, std::span<const float> interleaved, int
     return true;
 }
 
-void Clips::SetContentRoot(std::string root) { Cache().root = std::move(root); }
-std::string Clips::ContentRoot() { return Cache().root; }
-
 ClipPtr Clips::Load(const std::string& path, std::string& error) {
     auto& cache = Cache();
     if (auto it = cache.clips.find(path); it != cache.clips.end()) return it->second;
-    if (!ValidContentName(path)) {
-        error = BadContentNameMessage(AudioClip::kAssetKind, path);
-        return nullptr;
-    }
+    if (!ContentLibrary::CheckName(AudioClip::kAssetKind, path, error)) return nullptr;
     auto clip = std::make_shared<AudioClip>();
     clip->name = path;
-    if (!ReadWavFile(cache.root + "/" + path, *clip, error)) return nullptr;
+    if (!ReadWavFile(ContentLibrary::File(path), *clip, error)) return nullptr;
     cache.clips.emplace(path, clip);
     return clip;
 }

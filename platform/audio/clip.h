@@ -41,9 +41,7 @@ bool WriteWav16(const std::string& path, std::span<const float> interleaved, int
 
 class Clips {
 public:
-    static void SetContentRoot(std::string root);
-    static std::string ContentRoot();
-    // The shared clip of <content root>/<path>, or null with `error` set.
+    // The shared clip of <content root>/<path> (ContentLibrary), or null with `error` set.
     static ClipPtr Load(const std::string& path, std::string& error);
     // A clip made in code, found by Load under `path` from now on (tests, generated sounds).
     static void Add(const std::string& path, ClipPtr clip);

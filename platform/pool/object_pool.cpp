@@ -34,9 +34,9 @@ void ObjectPool::Awake() {
     for (const Item& item : items) {
         GameObject* prefab = item.prefab.Get();
         if (!prefab) continue;
-        Kept* kept = KeptFor(prefab);
-        for (int i = static_cast<int>(kept->copies.size()); i < item.preload; ++i)
-            if (!CloneFree(*kept)) break;
+        const uint32_t k = KeptFor(prefab);
+        for (int i = static_cast<int>(kept_[k].copies.size()); i < item.preload; ++i)
+            if (!CloneFree(k)) break;
     }
 }
 
@@ -49,20 +49,63 @@ Transform* ObjectPool::Holder() {
     return holder->transform();
 }
 
-ObjectPool::Kept* ObjectPool::KeptFor(GameObject* prefab) {
-    for (Kept& k : kept_)
-        if (k.prefab.Get() == prefab) return &k;
-    kept_.push_back({prefab, {}});
-    return &kept_.back();
+uint32_t ObjectPool::KeptFor(GameObject* prefab) {
+    for (size_t i = 0; i < kept_.size(); ++i)
+        if (kept_[i].prefab.Get() == prefab) return static_cast<uint32_t>(i);
+    kept_.push_back({prefab, {}, {}});
+    return static_cast<uint32_t>(kept_.size() - 1);
 }
 
-GameObject* ObjectPool::CloneFree(Kept& kept) {
+ObjectPool::Copy* ObjectPool::Find(const GameObject* copy) {
+    return const_cast<Copy*>(static_cast<const ObjectPool*>(this)->Find(copy));
+}
+
+const ObjectPool::Copy* ObjectPool::Find(const GameObject* copy) const {
+    if (!copy) return nullptr;
+    const auto it = slots_.find(Key(copy));
+    if (it == slots_.end()) return nullptr;
+    const Copy& c = kept_[it->second.kept].copies[it->second.copy];
+    return c.object.Get() == copy ? &c : nullptr;
+}
+
+// Drops the copies someone destroyed, keeping the order of the rest and of the free stack. Run when
+// the list has doubled since the last time, so it costs a constant share of each clone.
+void ObjectPool::Forget(uint32_t keptIndex) {
+    Kept& kept = kept_[keptIndex];
+    std::erase_if(slots_, [keptIndex](const auto& entry) { return entry.second.kept == keptIndex; });
+    std::vector<uint32_t> moved(kept.copies.size(), UINT32_MAX);
+    std::vector<Copy> live;
+    live.reserve(kept.copies.size());
+    for (size_t i = 0; i < kept.copies.size(); ++i) {
+        GameObject* o = kept.copies[i].object.Get();
+        if (!o) continue;
+        moved[i] = static_cast<uint32_t>(live.size());
+        slots_[Key(o)] = {keptIndex, moved[i]};
+        live.push_back(kept.copies[i]);
+    }
+    std::vector<uint32_t> free;
+    for (uint32_t i : kept.free)
+        if (moved[i] != UINT32_MAX) free.push_back(moved[i]);
+    kept.copies = std::move(live);
+    kept.free = std::move(free);
+    kept.sweepAt = std::max<size_t>(64, 2 * kept.copies.size());
+}
+
+GameObject* ObjectPool::CloneFree(uint32_t keptIndex) {
+    if (kept_[keptIndex].copies.size() >= kept_[keptIndex].sweepAt) Forget(keptIndex);
+    Kept& kept = kept_[keptIndex];
     GameObject* prefab = kept.prefab.Get();
     if (!prefab) return nullptr;
+    // Cloned under the switched-off holder, so no callback runs; then kept switched off under the pool,
+    // where a copy spawned without a parent stays.
     GameObject* copy = Instantiate(*prefab, Holder(), false);
     if (!copy) return nullptr;
-    copy->SetActive(false);  // under the switched-off holder: no callback runs
+    copy->SetActive(false);
+    copy->transform()->SetParent(transform(), false);
+    const uint32_t index = static_cast<uint32_t>(kept.copies.size());
     kept.copies.push_back({copy, false});
+    kept.free.push_back(index);
+    slots_[Key(copy)] = {keptIndex, index};
     return copy;
 }
 
@@ -81,20 +124,24 @@ GameObject* ObjectPool::Spawn(GameObject* prefab, const glm::vec3& position, con
         Log::WarningF("ObjectPool '{}': Spawn without a template", poolName);
         return nullptr;
     }
-    Kept* kept = KeptFor(prefab);
-    std::erase_if(kept->copies, [](const Copy& c) { return !c.object; });
-    Copy* chosen = nullptr;
-    for (Copy& c : kept->copies)
-        if (!c.spawned && !c.object->IsDestroyPending()) {
-            chosen = &c;
-            break;
+    const uint32_t k = KeptFor(prefab);
+    GameObject* copy = nullptr;
+    // Copies destroyed while free are passed over (and forgotten at the next sweep).
+    while (!copy && !kept_[k].free.empty()) {
+        Copy& c = kept_[k].copies[kept_[k].free.back()];
+        kept_[k].free.pop_back();
+        if (GameObject* o = c.object.Get(); o && !o->IsDestroyPending() && !c.spawned) {
+            c.spawned = true;
+            copy = o;
         }
-    if (!chosen) {
-        if (!CloneFree(*kept)) return nullptr;
-        chosen = &kept->copies.back();
     }
-    GameObject* copy = chosen->object.Get();
-    chosen->spawned = true;
+    if (!copy) {
+        if (!CloneFree(k)) return nullptr;
+        Kept& kept = kept_[k];
+        kept.free.pop_back();
+        kept.copies.back().spawned = true;
+        copy = kept.copies.back().object.Get();
+    }
     copy->transform()->SetParent(parent ? parent : transform(), false);
     copy->transform()->SetPositionAndRotation(position, rotation);
     copy->transform()->SetLocalScale(prefab->transform()->localScale());
@@ -111,25 +158,23 @@ GameObject* ObjectPool::Spawn(std::string_view prefabName, Transform* parent) {
 
 bool ObjectPool::Despawn(GameObject* copy) {
     if (!copy) return false;
-    for (Kept& k : kept_)
-        for (Copy& c : k.copies)
-            if (c.object.Get() == copy) {
-                if (!c.spawned) return false;
-                c.spawned = false;
-                copy->SetActive(false);
-                // The holder may be gone when the pool's own object is being torn down.
-                if (GameObject* holder = holder_.Get(); holder && !holder->IsDestroyPending())
-                    copy->transform()->SetParent(holder->transform(), true);
-                return true;
-            }
-    return false;
+    const auto it = slots_.find(Key(copy));
+    if (it == slots_.end()) return false;
+    Kept& kept = kept_[it->second.kept];
+    Copy& c = kept.copies[it->second.copy];
+    if (c.object.Get() != copy || !c.spawned) return false;
+    c.spawned = false;
+    kept.free.push_back(it->second.copy);
+    copy->SetActive(false);
+    // Back under the pool unless it is there already. The pool may be on its way out with its scene.
+    if (!gameObject()->IsDestroyPending() && !copy->IsDestroyPending() && copy->transform()->parent() != transform())
+        copy->transform()->SetParent(transform(), true);
+    return true;
 }
 
 bool ObjectPool::IsSpawned(const GameObject* copy) const {
-    for (const Kept& k : kept_)
-        for (const Copy& c : k.copies)
-            if (c.object.Get() == copy) return c.spawned;
-    return false;
+    const Copy* c = Find(copy);
+    return c && c->spawned;
 }
 
 int ObjectPool::CopyCount(const GameObject* prefab) const {

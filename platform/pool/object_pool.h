@@ -7,20 +7,26 @@
 // - Spawn(template) hands out a free copy of that template, switched on (Awake the first time, OnEnable
 //   every time), placed at the given pose or else at the template's world pose, under `parent` or else
 //   under the pool. When no copy is free it clones one more; a template the pool did not list becomes a
-//   new item. Copies pending destruction are never handed out.
+//   new item. Copies pending destruction are never handed out. The copy returned last goes out first
+//   (before any return, the copy made last).
 // - Despawn(copy) switches the copy off and keeps it, under the pool, for the next Spawn. A copy that is
 //   already free, or is not this pool's, is left alone and false returned: a copy returned twice is
 //   returned once.
+// - Spawn and Despawn cost the same however many copies the pool holds (a burst of floating texts
+//   leaves thousands): free copies wait on a stack, a copy is found by its handle, and a copy spawned
+//   without a parent stays where it was returned, under the pool, so neither moves it between parents.
 // - Copies that someone destroys are forgotten. The pool, its copies and its name go with its scene: free
 //   copies live under the pool's object, and Pools::Get never finds a destroyed pool.
 // - Copies are cloned under a switched-off holder, so a copy of an active template runs no callback
 //   before its first Spawn. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/component.h"
@@ -73,13 +79,26 @@ private:
     struct Kept {
         Ref<GameObject> prefab;
         std::vector<Copy> copies;
+        std::vector<uint32_t> free;  // indices into copies; the next to hand out at the back
+        size_t sweepAt = 64;         // copies forgotten once the list has grown to this
     };
+    struct Slot {
+        uint32_t kept = 0, copy = 0;
+    };
+    static uint64_t Key(const Object* o) {
+        const ObjectHandle h = o->handle();
+        return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+    }
 
-    Kept* KeptFor(GameObject* prefab);
-    GameObject* CloneFree(Kept& kept);
+    uint32_t KeptFor(GameObject* prefab);
+    GameObject* CloneFree(uint32_t keptIndex);
+    void Forget(uint32_t keptIndex);
+    Copy* Find(const GameObject* copy);
+    const Copy* Find(const GameObject* copy) const;
     Transform* Holder();
 
     std::vector<Kept> kept_;
+    std::unordered_map<uint64_t, Slot> slots_;
     Ref<GameObject> holder_;
 };
 

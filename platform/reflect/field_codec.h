@@ -85,10 +85,14 @@ bool BindRef(void* slot, GameObject& target) {
     return true;
 }
 
+// A reference to an interface names the component that implements it, when the interface says which
+// (`static constexpr const char* kImplementedBy`).
 template <class T>
 std::string RefNeeds() {
     if constexpr (std::is_same_v<T, GameObject>)
         return "GameObject";
+    else if constexpr (requires { T::kImplementedBy; })
+        return T::kImplementedBy;
     else
         return TypeNameOf(typeid(T));
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "platform/core/log.h"
+#include "platform/reflect/content_library.h"
 #include "platform/render/gl.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/image.h"
@@ -189,7 +190,7 @@ unsigned CanvasRenderer::SpriteTexture(const std::string& sprite) {
     Image image;
     std::string error;
     unsigned texture = 0;
-    if (ReadPng(Materials::ContentRoot() + "/textures/" + sprite, image, error)) {
+    if (ReadPng(ContentLibrary::File("textures/" + sprite), image, error)) {
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,

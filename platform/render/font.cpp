@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/core/log.h"
+#include "platform/reflect/content_library.h"
 #include "platform/render/material.h"
 
 namespace platform {
@@ -223,7 +224,7 @@ const FontAtlas* Fonts::Default() {
     static bool tried = false, ok = false;
     if (tried) return ok ? &atlas : nullptr;
     tried = true;
-    const std::string candidates[] = {Materials::ContentRoot() + "/fonts/DejaVuSans-Bold.ttf",
+    const std::string candidates[] = {ContentLibrary::File("fonts/DejaVuSans-Bold.ttf"),
                                       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
     std::string why;
     for (const std::string& path : candidates) {

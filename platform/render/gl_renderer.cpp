@@ -14,6 +14,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/log.h"
+#include "platform/reflect/content_library.h"
 #include "platform/render/gl.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/material.h"
@@ -431,7 +432,7 @@ unsigned GlRenderer::TextureFor(const Material* material) {
     if (!material || material->mainTexture.empty()) return white_;
     auto it = textures_.find(material->mainTexture);
     if (it == textures_.end()) {
-        std::string path = Materials::ContentRoot() + "/textures/" + material->mainTexture;
+        std::string path = ContentLibrary::File("textures/" + material->mainTexture);
         int w = 0, h = 0, channels = 0;
         unsigned char* pixels = material->mainTexture.find("..") == std::string::npos
                                     ? stbi_load(path.c_str(), &w, &h, &channels, 4)

@@ -5,9 +5,7 @@
 #include <mutex>
 #include <sstream>
 
-#ifndef FLIPCROWD_CONTENT_DIR
-#define FLIPCROWD_CONTENT_DIR "content"
-#endif
+#include "platform/reflect/content_library.h"
 
 namespace platform {
 
@@ -15,7 +13,7 @@ namespace {
 
 struct Library {
     std::mutex mutex;
-    std::string root = FLIPCROWD_CONTENT_DIR;
+    uint64_t generation = 0;  // of the content root the loaded materials were read under
     std::map<std::string, MaterialPtr, std::less<>> loaded;
 };
 
@@ -24,37 +22,23 @@ Library& Lib() {
     return lib;
 }
 
-bool PlainName(const std::string& name) {
-    if (name.empty() || name.size() > 128) return false;
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ' '))
-            return false;
-    return name.find("..") == std::string::npos;
+// A new content root forgets what was read under the last one (the caller holds the lock).
+void Follow(Library& lib) {
+    const uint64_t now = ContentLibrary::Generation();
+    if (lib.generation == now) return;
+    lib.generation = now;
+    lib.loaded.clear();
 }
 
 }  // namespace
 
-void Materials::SetContentRoot(std::string root) {
-    std::lock_guard lock(Lib().mutex);
-    Lib().root = std::move(root);
-    Lib().loaded.clear();
-}
-
-std::string Materials::ContentRoot() {
-    std::lock_guard lock(Lib().mutex);
-    return Lib().root;
-}
-
 MaterialPtr Materials::Load(const std::string& name, std::string& error) {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
+    Follow(lib);
     if (auto it = lib.loaded.find(name); it != lib.loaded.end()) return it->second;
-    // Names come from content; keep them inside the materials folder.
-    if (!PlainName(name)) {
-        error = fmt::format("\"{}\" is not a material name (letters, digits, '_', '-', '.', ' ')", name);
-        return nullptr;
-    }
-    std::string path = lib.root + "/materials/" + name + ".json";
+    if (!ContentLibrary::CheckName("material", name, error)) return nullptr;
+    std::string path = ContentLibrary::File("materials/" + name + ".json");
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = fmt::format("no material \"{}\" ({} cannot be read)", name, path);
@@ -80,6 +64,7 @@ MaterialPtr Materials::Load(const std::string& name, std::string& error) {
 
 void Materials::Add(const std::string& name, MaterialPtr material) {
     std::lock_guard lock(Lib().mutex);
+    Follow(Lib());
     material->name = name;
     Lib().loaded[name] = std::move(material);
 }

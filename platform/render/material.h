@@ -47,10 +47,8 @@ using MaterialPtr = std::shared_ptr<Material>;
 
 class Materials {
 public:
-    // Where content files are read from (the folder holding materials/ and textures/).
-    static void SetContentRoot(std::string root);
-    static std::string ContentRoot();
-    // The shared material of content/materials/<name>.json, or null with `error` set.
+    // The shared material of <content root>/materials/<name>.json (ContentLibrary: the name is a content
+    // name, a new root forgets the materials read under the last), or null with `error` set.
     static MaterialPtr Load(const std::string& name, std::string& error);
     // A material made in code, found by Load under `name` from now on (tests, generated content).
     static void Add(const std::string& name, MaterialPtr material);

@@ -395,6 +395,8 @@ void Engine::Invoke(Component* target, Component::Method method, float seconds) 
 }
 
 void Engine::CancelInvoke(Component* target, Component::Method method) {
+    // A pooled copy cancels its return on every spawn, mostly with nothing pending: no walk then.
+    if (target->invokes_ == 0) return;
     for (auto& d : delayed_)
         if (!d.cancelled && d.target == target->handle() && (!method || d.method == method)) {
             d.cancelled = true;

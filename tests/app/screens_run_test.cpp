@@ -70,6 +70,12 @@ TEST_F(ScreensRun, TheAppOpensOnTheLoadingScreenAndTheGameArrivesAtAFixedFrame) 
     ASSERT_FALSE(Events("state").empty());
     EXPECT_EQ(Events("state")[0]["state"], "Gameplay") << "the tap at 0.5 s starts the run";
 
+    // A finger that went down on the loading screen and lifts in the game is no swipe.
+    for (const char* early : {"0.02 tap\n0.5 tap\n", "0.02 swipe up\n0.5 tap\n"}) {
+        ASSERT_EQ(Run(early, 2), 0) << err;
+        EXPECT_TRUE(Events("swipe").empty()) << early << Events("swipe")[0];
+    }
+
     ASSERT_EQ(Run("", 0.2, {"--scene", "Game"}), 0) << err;
     ASSERT_FALSE(Events("scene").empty());
     EXPECT_EQ(Events("scene")[0]["name"], "Game") << "--scene still starts elsewhere";
@@ -165,6 +171,64 @@ TEST_F(ScreensRun, AWonLevelPaysItsRewardAndTheNextLevelStartsAfterAPurchase) {
     EXPECT_EQ(saved.value("Money", -1), total - 100);
     EXPECT_NE(out.find("You buy speed level 1 for 100 coins"), std::string::npos) << out;
     EXPECT_NE(out.find("The level-complete screen shows your reward"), std::string::npos) << out;
+}
+
+// The menu: while it is open swipes do nothing (a swipe over the menu is not meant for the runner), and
+// after it the run takes them again; opened and closed during a tutorial step, it gives the step back
+// its stopped time, so the step still waits for its swipe and is shown once; and the button that opens
+// it is gone while an end panel is up, so no "PAUSED" covers the end of a level.
+TEST_F(ScreensRun, TheMenuHoldsSwipesGivesATutorialStepItsWaitAndLeavesTheEndPanelsAlone) {
+    auto switchesBetween = [&](double from, double to) {
+        int n = 0;
+        for (auto& e : Events("switch")) n += e["frame"] > from * 60 && e["frame"] < to * 60;
+        return n;
+    };
+    Write("data/settings.json", R"({"Level": 1, "Tutorial": 1})");
+    ASSERT_EQ(Run("0.5 tap\n3 button MenuButton\n3.4 swipe up\n3.8 swipe down\n4.5 button ResumeButton\n"
+                  "5 swipe down\n",
+                  6, {"--seed", "1"}),
+              0)
+        << err;
+    EXPECT_EQ(switchesBetween(3, 4.5), 0) << "swipes over the menu";
+    EXPECT_EQ(switchesBetween(4.5, 6), 1) << "the run takes swipes again after it";
+
+    // Fresh install: the first step stops time at once; the menu over it, then resume.
+    fs::remove(dir / "data/settings.json");
+    ASSERT_EQ(Run("0.5 tap\n", 8, {"--seed", "1"}), 0) << err;
+    const json* step = testsupport::FindEvent(trace, "tutorial", {{"done", false}});
+    ASSERT_NE(step, nullptr);
+    const double shownAt = (*step)["frame"].get<double>() / 60, stepTime = (*step)["t"];
+    fs::remove(dir / "data/settings.json");
+    ASSERT_EQ(Run("0.5 tap\n" + std::to_string(shownAt + 0.3) + " button MenuButton\n" +
+                      std::to_string(shownAt + 0.8) + " button ResumeButton\n",
+                  shownAt + 3, {"--seed", "1"}),
+              0)
+        << err;
+    ASSERT_EQ(Events("button").size(), 3u) << "start, menu and resume pressed";
+    EXPECT_LT(trace.back().value("t", 99.0), stepTime + 0.05) << "game time stands still after the resume";
+    std::vector<double> scales;
+    for (auto& e : Events("timescale")) scales.push_back(e["value"]);
+    EXPECT_EQ(scales, (std::vector<double>{0})) << "the step's 0, kept through the menu";
+    EXPECT_EQ(Events("tutorial").size(), 1u) << "the step is shown once";
+
+    // Over the end panels the menu button is gone.
+    for (const char* demo : {"win-level-1.input", "lose-level-1.input"}) {
+        SCOPED_TRACE(demo);
+        Write("data/settings.json", R"({"Level": 1, "Tutorial": 1})");
+        const std::string route = Read(fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo" / demo);
+        ASSERT_EQ(Run(route, 95, {"--seed", "1"}), 0) << err;
+        double at = -1;  // a second after the end panel opened
+        for (auto& e : Events("panel"))
+            if ((e["name"] == "LevelComplete" || e["name"] == "LevelFail") && e["on"] == true)
+                at = e["frame"].get<double>() / 60 + 1.0;
+        ASSERT_GT(at, 0);
+        Write("data/settings.json", R"({"Level": 1, "Tutorial": 1})");
+        ASSERT_EQ(Run(route + std::to_string(at) + " button MenuButton\n", at + 1, {"--seed", "1"}), 0) << err;
+        const json* refused = testsupport::FindEvent(trace, "button-refused", {{"object", "MenuButton"}});
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ((*refused)["why"], "it is switched off");
+        EXPECT_EQ(Events("timescale").size(), 0u);
+    }
 }
 
 // A fresh install meets the first level's four tutorial steps; each holds the run still until its

@@ -1,10 +1,14 @@
 // The game in a phone's browser: build/web/ served on localhost, opened in headless Chromium with a
 // phone-sized touch viewport, with level 2 and the tutorial done stored first. A tap starts the run, a
 // touch swipe up switches the runner; the picture shows the game, the page's trace (the same JSON lines as
-// the native --trace) has the start and the switch, and after a reload the stored level is still there.
+// the native --trace) has the start and the switch, the WebGL context can be lost and given back mid-run,
+// and after a reload the stored level is still there. Then: the page exports no measuring aid, it has a
+// manifest, and after one visit it opens and plays offline; a new build replaces the kept one.
 //
 //   node tests/web/browser_test.mjs --site build/web [--out DIR]    (CTest: web_browser)
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium, loadPlaywright, openGame, phone, pictureStats, secondFingerSwipe, serve, storeSettings, swipe,
@@ -148,8 +152,9 @@ try {
 
   fs.writeFileSync(path.join(out, 'console.txt'), consoleLines.join('\n') + '\n');
 
-  // On a slow line the loading bar fills while the content comes in.
-  const slow = await browser.newContext(phone);
+  // On a slow line the loading bar fills while the content comes in. (The line's limits hold for the page
+  // alone: a service worker would fetch the whole build at full speed and hand it over at once.)
+  const slow = await browser.newContext({ ...phone, serviceWorkers: 'block' });
   const loading = await slow.newPage();
   const line = await slow.newCDPSession(loading);
   await line.send('Network.enable');
@@ -197,6 +202,73 @@ try {
   check(warned !== null && levelShown && levelShown.level === 1,
         `without IndexedDB the game starts from level 1 and warns (${warned ? warned.msg : 'no warning'})`);
   await privateWindow.close();
+
+  // Installed: the page offers a manifest a phone can add to its home screen, and after one visit its
+  // service worker has kept the build, so the game opens and plays with the network off. A copy of the
+  // site is served, so that a new build can be put in its place.
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'flipcrowd-offline-'));
+  fs.cpSync(site, copy, { recursive: true });
+  const copyServer = await serve(copy);
+  try {
+    const phoneAtHome = await browser.newContext(phone);
+    const visit = await phoneAtHome.newPage();
+    await storeSettings(visit, copyServer.url, { Level: 2, Tutorial: 1 });
+    await openGame(visit, copyServer.url);
+    const manifest = await visit.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const m = link ? await (await fetch(link.href)).json() : {};
+      const icons = await Promise.all((m.icons || []).map(async (icon) => {
+        const bitmap = await createImageBitmap(await (await fetch(new URL(icon.src, link.href))).blob());
+        return `${icon.sizes}=${bitmap.width}x${bitmap.height}`;
+      }));
+      return { name: m.name, display: m.display, orientation: m.orientation, icons };
+    });
+    check(manifest.name === 'Flipcrowd' && manifest.display === 'fullscreen' && manifest.orientation === 'portrait' &&
+            manifest.icons.includes('192x192=192x192') && manifest.icons.includes('512x512=512x512'),
+          `the page has a web app manifest: full screen, portrait, with its icons (${JSON.stringify(manifest)})`);
+    const kept = () => visit.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      return caches.keys();
+    });
+    await visit.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 }).catch(() => {});
+    const firstBuild = await kept();
+
+    await phoneAtHome.setOffline(true);
+    await openGame(visit, copyServer.url).catch((e) => console.log('  offline: ' + e.message));
+    const offlineLevel = await waitForTrace(visit, (l) => l.ev === 'level', 'the level offline', 10000).catch(() => null);
+    await visit.touchscreen.tap(phone.viewport.width / 2, phone.viewport.height * 0.9);
+    const offlineStart = await waitForTrace(visit, (l) => l.ev === 'state' && l.state === 'Gameplay', 'the start offline',
+                                            10000).catch(() => null);
+    check(firstBuild.length === 1 && offlineLevel && offlineLevel.level === 2 && offlineStart !== null,
+          `with the network off the page opens from its kept build and plays the stored level (${firstBuild}; ` +
+            `level ${offlineLevel && offlineLevel.level}, ${offlineStart ? 'a tap starts the run' : 'no start'})`);
+
+    // A new build on the server: its first visit with the network plays it, and then it is the one kept.
+    await phoneAtHome.setOffline(false);
+    const marked = fs.readFileSync(path.join(copy, 'index.html'), 'utf8').replace('<head>', '<head>\n  <meta name="build" content="next">');
+    fs.writeFileSync(path.join(copy, 'index.html'), marked);
+    const rewrite = spawnSync(fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3',
+                              [path.join(here, '../../scripts/web-offline.py'), copy], { encoding: 'utf8' });
+    if (rewrite.status !== 0) throw new Error('web-offline.py: ' + rewrite.stderr);
+    await visit.goto(copyServer.url + '/index.html');
+    const updated = await visit.waitForSelector('meta[name=build]', { state: 'attached', timeout: 30000 })
+      .then(() => true).catch(() => false);
+    await visit.waitForFunction(() => window.flipcrowd && window.flipcrowd.readyAt !== null, null, { timeout: 60000 }).catch(() => {});
+    const nextBuild = await kept();
+    await phoneAtHome.setOffline(true);
+    await visit.reload();
+    const stillNext = await visit.waitForSelector('meta[name=build]', { state: 'attached', timeout: 20000 })
+      .then(() => true).catch(() => false);
+    const readyOffline = await visit.waitForFunction(() => window.flipcrowd && window.flipcrowd.readyAt !== null, null,
+                                                     { timeout: 60000 }).then(() => true).catch(() => false);
+    check(updated && nextBuild.length === 1 && nextBuild[0] !== firstBuild[0] && stillNext && readyOffline,
+          `a new build replaces the kept one on the next visit and is kept offline (${updated ? 'played' : 'not played'}; ` +
+            `caches ${JSON.stringify(nextBuild)}; offline ${stillNext && readyOffline ? 'the new build opens' : 'not the new build'})`);
+    await phoneAtHome.close();
+  } finally {
+    copyServer.stop();
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
 } finally {
   await browser.close();
   server.stop();

@@ -206,6 +206,9 @@ TEST_F(ContentCheckTest, EachRuleNamesTheFileAndPointerOfItsFault) {
         {"a changer volume without its changer",
          [](json& s) { At(s, kTrackAt + "/children/1/components").erase(0); },
          {{kFile + ": " + kTrackAt + "/children/1/tag", "tagged \"ColorChanger\" needs a ColorChanger on its object"}}},
+        {"the session's screens linked to an object without them",
+         [](json& s) { At(s, "/objects/1/components/0")["_UIManager"] = "LevelManager"; },
+         {{kFile + ": /objects/1/components/0/_UIManager", "\"LevelManager\" has no UIManager component"}}},
         {"a button bound to an operation its component lacks",
          [](json& s) { At(s, "/objects/3/children/0/components/0/onClick/0")["method"] = "Restrat"; },
          {{kFile + ": /objects/3/children/0/components/0/onClick/0/method",
@@ -259,6 +262,51 @@ TEST_F(ContentCheckTest, EachRuleNamesTheFileAndPointerOfItsFault) {
             EXPECT_TRUE(found) << "no line " << e.place << ": ..." << e.says << "...; got:" << Lines(report.errors);
         }
         EXPECT_EQ(report.errors.size(), c.lines.size()) << Lines(report.errors);
+    }
+}
+
+// What still plays, only not as the file means, is a warning at the place it is written: a forced
+// dressing group that names none of the list, an enemy standing in a waiting ally's volume.
+TEST_F(ContentCheckTest, WarningsNameTheFileAndPointerOfWhatPlaysOtherwise) {
+    struct Case {
+        const char* rule;
+        std::function<void(json&)> change;
+        std::string place;  // "" for no warning
+        std::string says;
+    };
+    auto dressing = [](const char* type, const char* list, int groups, int forced) {
+        return [=](json& s) {
+            json entries = json::array();
+            for (int g = 0; g < groups; ++g) entries.push_back({{"_LevelsCount", 1}});
+            s["objects"].push_back(
+                {{"name", "Dressing"}, {"components", {{{"type", type}, {"_ForceGroup", forced}, {list, entries}}}}});
+        };
+    };
+    const std::string dressed = kFile + ": /objects/5/components/0/_ForceGroup";
+    const std::vector<Case> cases = {
+        {"surroundings forced to group 99 of 3", dressing("EnvManager", "_EnvGroups", 3, 99), dressed,
+         "99 names no group (1 to 2 force one of its 3 groups; 0 forces none)"},
+        {"a path forced to group -1", dressing("PathManager", "_PathGroups", 2, -1), dressed, "-1 names no group"},
+        {"fog forced one past its last group", dressing("FogManager", "_EnvGroups", 2, 2), dressed,
+         "2 names no group"},
+        {"a forced group in the list", dressing("EnvManager", "_EnvGroups", 2, 1), "", ""},
+        {"an enemy on a waiting ally",
+         [](json& s) { At(s, kTrackAt + "/children/3")["position"] = {0, 0, 20}; }, kFile + ": " + kTrackAt + "/children/3",
+         "enemy \"Enemy\"'s volume overlaps waiting ally \"Waiting\"'s"},
+        {"an enemy a step from a waiting ally",
+         [](json& s) { At(s, kTrackAt + "/children/3")["position"] = {0, 0, 21.5}; }, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const game::ContentReport report = Check(c.change);
+        EXPECT_TRUE(report.clean()) << "the level still plays:" << Lines(report.errors);
+        if (c.place.empty()) {
+            EXPECT_THAT(report.warnings, IsEmpty()) << Lines(report.warnings);
+            continue;
+        }
+        ASSERT_EQ(report.warnings.size(), 1u) << Lines(report.warnings);
+        EXPECT_THAT(report.warnings[0], StartsWith(c.place + ": "));
+        EXPECT_THAT(report.warnings[0], HasSubstr(c.says));
     }
 }
 

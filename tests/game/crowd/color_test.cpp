@@ -139,6 +139,23 @@ TEST_F(ColorTest, LetterCaseMakesAPlatformWrongButNotAWaitingAlly) {
     EXPECT_LT(player().GetAllyCount(), 21);
 }
 
+// A waiting ally's colour matches the crowd's in any letter case, accented letters too.
+TEST_F(ColorTest, AWaitingAllyMatchesTheCrowdsColourInAnyLetterCase) {
+    struct Case {
+        const char *crowd, *ally;
+        bool joins;
+    };
+    for (Case c : {Case{"Gr\u00fcn", "GR\u00dcN", true}, Case{"blue", "BLUE", true},
+                   Case{"Stra\u00dfe", "STRASSE", false}}) {
+        SCOPED_TRACE(c.ally);
+        LoadCrowd(Level(json::array({crowdtest::WaitingAlly("Ally", c.ally, 5)})));
+        player().crowd().color = c.crowd;
+        StartRun();
+        RunSeconds(1.5);  // z 7.5: past the ally
+        EXPECT_EQ(player().GetAllyCount(), c.joins ? 2 : 0) << "joined, or cost the only member";
+    }
+}
+
 TEST_F(ColorTest, SteppingFromAWrongPlatformToARightOneWaitsForTheSharedTimer) {
     LoadCrowd(Level(json::array({ColorStretch("Wrong", "Red", 1, 5), ColorStretch("Right", "Blue", 5, 40)})));
     StartRun();

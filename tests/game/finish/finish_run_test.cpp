@@ -132,6 +132,35 @@ TEST_F(FinishRunTest, MembersLeftOnATileStayPutThoughTheyWereGlidingIntoLine) {
     for (auto* m : last) EXPECT_EQ(m->transform()->position(), at);
 }
 
+// A gate's pulse runs down the crowd member by member; the five a tile keeps may be mid-pulse, and they
+// stand at their own size, like the members the pulse has left.
+TEST_F(FinishRunTest, MembersLeftOnATileDuringAGatesPulseStandAtTheirOwnSize) {
+    json extra = finishtest::TileRow(1, 300);
+    LoadCrowd(Level(), crowdtest::Player(), extra);
+    StartRun();
+    GrowTo(12);
+    const glm::vec3 normal = Member(1)->transform()->lossyScale();
+    player().StartCoroutine(player().ShowPassThroughEffect());
+    RunSeconds(0.4);  // the last members' pulses are under way (each starts 0.04 s after the one before)
+    std::vector<platform::Ref<game::AllyCharController>> last;
+    bool grown = false;
+    for (int i = 7; i < 12; ++i) {
+        last.emplace_back(Member(i));
+        grown = grown || Member(i)->transform()->lossyScale().x > normal.x * 1.01f;
+    }
+    ASSERT_TRUE(grown) << "caught mid-pulse";
+    Touch(Volume("Bonus_1"));
+    ASSERT_EQ(player().GetAllyCount(), 7);
+    RunSeconds(1.0);
+    for (auto& m : last) {
+        ASSERT_TRUE(m);
+        const glm::vec3 size = m->transform()->lossyScale();
+        EXPECT_NEAR(size.x, normal.x, 1e-4f);
+        EXPECT_NEAR(size.y, normal.y, 1e-4f);
+    }
+    EXPECT_NEAR(Member(1)->transform()->lossyScale().x, normal.x, 1e-4f) << "the pulse ended on the others";
+}
+
 TEST_F(FinishRunTest, TheFinishLineDoublesTheSpeedOnlyOnItsFirstEntry) {
     LoadCrowd(Level(), crowdtest::Player(), json::array({crowdtest::Volume("Finish", "FinishLine", 300)}));
     StartRun();

@@ -85,8 +85,7 @@ TEST_F(FlowTest, EachStartSendsOneEventAndAllEventsCarryTheSameLevelText) {
     session().StartGame();
     session().StartGame();
     session().OnLevelFailed();
-    player().StartCoroutine(session().OnLevelComplete(3));
-    EXPECT_EQ(Progressions(), (std::vector<std::string>{"start:12", "start:12", "fail:12", "complete:12"}));
+    EXPECT_EQ(Progressions(), (std::vector<std::string>{"start:12", "start:12", "fail:12"}));
 }
 
 TEST_F(FlowTest, CompletionRoutineRunsItsStepsOnGameTime) {
@@ -114,17 +113,42 @@ TEST_F(FlowTest, CompletionRoutineRunsItsStepsOnGameTime) {
     EXPECT_FLOAT_EQ(ui().lastMultiplier(), 2.5f);
 }
 
-TEST_F(FlowTest, FailureDuringCompletionWinsTheStateButTheRoutineStillFinishes) {
-    Load(SessionScene(ThreeLevels()));
-    session().StartGame();
-    player().StartCoroutine(session().OnLevelComplete(4));
-    RunSeconds(0.7);
-    session().OnLevelFailed();
-    EXPECT_EQ(session().state, GameState::Failed);
-    EXPECT_TRUE(Find("UI/LevelFail")->activeSelf());
-    RunSeconds(1.0);
-    EXPECT_TRUE(Find("UI/LevelComplete")->activeSelf());
-    EXPECT_EQ(session().state, GameState::Failed);
+// A level ends once: a failure after the win (even during the completion routine's 1.5 s) is ignored,
+// and a level lost is not won after all. One state, one screen, one end event.
+TEST_F(FlowTest, TheFirstEndHoldsAgainstTheOther) {
+    struct Case {
+        const char* name;
+        bool failFirst;
+        double between;  // seconds from the first end to the second
+    };
+    for (Case c : {Case{"a failure at once after the win", false, 0.0},
+                   Case{"a failure during the completion routine", false, 0.7},
+                   Case{"a failure after the complete screen", false, 2.0},
+                   Case{"a win after the failure", true, 0.3}}) {
+        SCOPED_TRACE(c.name);
+        Load(SessionScene(ThreeLevels()));
+        analytics.clear();
+        platform::Haptics::ClearPlayed();
+        session().StartGame();
+        auto complete = [&] { player().StartCoroutine(session().OnLevelComplete(4)); };
+        if (c.failFirst)
+            session().OnLevelFailed();
+        else
+            complete();
+        RunSeconds(c.between);
+        if (c.failFirst)
+            complete();
+        else
+            session().OnLevelFailed();
+        RunSeconds(2.0);
+        const GameState won = c.failFirst ? GameState::Failed : GameState::Completed;
+        EXPECT_EQ(session().state, won);
+        EXPECT_EQ(Find("UI/LevelComplete")->activeSelf(), !c.failFirst);
+        EXPECT_EQ(Find("UI/LevelFail")->activeSelf(), c.failFirst);
+        EXPECT_EQ(Progressions(), (std::vector<std::string>{"start:1", c.failFirst ? "fail:1" : "complete:1"}));
+        EXPECT_EQ(HapticsOf(game::HapticTypes::Success), c.failFirst ? 0 : 1);
+        EXPECT_EQ(HapticsOf(game::HapticTypes::Failure), c.failFirst ? 1 : 0);
+    }
 }
 
 TEST_F(FlowTest, OnlyTheFirstFailureCountsAndItFreezesCrowdAndEnemies) {

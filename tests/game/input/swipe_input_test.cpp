@@ -134,6 +134,33 @@ TEST_F(SwipeTest, ATapRaisesNothing) {
     EXPECT_TRUE(raised.empty());
 }
 
+// A finger that went down before the detector was there (on the loading screen, before the game scene
+// arrived) makes no gesture when it moves or lifts in the game; the next touch swipes as ever.
+TEST_F(SwipeTest, ATouchBegunBeforeTheDetectorCameIsNoGesture) {
+    const glm::vec2 centre(270, 480);
+    struct Case {
+        const char* name;
+        std::vector<glm::vec2> moves;  // after the detector came, then the lift at the last place
+    };
+    for (const Case& c : {Case{"a tap lifted where it went down", {}},
+                          Case{"a flick finished after", {centre + glm::vec2(0, 40), centre + glm::vec2(0, 81)}},
+                          Case{"a long drag after", {centre + glm::vec2(200, 0), centre + glm::vec2(400, 0)}}}) {
+        SCOPED_TRACE(c.name);
+        raised.clear();
+        Step(InputEvent::Kind::TouchDown, centre);
+        platform::Destroy(detector->gameObject());
+        Frame();
+        detector = engine->ActiveScene().CreateObject("SwipeInput")->AddComponent<SwipeInput>();
+        glm::vec2 at = centre;
+        for (glm::vec2 m : c.moves) Step(InputEvent::Kind::TouchMove, at = m);
+        Step(InputEvent::Kind::TouchUp, at);
+        Frame(3);
+        EXPECT_TRUE(raised.empty()) << Seen().size() << " raised";
+        Play("swipe left");
+        EXPECT_EQ(Seen(), Dirs{"left"});
+    }
+}
+
 TEST_F(SwipeTest, DirectionsFollowTheLongerAxisAndAnExactDiagonalIsVertical) {
     struct Case {
         glm::vec2 d;

@@ -151,6 +151,36 @@ TEST_F(NumberWallTest, ABreakCutsTheRemovalsShortOneBatchAPhysicsStep) {
     }
 }
 
+// A number far beyond the crowd costs what the crowd had: once the roster is empty and the level has
+// failed there is nothing left to take, so the removals stop there (one "-1" a member, one failure), and
+// the largest number a file can hold plays like any other.
+TEST_F(NumberWallTest, ACountDownPastTheEndOfTheRosterStopsWithTheLastMember) {
+    struct Case {
+        bool boulder;
+        int count;
+    };
+    for (Case c : {Case{false, 1000}, Case{false, 2147483647}, Case{true, 1000}, Case{true, 2147483647}}) {
+        SCOPED_TRACE(testing::Message() << (c.boulder ? "boulder " : "wall ") << c.count << " against 3");
+        LoadLevel(3);
+        const int score = player().crowd().score;
+        platform::TextMesh* label = c.boulder ? Rock(10.0f, c.count).text.Get() : Wall(10.0f, c.count).text.Get();
+        player().motion().move = true;
+        const char* ev = c.boulder ? "boulder" : "wall";
+        ASSERT_TRUE(RunUntil([&] { return !Phase(ev, "start").empty(); }));
+        RunSeconds(3.0);
+        EXPECT_TRUE(Failed());
+        EXPECT_EQ(Drops(), 3);
+        EXPECT_EQ(Events("float").size(), 3u) << "a \"-1\" for each member, none after the last";
+        const auto states = Events("state");
+        EXPECT_EQ(std::count_if(states.begin(), states.end(),
+                                [](const auto& l) { return l.value("state", "") == "Failed"; }),
+                  1);
+        EXPECT_EQ(player().crowd().score, score - 3);
+        ASSERT_EQ(Phase(ev, "end").size(), 1u) << "the count-down still ends on time";
+        EXPECT_EQ(label->text, std::to_string(c.count - 3));
+    }
+}
+
 TEST_F(NumberWallTest, TheTraceTellsTheStartAndTheEnd) {
     LoadLevel(6);
     Wall(10.0f, 4);

@@ -126,6 +126,37 @@ TEST_F(ThrowablesTest, ABallCostsTheCrowdTheMemberItMeetsOnceAndGoes) {
     EXPECT_EQ(Floats(), std::vector<std::string>{"-1"});
 }
 
+// Three members standing in the ball's way at once: each pays in that step, each once, and the ball
+// takes nobody after it.
+TEST_F(ThrowablesTest, ABallCostsEveryMemberItTouchesInItsStep) {
+    LoadLevel(8);
+    Clips();
+    std::vector<platform::Ref<game::AllyCharController>> hit;
+    for (int i = 2; i <= 4; ++i) {
+        game::AllyCharController* member = Member(i);
+        auto* volume = member->GetComponent<platform::BoxCollider>();
+        if (!volume) volume = member->gameObject()->AddComponent<platform::BoxCollider>();
+        volume->SetEnabled(true);
+        volume->isTrigger = true;
+        volume->size = {0.6f, 1.8f, 0.6f};
+        hit.emplace_back(member);
+    }
+    for (size_t n = 0; n < hit.size(); ++n) {
+        hit[n]->transform()->SetParent(nullptr, true);
+        hit[n]->transform()->SetPosition({9.7f + 0.3f * static_cast<float>(n), 0.0f, 20.0f});
+    }
+    game::ThrowBall& ball = Ball(22.0f, 0.0f);
+    ball.transform()->SetPosition({10.0f, 0.5f, 20.0f});
+    platform::Ref<platform::GameObject> ref = ball.gameObject();
+    Frame(2);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Events("ball").size(), 3u);
+    EXPECT_EQ(SoundsOf("sounds/EnemyHit.wav"), 3);
+    for (auto& member : hit) EXPECT_FALSE(member && player().InRoster(member.Get()));
+    EXPECT_EQ(player().GetAllyCount(), 2) << "each of the three out, with the last member for each";
+    EXPECT_EQ(Floats(), (std::vector<std::string>{"-1", "-1", "-1"}));
+}
+
 TEST_F(ThrowablesTest, ABallMeetingTheRunnersOwnCharacterTakesTheLastMemberAndTheCrowdFollowsOn) {
     LoadLevel(4);
     Zone();

@@ -115,6 +115,40 @@ TEST_F(RewardTest, TheCounterTicksUpToTheStoredBalance) {
     }
 }
 
+// Every sum of coins stops at the largest 32-bit balance, on the counter and in "Money": a coin picked
+// up on a full purse, a reward counted up past it, however large.
+TEST_F(RewardTest, CoinSumsStopAtTheLargestBalance) {
+    struct Case {
+        const char* name;
+        int balance;
+        int pickups;  // coins picked up in play
+        int score;    // then won with this score on a tile of 1 (none when 0)
+    };
+    for (Case c : {Case{"a coin on a full purse", INT_MAX, 2, 0}, Case{"two coins on one short of it", INT_MAX - 1, 2, 0},
+                   Case{"a reward counted past it", 2147483500, 0, 300},
+                   Case{"the largest reward on a full purse", INT_MAX, 0, INT_MAX}}) {
+        SCOPED_TRACE(c.name);
+        trace.clear();
+        settings.SetInt("Level", 3);
+        settings.SetInt("Money", c.balance);
+        Load(SceneWith(flowtest::ThreeLevels()));
+        for (int i = 0; i < c.pickups; ++i) ui().AnimateCoinInGP(glm::vec3(0.0f));
+        if (c.score) {
+            player().crowd().score = c.score;
+            ui().OnLevelCompleted(1.0f);
+        }
+        RunSeconds(5.0);
+        for (const std::string& text : CounterShown()) {
+            const long long shown = std::stoll(text);
+            EXPECT_GE(shown, 0) << text;
+            EXPECT_LE(shown, INT_MAX) << text;
+        }
+        EXPECT_EQ(TextOf("UI/Coins"), std::to_string(INT_MAX));
+        EXPECT_EQ(settings.GetInt("Money", 0), INT_MAX);
+        for (auto& e : Events("coin")) EXPECT_LE(e["balance"].get<long long>(), INT_MAX);
+    }
+}
+
 // Twenty coins spring out around the screen's coin picture, then leave one by one for the counter and
 // go back to the pool a second after their flight time.
 TEST_F(RewardTest, TwentyCoinsRingOutThenFlyOneByOneToTheCounterAndReturn) {

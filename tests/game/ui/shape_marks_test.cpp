@@ -92,6 +92,16 @@ TEST_F(ShapeMarksTest, OnEveryColouredThingCarriesItsShapeAndTheShapesFollowTheC
     player().AddAlly(ally);
     RunSeconds(0.05);
     EXPECT_EQ(ShapesUnder("Player/Crowd/RedAlly"), "-");
+    // Fallen away from the crowd (the last member goes first), it gets its badge neither back nor anew.
+    platform::Ref<platform::Transform> fallen = ally->transform();
+    player().crowd().DropAllies(1);
+    RunSeconds(0.6);
+    ASSERT_TRUE(fallen);
+    ASSERT_EQ(fallen->parent(), nullptr);
+    int shown = 0;
+    for (platform::Transform* child : fallen->children())
+        if (const auto* text = child->GetComponent<platform::TextMesh>()) shown += text->enabled();
+    EXPECT_EQ(shown, 0);
 }
 
 TEST_F(ShapeMarksTest, TheMenuSwitchStoresItsValueAndTakesTheMarksAway) {

@@ -2,6 +2,8 @@
 // covers them, purchases, and what the bought levels do to the run and the reward.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "game/finish/incremental_system.h"
 #include "platform/ui/button.h"
 #include "tests/game/ui/ui_fixture.h"
@@ -102,6 +104,41 @@ TEST_F(UpgradesTest, LevelsSurviveAReloadAndPricesComeFromThem) {
     EXPECT_NEAR(upgrades().CurrentSpeedIncrease(), 0.3f, 1e-6f);
     EXPECT_NEAR(upgrades().CurrentMultiplier(), 0.4f, 1e-6f);
     EXPECT_FALSE(settings.HasKey("Money")) << "nothing spent, nothing written";
+}
+
+// Stored levels edited out of range: one below 0 reads as 0, with one warning for it (it would make
+// every purchase free or run the runner backwards); a huge one has its price held at the largest
+// balance, and buying that level on a full purse neither wraps the price nor the level.
+TEST_F(UpgradesTest, StoredLevelsOutOfRangeReadAsZeroOrHoldTheirPriceAtTheLargestBalance) {
+    struct Case {
+        int speedLevel, multiplierLevel;
+        int warnings;
+        const char *speedShown, *multiplierShown, *speedPrice;
+        float speed;
+    };
+    for (Case c : {Case{-30, -5, 2, "LVL.0", "LVL.0", "100", 5.0f}, Case{-25, 1, 1, "LVL.0", "LVL.1", "100", 5.0f},
+                   Case{INT_MAX, 0, 0, "LVL.2147483647", "LVL.0", "2147483647", 5.0f + 0.1f * INT_MAX}}) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speedLevel << ", multiplier " << c.multiplierLevel);
+        settings.SetInt("SpeedLevel", c.speedLevel);
+        settings.SetInt("MultiplierLevel", c.multiplierLevel);
+        settings.SetInt("Money", INT_MAX);
+        const int before = log.Count(platform::LogLevel::Warning);
+        LoadWith(100, 50);
+        EXPECT_EQ(log.Count(platform::LogLevel::Warning) - before, c.warnings);
+        EXPECT_EQ(log.Count(platform::LogLevel::Warning, "below 0"), log.Count(platform::LogLevel::Warning));
+        EXPECT_EQ(TextOf("UI/StartScreen/SpeedCard/Level"), c.speedShown);
+        EXPECT_EQ(TextOf("UI/StartScreen/RewardCard/Level"), c.multiplierShown);
+        EXPECT_EQ(TextOf("UI/StartScreen/SpeedCard/Price"), c.speedPrice);
+        EXPECT_GE(upgrades().CurrentSpeedIncrease(), 0.0f);
+        EXPECT_GE(upgrades().CurrentMultiplier(), 0.0f);
+        EXPECT_FLOAT_EQ(player().motion().forwardSpeed, c.speed);
+        upgrades().IncrementSpeed();
+        const long long price = std::stoll(c.speedPrice);
+        EXPECT_EQ(settings.GetInt("Money", -1), INT_MAX - price) << "the price it showed, no more";
+        EXPECT_EQ(settings.GetInt("SpeedLevel", -1), c.speedLevel < 0 ? 1 : c.speedLevel == INT_MAX ? INT_MAX : c.speedLevel + 1);
+        EXPECT_GE(std::stoll(TextOf("UI/StartScreen/SpeedCard/Price")), 0);
+        log.Clear();
+    }
 }
 
 // The speed levels are in the runner's speed from its first frame (and in how far its switch casts

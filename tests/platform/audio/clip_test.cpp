@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/reflect/content_library.h"
+
 namespace platform {
 namespace {
 
@@ -103,8 +105,8 @@ TEST(Wav, TheWriterRoundTripsAndClipsLoadOnceFromTheContentFolder) {
     std::vector<float> samples = {0.0f, 0.25f, -0.25f, 1.5f, -2.0f, 0.5f};
     std::string error;
     ASSERT_TRUE(WriteWav16((dir / "sounds/t.wav").string(), samples, 2, 22050, error)) << error;
-    std::string root = Clips::ContentRoot();
-    Clips::SetContentRoot(dir.string());
+    std::string root = ContentLibrary::Root();
+    ContentLibrary::SetRoot(dir.string());
     ClipPtr a = Clips::Load("sounds/t.wav", error);
     ASSERT_TRUE(a) << error;
     EXPECT_EQ(a->channels, 2);
@@ -117,7 +119,7 @@ TEST(Wav, TheWriterRoundTripsAndClipsLoadOnceFromTheContentFolder) {
     EXPECT_NE(error.find("sounds/none.wav"), std::string::npos);
     EXPECT_FALSE(Clips::Load("../escape.wav", error));
     Clips::Clear();
-    Clips::SetContentRoot(root);
+    ContentLibrary::SetRoot(root);
     std::filesystem::remove_all(dir);
 }
 

@@ -132,6 +132,39 @@ TEST_F(PoolTest, DestroyedCopiesAreForgottenAndReplaced) {
     EXPECT_EQ(pool->CopyCount(prefab), 1);
 }
 
+// A burst: a thousand copies out at once and back, then half of the free ones destroyed. The copy
+// returned last goes out first, a destroyed copy is never handed out, and the pool forgets the
+// destroyed ones as it grows again, however the burst left it.
+TEST_F(PoolTest, ABurstOfCopiesComesBackAndDestroyedOnesAreForgotten) {
+    GameObject* prefab = Template("Text", false);
+    ObjectPool* pool = Pool("FX", prefab, 3);
+    std::vector<Ref<GameObject>> out;
+    for (int i = 0; i < 1000; ++i) out.emplace_back(pool->Spawn(prefab));
+    EXPECT_EQ(pool->CopyCount(prefab), 1000);
+    EXPECT_EQ(pool->FreeCount(prefab), 0);
+    for (auto& copy : out) {
+        EXPECT_TRUE(pool->Despawn(copy.Get()));
+        EXPECT_EQ(copy->transform()->parent(), pool->transform()) << "free copies wait under the pool";
+    }
+    EXPECT_EQ(pool->Spawn(prefab), out.back().Get()) << "the copy returned last goes out first";
+    pool->Despawn(out.back().Get());
+    for (size_t i = 0; i < out.size(); i += 2) Destroy(out[i].Get());
+    Frame();
+    EXPECT_EQ(pool->CopyCount(prefab), 500);
+    EXPECT_EQ(pool->FreeCount(prefab), 500);
+    std::vector<GameObject*> again;
+    for (int i = 0; i < 3000; ++i) {
+        GameObject* copy = pool->Spawn(prefab);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_FALSE(copy->IsDestroyPending());
+        EXPECT_TRUE(pool->IsSpawned(copy));
+        again.push_back(copy);
+    }
+    EXPECT_EQ(pool->CopyCount(prefab), 3000);
+    for (GameObject* copy : again) EXPECT_TRUE(pool->Despawn(copy));
+    EXPECT_EQ(pool->FreeCount(prefab), 3000);
+}
+
 TEST_F(PoolTest, ThePoolAndItsCopiesGoWithTheirScene) {
     GameObject* prefab = Template("Coin", false);
     ObjectPool* pool = Pool("UIPool", prefab, 2);

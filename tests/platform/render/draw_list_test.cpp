@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/engine_components.h"
+#include "platform/reflect/content_library.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/scenefile/scene_file.h"
@@ -270,7 +271,7 @@ TEST_F(DrawListTest, ScenesNameMeshesAndMaterialsAndBadOnesAreClearErrors) {
     };
     const Bad cases[] = {
         {R"([{"type": "MeshRenderer", "materials": ["NoSuchColour"]}])", "no material \"NoSuchColour\""},
-        {R"([{"type": "MeshRenderer", "materials": ["../scenes/Game"]}])", "is not a material name"},
+        {R"([{"type": "MeshRenderer", "materials": ["../scenes/Game"]}])", "is not a valid material name"},
         {R"([{"type": "MeshRenderer", "materials": [3]}])", "expected a material name"},
         {R"([{"type": "MeshFilter", "mesh": "Teapot"}])", "unknown mesh \"Teapot\""},
         {R"([{"type": "Camera", "nearClipPlane": 0}])", "0 < near < far"},
@@ -297,12 +298,12 @@ TEST(Materials, ContentFilesLoadOnceAndBrokenOnesSayWhere) {
     EXPECT_TRUE(gate->transparent());
     EXPECT_FALSE(gate->lit);
 
-    Materials::SetContentRoot(FLIPCROWD_TEST_DATA "/render/content");
+    ContentLibrary::SetRoot(FLIPCROWD_TEST_DATA "/render/content");
     EXPECT_FALSE(Materials::Load("Broken", error));
     EXPECT_NE(error.find("Broken.json: /mainColor"), std::string::npos) << error;
     EXPECT_FALSE(Materials::Load("NotJson", error));
     EXPECT_NE(error.find("not valid JSON"), std::string::npos) << error;
-    Materials::SetContentRoot(FLIPCROWD_CONTENT_DIR);
+    ContentLibrary::SetRoot(FLIPCROWD_CONTENT_DIR);
 }
 
 }  // namespace

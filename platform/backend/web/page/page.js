@@ -90,12 +90,43 @@
     },
   };
 
-  // The content's loader first: it registers its download before the game's runtime starts.
-  for (const src of ['flipcrowd-data.js', 'flipcrowd.js']) {
-    const script = document.createElement('script');
-    script.src = src;
-    script.async = false;
-    script.onerror = () => page.error('Flipcrowd could not be loaded (' + src + '). Check the connection and reload.');
-    document.body.appendChild(script);
+  // Installed and offline: the service worker (sw.js) keeps this build's files, so after one visit the
+  // game opens with the network off. A visit that has the network asks first whether a newer build is
+  // out; when one is, the worker fetches it whole, takes over, and the page opens again on it before the
+  // game starts, so nothing of the old build runs with the new. Offline, or with no answer, the kept
+  // build plays.
+  let loading = false;
+  function newestBuild() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return Promise.resolve();
+    const workers = navigator.serviceWorker;
+    return workers.register('sw.js').then((registration) => {
+      if (!workers.controller) return null;  // the first visit: the worker keeps what it fetches itself
+      return registration.update().then(() => {
+        const next = registration.installing || registration.waiting;
+        if (!next) return null;
+        setProgress(0, 'Updating…');
+        return new Promise((resolve) => {
+          workers.addEventListener('controllerchange', () => {
+            if (!loading) location.reload();
+          });
+          next.addEventListener('statechange', () => {
+            if (next.state === 'redundant') resolve();  // the new build could not be fetched: play the kept one
+          });
+        });
+      });
+    }).catch(() => null);
   }
+
+  function loadGame() {
+    loading = true;
+    // The content's loader first: it registers its download before the game's runtime starts.
+    for (const src of ['flipcrowd-data.js', 'flipcrowd.js']) {
+      const script = document.createElement('script');
+      script.src = src;
+      script.async = false;
+      script.onerror = () => page.error('Flipcrowd could not be loaded (' + src + '). Check the connection and reload.');
+      document.body.appendChild(script);
+    }
+  }
+  newestBuild().then(loadGame);
 })();

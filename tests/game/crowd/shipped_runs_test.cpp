@@ -31,13 +31,16 @@ std::vector<std::string> ScriptFile(const fs::path& path) {
 class ShippedRuns : public ::testing::Test {
 protected:
     // Plays `script` headless from the stored `settings`; the trace's lines.
-    std::vector<json> Play(const json& settings, const std::vector<std::string>& script, double seconds, int seed) {
+    std::vector<json> Play(const json& settings, const std::vector<std::string>& script, double seconds, int seed,
+                           const std::vector<std::string>& extra = {}) {
         run.Clear();
         run.WriteSettings(settings);
         std::string input;
         for (const auto& line : script) input += line + "\n";
         run.WriteInput(input);
-        const testsupport::Exit exit = run.Play(seconds, {"--seed", std::to_string(seed)});
+        std::vector<std::string> args = {"--seed", std::to_string(seed)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const testsupport::Exit exit = run.Play(seconds, args);
         EXPECT_TRUE(exit.Ok()) << exit.Output();
         return run.Trace();
     }
@@ -86,6 +89,53 @@ TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
             EXPECT_NEAR(r["lead_x"].get<double>(), 0.0, 0.05) << r;
             // No creeping: the leader keeps its place along the body hit after hit.
             EXPECT_NEAR(r["lead_z"].get<double>() - r["z"].get<double>(), offset, 0.05) << r;
+        }
+    }
+}
+
+// Level 1's blocker moved to the first units of the track, where the trail behind the runner is still
+// short: each knock-back rewinds over the marks there are, and the root (camera, count label), the body
+// and the crowd's leader stay together, never behind the start, with taps only or with a swipe down
+// made while the knock-backs go on.
+TEST_F(ShippedRuns, ABlockerNearTheStartKeepsTheRootBodyAndCrowdTogether) {
+    auto find = [](json& objects, auto pred, auto& self) -> json* {
+        for (json& o : objects) {
+            if (pred(o)) return &o;
+            if (o.contains("children"))
+                if (json* r = self(o["children"], pred, self)) return r;
+        }
+        return nullptr;
+    };
+    const json stored = {{"Level", 1}, {"Tutorial", 1}};
+    for (float z : {1.0f, 4.0f}) {
+        SCOPED_TRACE(testing::Message() << "blocker at z " << z);
+        testsupport::RunFolder edited{"early-blocker"};
+        const fs::path content = edited.CopyContent();
+        json level = json::parse(testsupport::ReadFile(content / "levels/Level_1.json"));
+        json* blocker = find(level["objects"], [](const json& o) { return o.value("prefab", "") == "Blocker"; }, find);
+        ASSERT_NE(blocker, nullptr);
+        json position = blocker->value("position", json::array({0, 0, 0}));
+        position[2] = z;
+        (*blocker)["position"] = position;
+        testsupport::WriteFile(content / "levels/Level_1.json", level.dump());
+        const std::vector<std::string> flags = {"--content", content.string()};
+
+        std::vector<std::string> script = {"0.5 tap"};
+        auto lines = Play(stored, script, 12, 1, flags);
+        const auto knocks = EventsOf(lines, "knockback");
+        ASSERT_GT(knocks.size(), 1u) << "bounced again and again";
+        if (z == 4.0f) {
+            const double at = knocks[0]["frame"].get<double>() / 60.0 + 1.2;  // unscaled seconds
+            script.push_back(std::to_string(std::round(at * 1000.0) / 1000.0) + " swipe down");
+            lines = Play(stored, script, 12, 1, flags);
+            ASSERT_FALSE(EventsOf(lines, "swipe").empty());
+        }
+        const auto runner = EventsOf(lines, "runner");
+        ASSERT_GT(runner.size(), 5u);
+        for (const auto& r : runner) {
+            ASSERT_TRUE(r.contains("lead_z")) << r;
+            EXPECT_NEAR(r["lead_z"].get<double>(), r["z"].get<double>(), 1.0) << r;
+            EXPECT_GE(r["z"].get<double>(), -0.01) << "never behind the start: " << r;
         }
     }
 }

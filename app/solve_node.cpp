@@ -1,0 +1,599 @@
+// Contents:
+//   1. Messages over the sockets
+//   2. A node: the session, its input and what it watches
+//   3. Running to the next stop, forking, writing the replay
+//   4. Random players
+//   5. Spawning the first process
+
+#include "app/solve_node.h"
+
+#include <fmt/format.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <memory>
+
+#include "app/input_script.h"
+#include "app/invariants.h"
+#include "app/random_player.h"
+#include "app/session.h"
+#include "game/crowd/ally_char_controller.h"
+#include "game/crowd/player_controller.h"
+#include "game/flow/game_controller.h"
+#include "game/flow/level_detail_script.h"
+#include "game/flow/level_manager.h"
+#include "game/flow/level_screens.h"
+#include "platform/backend/headless/virtual_clock.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/runtime/loop.h"
+#include "platform/services/app.h"
+#include "platform/services/haptics.h"
+#include "platform/services/trace.h"
+
+namespace app::solve {
+
+// ---------------------------------------------------------------------------------------------------
+// 1. Messages over the sockets
+
+namespace {
+
+template <class T>
+bool SendPacket(int fd, const T& value, int passFd) {
+    iovec io{const_cast<T*>(&value), sizeof(T)};
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (passFd >= 0) {
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
+    }
+    for (;;) {
+        ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(sizeof(T))) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+template <class T>
+bool ReceivePacket(int fd, T& value, int* receivedFd) {
+    if (receivedFd) *receivedFd = -1;
+    iovec io{&value, sizeof(T)};
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    for (;;) {
+        ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != static_cast<ssize_t>(sizeof(T))) return false;
+        break;
+    }
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        int passed = -1;
+        std::memcpy(&passed, CMSG_DATA(c), sizeof(int));
+        if (receivedFd)
+            *receivedFd = passed;
+        else
+            close(passed);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Send(int fd, const NodeCommand& command) { return SendPacket(fd, command, -1); }
+bool Send(int fd, const NodeReport& report, int passFd) { return SendPacket(fd, report, passFd); }
+bool Receive(int fd, NodeReport& report, int& receivedFd) { return ReceivePacket(fd, report, &receivedFd); }
+bool Receive(int fd, NodeCommand& command) { return ReceivePacket(fd, command, nullptr); }
+
+NodeSetup SetupFor(const std::string& contentDir, const std::map<std::string, int>& settings, uint32_t seed) {
+    Options given;
+    given.headless = true;
+    given.seed = seed;
+    given.contentDir = contentDir;
+    given.startSettings = settings;
+    std::map<std::string, int, std::less<>> stored(settings.begin(), settings.end());
+    NodeSetup setup;
+    setup.header = ReplayOf(given, stored);
+    // The bot's runs are watched by the soak's invariants, and so are their replays.
+    setup.header.checks = true;
+    std::string error;
+    setup.options.headless = true;
+    ApplyReplay(setup.header, setup.options, error);
+    return setup;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// 2. A node: the session, its input and what it watches
+
+namespace {
+
+[[noreturn]] void Quit() { _exit(0); }
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+uint64_t Bits(float f) {
+    uint32_t b = 0;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// Tenths of a second of game time; the small slack keeps a frame that ends on a tenth inside it.
+int32_t TickOf(double time) { return static_cast<int32_t>(std::floor(time / kTickSeconds + 1e-6)); }
+
+class Node {
+public:
+    Node(const NodeSetup& setup, int channel)
+        : setup_(setup),
+          channel_(channel),
+          session_(setup.options),
+          clock_(1.0 / setup.options.fps),
+          loop_(session_.engine(), clock_),
+          record_(setup.header) {}
+
+    // Starts the session (no frame run yet); Error reported and the process ends when it cannot start.
+    void Start() {
+        session_.OnTrace([this](const nlohmann::ordered_json& line) { Watch(line); });
+        if (session_.Start()) Fail(NodeReport::Kind::Error, "the game could not start (see the messages above)");
+        platform::Input::SetScreenSize(setup_.options.pictureWidth, setup_.options.pictureHeight);
+        loop_.SetBeforeFrame([this] { return BeforeFrame(); });
+        loop_.SetAfterFrame([this] {
+            session_.EndFrame();
+            if (checker_.fault().empty()) checker_.AfterFrame();
+        });
+    }
+
+    // Waits for commands until told to die (or the searcher goes away).
+    [[noreturn]] void Serve() {
+        for (;;) {
+            NodeCommand command;
+            if (!Receive(channel_, command)) Quit();
+            switch (command.kind) {
+                case NodeCommand::Kind::Die: Quit();
+                case NodeCommand::Kind::Run: RunOn(command); break;
+                case NodeCommand::Kind::Clone: Fork(Swipe::None, false); break;  // both wait here
+                case NodeCommand::Kind::Write: Write(command); break;
+                case NodeCommand::Kind::RandomRun: Fork(Swipe::None, true, command.seed); break;
+            }
+        }
+    }
+
+    // The level probe: how many templates the level manager lists, once the game scene is up.
+    [[noreturn]] void ReportLevels() {
+        for (int frame = 0; frame < 600; ++frame) {
+            if (!session_.stuckOnLoading().empty()) Fail(NodeReport::Kind::Error, session_.stuckOnLoading());
+            if (game::LevelManager* levels = game::LevelManager::Instance.Get()) {
+                NodeReport r;
+                r.kind = NodeReport::Kind::Levels;
+                r.levels = static_cast<int32_t>(levels->levels.size());
+                Send(channel_, r);
+                Quit();
+            }
+            if (!loop_.Step()) break;
+        }
+        Fail(NodeReport::Kind::Error, "the game scene has no level manager");
+    }
+
+private:
+    [[noreturn]] void Fail(NodeReport::Kind kind, const std::string& why) {
+        NodeReport r = Snapshot(kind);
+        std::snprintf(r.text, sizeof r.text, "%s", why.c_str());
+        Send(channel_, r);
+        Quit();
+    }
+
+    void Watch(const nlohmann::ordered_json& line) {
+        if (setup_.keepTrace) traceLines_.push_back(platform::Trace::Text(line));
+        checker_.OnTrace(line);
+        const std::string ev = line.value("ev", "");
+        if (ev == "state") {
+            const std::string state = line.value("state", "");
+            if (state == "Gameplay" && !started_) {
+                started_ = true;
+                playStart_ = line.value("t", 0.0);
+            } else if (state == "Completed" && !failed_ && !won_) {
+                won_ = true;
+                completedAt_ = line.value("t", 0.0);
+            } else if (state == "Failed" && !won_) {
+                failed_ = true;
+            }
+        } else if (ev == "screen" && line.value("screen", "") == "complete" && !screenFrame_) {
+            screenFrame_ = line.value("frame", 0L);
+            reward_ = line.value("reward", 0);
+            finalScore_ = line.value("score", 0);
+            multiplier_ = line.value("multiplier", 0.0);
+        } else if (ev == "scene" && line.value("name", "") != "Loading") {
+            ++scenes_;
+        }
+    }
+
+    // Every input goes in through here, so that the replay holds exactly what the run was given.
+    bool BeforeFrame() {
+        const long frame = loop_.framesRun() + 1;
+        if (player_) {
+            frameInput_.clear();
+            const game::GameController* gc = game::GameController::Instance.Get();
+            player_->Frame(frame, frameInput_, gc && gc->state != game::GameState::Idle);
+            for (const ReplayEvent& e : frameInput_) {
+                if (e.kind == ReplayEvent::Kind::Input) platform::Input::Push(e.input);
+                if (e.kind == ReplayEvent::Kind::Button) PressButtonNamed(e.object, e.line);
+            }
+            return true;
+        }
+        while (!pending_.empty() && pending_.front().frame <= frame) {
+            ReplayEvent e = pending_.front();
+            pending_.pop_front();
+            e.frame = frame;
+            platform::Input::Push(e.input);
+            record_.events.push_back(e);
+        }
+        return true;
+    }
+
+    // A gesture of the script's form ("0.5 tap", "swipe up"), its first event in frame `frame`.
+    void Schedule(ScriptCommand::Kind kind, const char* argument, long frame) {
+        ScriptCommand c;
+        c.kind = kind;
+        c.argument = argument;
+        for (const ScriptInput& input :
+             InputEventsFor(c, platform::Input::screenWidth(), platform::Input::screenHeight())) {
+            ReplayEvent e;
+            e.frame = frame + input.frame;
+            e.input = input.event;
+            auto at = std::upper_bound(pending_.begin(), pending_.end(), e.frame,
+                                       [](long f, const ReplayEvent& p) { return f < p.frame; });
+            pending_.insert(at, e);
+        }
+    }
+    void MakeSwipe(Swipe swipe, long frame) {
+        Schedule(ScriptCommand::Kind::Swipe, swipe == Swipe::Up ? "up" : "down", frame);
+        ++swipes_;
+    }
+
+    NodeReport Snapshot(NodeReport::Kind kind) {
+        NodeReport r;
+        r.kind = kind;
+        platform::Engine& engine = session_.engine();
+        r.time = engine.time();
+        r.simulated = engine.time() - releasedAt_;
+        r.start = playStart_;
+        r.swipes = swipes_;
+        r.tick = TickOf(engine.time());
+        r.reward = reward_;
+        r.finalScore = finalScore_;
+        r.multiplier = multiplier_;
+        r.seconds = completedAt_ - playStart_;
+        if (game::PlayerController* runner = game::PlayerController::Instance.Get()) {
+            const game::RunnerMotion& m = runner->motion();
+            r.crowd = runner->GetAllyCount();
+            r.score = runner->crowd().score;
+            r.z = runner->transform()->position().z;
+            const platform::GameObject* platform = m.currentPlatform.Get();
+            r.face = Mix(platform ? platform->handle().index : 0u, m.isAbovePlatform ? 1u : 2u);
+            uint64_t h = Mix(r.face, static_cast<uint64_t>(r.crowd));
+            h = Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(r.score)));
+            h = Mix(h, Bits(r.z));
+            if (const platform::GameObject* body = m.character.Get()) h = Mix(h, Bits(body->transform()->position().y));
+            h = Mix(h, (m.switchingPos ? 1u : 0u) | (m.obstacleFreeze ? 2u : 0u) | (m.obstacleWallHit ? 4u : 0u) |
+                           (m.finishLineReached ? 8u : 0u) | (m.walkingBack() ? 16u : 0u));
+            h = Mix(h, std::hash<std::string>{}(runner->crowd().color));
+            r.signature = h;
+        }
+        return r;
+    }
+
+    // ---------------------------------------------------------------------------------------------------
+    // 3. Running to the next stop, forking, writing the replay
+
+    void RunOn(const NodeCommand& command) {
+        // The copies first, from this very state; each makes its swipe, this one goes on without.
+        for (int i = 0; i < command.forks && i < 2; ++i)
+            if (Fork(command.fork[i], false)) return;  // the copy waits to be told to run
+        RunToStop();
+    }
+
+    // A copy of this process with its own socket to the searcher, which gets the socket in a Child
+    // report. The copy makes `swipe`, then waits to be told to run (or, a random player, runs at once).
+    // True in the copy.
+    bool Fork(Swipe swipe, bool randomPlayer, uint32_t seed = 0) {
+        int sv[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0)
+            Fail(NodeReport::Kind::Error, fmt::format("no socket for a copy: {}", std::strerror(errno)));
+        const pid_t pid = fork();
+        if (pid < 0) Fail(NodeReport::Kind::Error, fmt::format("no process for a copy: {}", std::strerror(errno)));
+        if (pid == 0) {
+            close(channel_);
+            close(sv[0]);
+            channel_ = sv[1];
+            if (randomPlayer) {
+                player_ = std::make_unique<RandomPlayer>(seed, nullptr);
+                PlayRandom();
+            }
+            if (swipe != Swipe::None) {
+                MakeSwipe(swipe, loop_.framesRun() + 1);
+                lastTick_ += kSwipeTicks - 1;
+            }
+            return true;
+        }
+        close(sv[1]);
+        NodeReport child;
+        child.kind = NodeReport::Kind::Child;
+        Send(channel_, child, sv[0]);
+        close(sv[0]);
+        return false;
+    }
+
+    // Runs frames until the next decision point or the end of the run, reports it, and returns (to wait
+    // for the next command), except after a loss, which ends the process.
+    void RunToStop() {
+        platform::Engine& engine = session_.engine();
+        releasedAt_ = engine.time();
+        if (!tapped_) {
+            // The start screen's tap, as a script's "0.5 tap" gives it.
+            tapped_ = true;
+            Schedule(ScriptCommand::Kind::Tap, "", std::lround(0.5 * setup_.options.fps) + 1);
+        }
+        const long unscaledCap = std::lround((setup_.maxPlaySeconds + 60.0) * setup_.options.fps);
+        for (;;) {
+            if (!loop_.Step()) Fail(NodeReport::Kind::Error, "the run ended of itself");
+            if (!session_.stuckOnLoading().empty()) Fail(NodeReport::Kind::Error, session_.stuckOnLoading());
+            if (!checker_.fault().empty())
+                Fail(NodeReport::Kind::Broken, fmt::format("frame {}: {}", loop_.framesRun(), checker_.fault()));
+            if (failed_) {
+                Send(channel_, Snapshot(NodeReport::Kind::Lost));
+                Quit();
+            }
+            if (won_) {
+                // The replay runs on until the level-complete screen has shown, and a little after.
+                if (screenFrame_ && loop_.framesRun() >= screenFrame_ + setup_.options.fps) {
+                    Send(channel_, Snapshot(NodeReport::Kind::Won));
+                    return;
+                }
+                continue;
+            }
+            if (loop_.framesRun() > unscaledCap || (started_ && engine.time() - playStart_ > PlayLimit())) {
+                NodeReport r = Snapshot(NodeReport::Kind::Lost);
+                std::snprintf(r.text, sizeof r.text, "still in play after %.0f s", PlayLimit());
+                Send(channel_, r);
+                Quit();
+            }
+            const game::GameController* gc = game::GameController::Instance.Get();
+            if (!gc || gc->state != game::GameState::Gameplay || !pending_.empty()) continue;
+            if (AnswerTutorial()) continue;
+            const int32_t tick = TickOf(engine.time());
+            if (tick <= lastTick_) continue;
+            game::PlayerController* runner = game::PlayerController::Instance.Get();
+            if (!runner) continue;
+            if (Quiet(*runner)) continue;
+            const bool up = runner->motion().SwipeWouldSwitch(true);
+            const bool down = runner->motion().SwipeWouldSwitch(false);
+            if (!up && !down) continue;
+            lastTick_ = tick;
+            NodeReport r = Snapshot(NodeReport::Kind::Decision);
+            r.canUp = up;
+            r.canDown = down;
+            Send(channel_, r);
+            return;
+        }
+    }
+
+    // Nothing the crowd could meet lies within its reach: no collider other than the crowd's own between
+    // its last member and where the leader will be once a switch (and half a second more) is over, save
+    // platforms that run through all of that stretch. A swipe now and one a tick later then end in the
+    // same state, so the search need not stop here: it stops at the first tick something comes in reach.
+    bool Quiet(game::PlayerController& runner) {
+        const game::RunnerMotion& m = runner.motion();
+        const platform::Transform* crowd = runner.transform();
+        float front = crowd->position().z, back = front;
+        for (const auto& member : runner.crowd().allyChars)
+            if (const game::AllyCharController* a = member.Get()) {
+                const float z = a->transform()->position().z;
+                front = std::max(front, z);
+                back = std::min(back, z);
+            }
+        const float from = back - kQuietMargin;
+        const float to = front + m.forwardSpeed * (m.switchAnimTime + kQuietSlackSeconds) + kQuietMargin;
+        for (platform::Collider* c : session_.engine().ActiveScene().FindObjectsOfType<platform::Collider>(false)) {
+            if (!c->enabled() || c->transform()->IsChildOf(crowd)) continue;
+            const platform::Bounds b = c->bounds();
+            const float lo = b.center.z - b.extents.z, hi = b.center.z + b.extents.z;
+            if (hi < from || lo > to) continue;
+            const bool platform = platform::InMask(m.platformLayer, c->gameObject()->layer);
+            if (platform && lo < from && hi > to) continue;
+            return false;
+        }
+        return true;
+    }
+    static constexpr float kQuietMargin = 1.0f;
+    static constexpr float kQuietSlackSeconds = 0.5f;
+
+    // How long a run may play before it counts as lost: twice the time the runner takes to the finish line
+    // at its speed when play began (a runner stuck at a blocker that keeps throwing it back is not winning),
+    // and never more than the set-up's limit.
+    double PlayLimit() {
+        if (playLimit_ > 0.0) return playLimit_;
+        playLimit_ = setup_.maxPlaySeconds;
+        const game::GameController* gc = game::GameController::Instance.Get();
+        const game::LevelDetailScript* level = gc ? gc->currentLevelInfo.Get() : nullptr;
+        const game::PlayerController* runner = game::PlayerController::Instance.Get();
+        if (level && level->finishLine && runner && runner->motion().forwardSpeed > 0.0f) {
+            const double toFinish = (level->finishLine->transform()->position().z - runner->transform()->position().z) /
+                                    runner->motion().forwardSpeed;
+            playLimit_ = std::min(playLimit_, 2.0 * std::max(toFinish, 0.0) + kPlaySlackSeconds);
+        }
+        return playLimit_;
+    }
+    static constexpr double kPlaySlackSeconds = 20.0;
+
+    // A tutorial step holds time still until its swipe: make it 0.2 s (unscaled) after the prompt, as a
+    // player reading it would. Not a decision: only that swipe lets the run go on.
+    bool AnswerTutorial() {
+        const game::GameController* gc = game::GameController::Instance.Get();
+        const game::LevelScreens* ui = gc ? gc->uiManager.Get() : nullptr;
+        game::PlayerController* runner = game::PlayerController::Instance.Get();
+        if (!ui || !runner || !ui->SlideTutorialWaiting()) return false;
+        const game::RunnerMotion& m = runner->motion();
+        if (!m.swipeUpTut && !m.swipeDownTut) return false;
+        MakeSwipe(m.swipeUpTut ? Swipe::Up : Swipe::Down,
+                  loop_.framesRun() + 1 + std::lround(0.2 * setup_.options.fps));
+        return true;
+    }
+
+    void Write(const NodeCommand& command) {
+        record_.frames = loop_.framesRun();
+        record_.seconds = static_cast<double>(record_.frames) / setup_.options.fps;
+        std::string error;
+        NodeReport r = Snapshot(NodeReport::Kind::Written);
+        if (!SaveReplay(command.replayPath, record_, error)) {
+            r.kind = NodeReport::Kind::Error;
+            std::snprintf(r.text, sizeof r.text, "%s", error.c_str());
+        } else if (command.tracePath[0]) {
+            // The trace a replay of it writes ends with the run's end line.
+            if (!traceEnded_) platform::Trace::Emit("end");
+            traceEnded_ = true;
+            std::ofstream trace(command.tracePath, std::ios::binary | std::ios::trunc);
+            for (const std::string& line : traceLines_) trace << line << '\n';
+            trace.flush();
+            if (!trace) {
+                r.kind = NodeReport::Kind::Error;
+                std::snprintf(r.text, sizeof r.text, "%s", "could not write the trace file");
+            }
+        }
+        Send(channel_, r);
+    }
+
+    // ---------------------------------------------------------------------------------------------------
+    // 4. Random players
+
+    // The soak's random player from frame 1 until the level is won, lost or left, or the soak's longest run.
+    [[noreturn]] void PlayRandom() {
+        const long frames = std::lround(setup_.randomMaxSeconds * setup_.options.fps);
+        while (loop_.framesRun() < frames && !won_ && !failed_ && scenes_ < 2) {
+            if (!loop_.Step() || !session_.stuckOnLoading().empty()) break;
+            if (!checker_.fault().empty())
+                Fail(NodeReport::Kind::Broken, fmt::format("a random player, frame {}: {}", loop_.framesRun(),
+                                                           checker_.fault()));
+        }
+        NodeReport r = Snapshot(won_ ? NodeReport::Kind::Won : NodeReport::Kind::Lost);
+        Send(channel_, r);
+        Quit();
+    }
+
+    const NodeSetup& setup_;
+    int channel_;
+    GameSession session_;
+    InvariantChecker checker_;
+    platform::backend::VirtualClock clock_;
+    platform::Loop loop_;
+    Replay record_;
+    std::deque<ReplayEvent> pending_;  // in frame order
+    std::unique_ptr<RandomPlayer> player_;
+    std::vector<ReplayEvent> frameInput_;
+    std::vector<std::string> traceLines_;  // with keepTrace: the run's trace so far
+    bool tapped_ = false, started_ = false, won_ = false, failed_ = false, traceEnded_ = false;
+    double playStart_ = 0.0, completedAt_ = 0.0, releasedAt_ = 0.0;
+    long screenFrame_ = 0;
+    int reward_ = 0, finalScore_ = 0, swipes_ = 0, scenes_ = 0;
+    double multiplier_ = 0.0;
+    double playLimit_ = 0.0;
+    int32_t lastTick_ = -1;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// 5. Spawning the first process
+
+// The process-wide set-up a headless replay makes before its session, so the runs match it.
+void PrepareProcess() {
+    signal(SIGCHLD, SIG_IGN);  // copies that end are reaped by the system, not left for this process
+    platform::Application::SetOpenUrlBackendEnabled(false);
+    platform::Haptics::SetBackendEnabled(false);
+    // Warnings and errors still reach the trace, where the checker sees them; the console stays quiet.
+    platform::Log::SetConsoleEnabled(false);
+}
+
+// flipcrowd-sim beside this binary: the game without the window's libraries, cheaper to fork.
+std::string SimBinary() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "";
+    self[n] = '\0';
+    std::string path(self);
+    const size_t slash = path.find_last_of('/');
+    path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/flipcrowd-sim";
+    return access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+int SpawnWith(const NodeSetup& setup, int& pid, bool probe) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    // Made before the fork: nothing but exec and the node's own set-up happens in the child.
+    const std::string sim = SimBinary();
+    nlohmann::json settings = nlohmann::json::object();
+    if (setup.options.startSettings)
+        for (const auto& [key, value] : *setup.options.startSettings) settings[key] = value;
+    const std::string fdText = std::to_string(sv[1]), seedText = std::to_string(setup.header.seed);
+    const std::string settingsText = settings.dump();
+    pid = fork();
+    if (pid < 0) {
+        close(sv[0]);
+        close(sv[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(sv[0]);
+        if (!sim.empty()) {
+            const int flags = fcntl(sv[1], F_GETFD);
+            if (flags >= 0) fcntl(sv[1], F_SETFD, flags & ~FD_CLOEXEC);
+            std::vector<char*> args = {const_cast<char*>(sim.c_str()), const_cast<char*>(fdText.c_str()),
+                                       const_cast<char*>(setup.header.content.c_str()),
+                                       const_cast<char*>(seedText.c_str()), const_cast<char*>(settingsText.c_str())};
+            if (probe) args.push_back(const_cast<char*>("probe"));
+            if (!probe && setup.keepTrace) args.push_back(const_cast<char*>("trace"));
+            args.push_back(nullptr);
+            execv(sim.c_str(), args.data());
+            // No helper to be had: this process serves as it is.
+        }
+        ServeAsRoot(setup, sv[1], probe);
+    }
+    close(sv[1]);
+    return sv[0];
+}
+
+}  // namespace
+
+void ServeAsRoot(const NodeSetup& setup, int channel, bool probe) {
+    PrepareProcess();
+    // Lives to the end of the process, which never returns from here. The set-up is kept with it.
+    const NodeSetup* kept = new NodeSetup(setup);
+    Node* node = new Node(*kept, channel);
+    node->Start();
+    if (probe) node->ReportLevels();
+    node->Serve();
+}
+
+int SpawnRoot(const NodeSetup& setup, int& pid) { return SpawnWith(setup, pid, false); }
+int SpawnLevelProbe(const NodeSetup& setup, int& pid) { return SpawnWith(setup, pid, true); }
+
+}  // namespace app::solve

@@ -1,0 +1,692 @@
+// Contents:
+//   1. Running commands on node processes, a few at a time
+//   2. The search tree and its order
+//   3. One beam, from the first decision point
+//   4. What the choices were worth: the longest stretch with nothing to decide
+//   5. Widening the beam within the budget; the winner's replay
+//   6. Random players
+
+#include "app/solve_search.h"
+
+#include "app/random_player.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <set>
+#include <map>
+#include <unordered_map>
+
+namespace app::solve {
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+double WallSince(WallClock::time_point t) { return std::chrono::duration<double>(WallClock::now() - t).count(); }
+
+void Tell(int fd, NodeCommand::Kind kind) {
+    NodeCommand c;
+    c.kind = kind;
+    Send(fd, c);
+}
+
+void Kill(int& fd) {
+    if (fd < 0) return;
+    Tell(fd, NodeCommand::Kind::Die);
+    close(fd);
+    fd = -1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// 1. Running commands on node processes, a few at a time
+
+// Each job sends one command to a process (or none, to one already running) and lasts until that process
+// reports; Child reports on the way hand over the sockets of its copies. At most `jobs` run at once, so
+// the search uses the cores it was given and no more; the order they finish in changes nothing, since
+// every choice waits for all of them.
+class Jobs {
+public:
+    using OnReport = std::function<void(int tag, const NodeReport& report, int passedFd)>;
+
+    Jobs(int jobs, WallClock::time_point started, double maxWall)
+        : jobs_(std::max(1, jobs)), started_(started), maxWall_(maxWall) {}
+
+    // `endsWithChild`: the job is over at its first Child report (a clone, a random run's start).
+    // `first`: ahead of everything queued (a process already running, waited for).
+    void Queue(int fd, std::optional<NodeCommand> command, int tag, bool endsWithChild = false, bool first = false) {
+        if (first)
+            queue_.push_front({fd, command, tag, endsWithChild});
+        else
+            queue_.push_back({fd, command, tag, endsWithChild});
+    }
+
+    // One round: starts what the limit allows, waits a little for reports and hands them on. False once
+    // the wall limit has passed (nothing more is started; what runs is still waited for).
+    bool Step(const OnReport& onReport) {
+        const bool inTime = WallSince(started_) <= maxWall_;
+        while (inTime && !queue_.empty() && static_cast<int>(running_.size()) < jobs_) {
+            Job job = queue_.front();
+            queue_.pop_front();
+            if (job.command && !Send(job.fd, *job.command)) {
+                NodeReport r;
+                r.kind = NodeReport::Kind::Error;
+                std::snprintf(r.text, sizeof r.text, "a run's process went away");
+                onReport(job.tag, r, -1);
+                continue;
+            }
+            running_.push_back(job);
+        }
+        if (running_.empty()) return inTime;
+        std::vector<pollfd> polls;
+        for (const Job& job : running_) polls.push_back({job.fd, POLLIN, 0});
+        if (poll(polls.data(), polls.size(), 200) <= 0) return inTime;
+        // Newest first, so that erasing keeps the indexes of those still to look at.
+        for (size_t i = polls.size(); i-- > 0;) {
+            if (!polls[i].revents) continue;
+            Job job = running_[i];
+            NodeReport r;
+            int passed = -1;
+            bool over = true;
+            if (!Receive(job.fd, r, passed)) {
+                r = NodeReport();
+                r.kind = NodeReport::Kind::Error;
+                std::snprintf(r.text, sizeof r.text, "a run's process ended without a word");
+            } else if (r.kind == NodeReport::Kind::Child) {
+                over = job.endsWithChild;
+            }
+            if (over) running_.erase(running_.begin() + static_cast<long>(i));
+            onReport(job.tag, r, passed);
+        }
+        return inTime;
+    }
+
+    // Jobs not started yet are dropped, their sockets handed back.
+    void DropQueued(const std::function<void(int tag, int fd)>& dropped) {
+        for (Job& job : queue_) dropped(job.tag, job.fd);
+        queue_.clear();
+    }
+
+    bool idle() const { return queue_.empty() && running_.empty(); }
+
+    // Runs everything queued, and whatever the reports queue on the way. False when the wall limit
+    // stopped it (the jobs under way are waited for; those not started are dropped).
+    bool Drain(const OnReport& onReport, const std::function<void(int tag, int fd)>& dropped) {
+        bool whole = true;
+        while (!idle()) {
+            if (!Step(onReport)) {
+                whole = false;
+                DropQueued(dropped);
+            }
+        }
+        return whole;
+    }
+
+private:
+    struct Job {
+        int fd;
+        std::optional<NodeCommand> command;
+        int tag;
+        bool endsWithChild;
+    };
+    int jobs_;
+    WallClock::time_point started_;
+    double maxWall_;
+    std::deque<Job> queue_;
+    std::vector<Job> running_;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// 2. The search tree and its order
+
+using SwipeList = std::vector<std::pair<int32_t, Swipe>>;
+
+struct TreeNode {
+    enum class End { Open, Won, Lost, Pruned, Alias };
+    int parent = -1;
+    Swipe action = Swipe::None;
+    SwipeList swipes;  // the chosen swipes from the start, by tick
+    NodeReport report;
+    int fd = -1;
+    End end = End::Open;
+    int alias = -1;
+    std::vector<int> children;
+    std::vector<int> unborn;  // copies asked for whose sockets have not come yet, in fork order
+};
+
+// Fewer swipes first, then the earlier (and up before down) at the first difference: a fixed order that
+// breaks every tie the game's state leaves.
+bool InputBefore(const TreeNode& a, const TreeNode& b) {
+    if (a.swipes.size() != b.swipes.size()) return a.swipes.size() < b.swipes.size();
+    return a.swipes < b.swipes;
+}
+
+// The better of two wins: the higher reward, then the input order.
+bool BetterWin(const TreeNode& a, const TreeNode& b) {
+    if (a.report.reward != b.report.reward) return a.report.reward > b.report.reward;
+    return InputBefore(a, b);
+}
+
+// Which of two runs at the same tick the beam keeps first: the larger crowd and score, then the farther
+// along (a knock-back costs ground), then the input order.
+bool Promising(const TreeNode& a, const TreeNode& b) {
+    const int va = a.report.crowd + a.report.score, vb = b.report.crowd + b.report.score;
+    if (va != vb) return va > vb;
+    if (a.report.z != b.report.z) return a.report.z > b.report.z;
+    return InputBefore(a, b);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// 3. One beam, from the first decision point
+
+class Beam {
+public:
+    Beam(int width, const SearchLimits& limits, double& spent, WallClock::time_point started, LevelOutcome& outcome)
+        : width_(width), limits_(limits), spent_(spent), outcome_(outcome), jobs_(limits.jobs, started, limits.maxWall) {}
+
+    // Plays from a copy of `first` (a process at its first decision point, which stays as it is). Returns
+    // whether the beam ran to its end (false: the budget or the wall limit cut it short).
+    //
+    // The runs of one tick are compared once every run that could still stop at that tick has reported:
+    // a run told to go on without a swipe may stop at the next tick, one that swipes not before
+    // kSwipeTicks (its node makes no decision sooner), so the copies that swipe, which cost the most,
+    // go on while the next ticks are chosen. What the runs cost is counted at the tick their run had to be
+    // over by, and a win found by a run counts from then on too, so the budget cuts every beam at the same
+    // point whatever the number of processes.
+    bool Run(int first, const NodeReport& firstReport) {
+        tree_.push_back(TreeNode());
+        tree_[0].report = firstReport;
+        tree_[0].unborn.push_back(0);
+        NodeCommand clone;
+        clone.kind = NodeCommand::Kind::Clone;
+        Queue(first, clone, kCloneTag, firstReport.tick, true);
+        bool whole = true;
+        for (;;) {
+            const int32_t blocking = earliest_.empty() ? std::numeric_limits<int32_t>::max() : *earliest_.begin();
+            if (!waiting_.empty() && waiting_.begin()->first < blocking) {
+                const int32_t tick = waiting_.begin()->first;
+                Commit(tick);
+                if (spent_ >= limits_.budget) {
+                    whole = false;
+                    break;
+                }
+                std::vector<int> frontier = std::move(waiting_.begin()->second);
+                waiting_.erase(waiting_.begin());
+                Choose(frontier);
+                continue;
+            }
+            if (earliest_.empty()) {
+                Commit(std::numeric_limits<int32_t>::max());
+                break;
+            }
+            if (!Step()) {
+                whole = false;
+                break;
+            }
+        }
+        if (!whole) {
+            // What is under way is waited for and then ended, and nothing it found counts.
+            jobs_.DropQueued([this](int tag, int fd) {
+                if (tag >= 0) tree_[static_cast<size_t>(tag)].fd = fd;
+            });
+            while (!jobs_.idle()) Step();
+            for (Finished& f : finished_) {
+                TreeNode& n = tree_[static_cast<size_t>(f.node)];
+                n.end = TreeNode::End::Pruned;
+                Kill(n.fd);
+            }
+            finished_.clear();
+        }
+        for (auto& [tick, nodes] : waiting_)
+            for (int n : nodes) {
+                tree_[static_cast<size_t>(n)].end = TreeNode::End::Pruned;
+                Kill(tree_[static_cast<size_t>(n)].fd);
+            }
+        waiting_.clear();
+        for (TreeNode& n : tree_)
+            if (n.fd >= 0 && static_cast<int>(&n - tree_.data()) != best_) Kill(n.fd);
+        return whole;
+    }
+
+    int best() const { return best_; }
+    std::vector<TreeNode>& tree() { return tree_; }
+    long runs() const { return static_cast<long>(tree_.size()); }
+
+private:
+    static constexpr int kCloneTag = -2;
+
+    struct Finished {
+        int node;
+        int32_t earliest;
+    };
+
+    void Queue(int fd, const NodeCommand& command, int tag, int32_t earliest, bool endsWithChild = false) {
+        jobs_.Queue(fd, command, tag, endsWithChild);
+        earliestOf_[tag] = earliest;
+        earliest_.insert(earliest);
+    }
+
+    bool Step() {
+        return jobs_.Step([this](int tag, const NodeReport& r, int fd) { OnReport(tag, r, fd); });
+    }
+
+    // A job is over: its earliest tick no longer holds the beam back.
+    int32_t Over(int tag) {
+        auto it = earliestOf_.find(tag);
+        const int32_t e = it->second;
+        earliest_.erase(earliest_.find(e));
+        earliestOf_.erase(it);
+        return e;
+    }
+
+    void OnReport(int tag, const NodeReport& r, int passedFd) {
+        const size_t at = tag == kCloneTag ? 0 : static_cast<size_t>(tag);
+        if (r.kind == NodeReport::Kind::Child) {
+            // The copies' sockets come in fork order.
+            TreeNode& parent = tree_[at];
+            if (parent.unborn.empty()) {
+                close(passedFd);
+                return;
+            }
+            const int child = parent.unborn.front();
+            parent.unborn.erase(parent.unborn.begin());
+            TreeNode& c = tree_[static_cast<size_t>(child)];
+            c.fd = passedFd;
+            if (tag == kCloneTag) {
+                // The beam's first node is the copy of the process at the first decision point.
+                c.report = tree_[0].report;
+                waiting_[c.report.tick].push_back(child);
+                Over(tag);
+                return;
+            }
+            NodeCommand run;
+            run.kind = NodeCommand::Kind::Run;
+            Queue(c.fd, run, child, tree_[static_cast<size_t>(tree_[static_cast<size_t>(child)].parent)].report.tick +
+                                        kSwipeTicks);
+            return;
+        }
+        const int32_t earliest = Over(tag);
+        TreeNode& n = tree_[at];
+        n.report = r;
+        switch (r.kind) {
+            case NodeReport::Kind::Decision:
+                // Never before its earliest tick: the beam has not chosen there yet.
+                waiting_[r.tick].push_back(static_cast<int>(at));
+                break;
+            case NodeReport::Kind::Won: n.end = TreeNode::End::Won; break;
+            case NodeReport::Kind::Broken:
+                if (outcome_.fault.empty()) outcome_.fault = r.text;
+                [[fallthrough]];
+            case NodeReport::Kind::Lost:
+                n.end = TreeNode::End::Lost;
+                if (n.fd >= 0) close(n.fd);
+                n.fd = -1;
+                break;
+            default:
+                if (outcome_.error.empty()) outcome_.error = r.text;
+                n.end = TreeNode::End::Lost;
+                if (n.fd >= 0) close(n.fd);
+                n.fd = -1;
+                break;
+        }
+        finished_.push_back({static_cast<int>(at), earliest});
+    }
+
+    // The runs that had to be over by `tick`: their game seconds count, and their wins.
+    void Commit(int32_t tick) {
+        std::vector<Finished> later;
+        for (const Finished& f : finished_) {
+            if (f.earliest > tick) {
+                later.push_back(f);
+                continue;
+            }
+            TreeNode& n = tree_[static_cast<size_t>(f.node)];
+            spent_ += n.report.simulated;
+            if (n.end != TreeNode::End::Won) continue;
+            if (best_ < 0 || BetterWin(n, tree_[static_cast<size_t>(best_)])) {
+                if (best_ >= 0) Kill(tree_[static_cast<size_t>(best_)].fd);
+                best_ = f.node;
+            } else {
+                Kill(n.fd);
+            }
+        }
+        finished_ = std::move(later);
+    }
+
+    // The beam at one tick: runs in the same state are one (the first in input order stands for the
+    // rest), then the kept ones are taken round the faces they run on, the most promising of each face
+    // first, so that a route that pays only later is not crowded out by the one that pays now.
+    void Choose(std::vector<int> frontier) {
+        std::sort(frontier.begin(), frontier.end(), [this](int a, int b) {
+            return InputBefore(tree_[static_cast<size_t>(a)], tree_[static_cast<size_t>(b)]);
+        });
+        std::unordered_map<uint64_t, int> same;
+        std::vector<int> distinct;
+        for (int n : frontier) {
+            TreeNode& node = tree_[static_cast<size_t>(n)];
+            auto [it, fresh] = same.try_emplace(node.report.signature, n);
+            if (fresh) {
+                distinct.push_back(n);
+                continue;
+            }
+            node.end = TreeNode::End::Alias;
+            node.alias = it->second;
+            Kill(node.fd);
+        }
+        auto promising = [this](int a, int b) {
+            return Promising(tree_[static_cast<size_t>(a)], tree_[static_cast<size_t>(b)]);
+        };
+        std::sort(distinct.begin(), distinct.end(), promising);
+        std::vector<std::vector<int>> faces;
+        std::unordered_map<uint64_t, size_t> faceIndex;
+        for (int n : distinct) {
+            auto [it, fresh] = faceIndex.try_emplace(tree_[static_cast<size_t>(n)].report.face, faces.size());
+            if (fresh) faces.emplace_back();
+            faces[it->second].push_back(n);
+        }
+        std::vector<int> kept;
+        for (size_t round = 0; static_cast<int>(kept.size()) < width_; ++round) {
+            bool any = false;
+            for (const auto& face : faces) {
+                if (round >= face.size() || static_cast<int>(kept.size()) >= width_) continue;
+                kept.push_back(face[round]);
+                any = true;
+            }
+            if (!any) break;
+        }
+        std::vector<bool> keep(tree_.size(), false);
+        for (int n : kept) keep[static_cast<size_t>(n)] = true;
+        for (int n : distinct) {
+            if (keep[static_cast<size_t>(n)]) continue;
+            tree_[static_cast<size_t>(n)].end = TreeNode::End::Pruned;
+            Kill(tree_[static_cast<size_t>(n)].fd);
+        }
+        std::sort(kept.begin(), kept.end());
+        for (int n : kept) Expand(n);
+    }
+
+    // Runs on from node `n`: a copy for each swipe that would switch, and the process itself without one.
+    void Expand(int n) {
+        const NodeReport r = tree_[static_cast<size_t>(n)].report;
+        NodeCommand run;
+        run.kind = NodeCommand::Kind::Run;
+        std::vector<Swipe> swipes;
+        if (r.canUp) swipes.push_back(Swipe::Up);
+        if (r.canDown) swipes.push_back(Swipe::Down);
+        const int none = Add(n, Swipe::None, r.tick);
+        for (Swipe s : swipes) {
+            run.fork[run.forks++] = s;
+            const int child = Add(n, s, r.tick);
+            // The copies' sockets arrive on the job of the process, which carries on as `none`.
+            tree_[static_cast<size_t>(none)].unborn.push_back(child);
+        }
+        TreeNode& node = tree_[static_cast<size_t>(n)];
+        tree_[static_cast<size_t>(none)].fd = node.fd;
+        node.fd = -1;
+        Queue(tree_[static_cast<size_t>(none)].fd, run, none, r.tick + 1);
+    }
+
+    int Add(int parent, Swipe action, int32_t tick) {
+        TreeNode child;
+        child.parent = parent;
+        child.action = action;
+        child.swipes = tree_[static_cast<size_t>(parent)].swipes;
+        if (action != Swipe::None) child.swipes.emplace_back(tick, action);
+        tree_.push_back(std::move(child));
+        tree_[static_cast<size_t>(parent)].children.push_back(static_cast<int>(tree_.size() - 1));
+        return static_cast<int>(tree_.size() - 1);
+    }
+
+    int width_;
+    const SearchLimits& limits_;
+    double& spent_;
+    LevelOutcome& outcome_;
+    Jobs jobs_;
+    std::vector<TreeNode> tree_;
+    std::map<int32_t, std::vector<int>> waiting_;  // by tick: the runs stopped at a decision point
+    std::multiset<int32_t> earliest_;              // of every job not over yet
+    std::unordered_map<int, int32_t> earliestOf_;  // by job tag
+    std::vector<Finished> finished_;               // runs over whose cost and win are not counted yet
+    int best_ = -1;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// 4. What the choices were worth: the longest stretch with nothing to decide
+
+// The best reward the search reached after a node, or that every run after it lost, or that it does not
+// know (runs the beam dropped, or cut short).
+struct Worth {
+    enum class Kind { Unknown, Lost, Won } kind = Kind::Unknown;
+    int reward = 0;
+};
+
+class Worths {
+public:
+    explicit Worths(const std::vector<TreeNode>& tree) : tree_(tree), memo_(tree.size()), done_(tree.size(), false) {}
+
+    Worth Of(int n) {
+        if (done_[static_cast<size_t>(n)]) return memo_[static_cast<size_t>(n)];
+        const TreeNode& node = tree_[static_cast<size_t>(n)];
+        Worth w;
+        if (node.alias >= 0) {
+            w = Of(node.alias);
+        } else if (node.children.empty()) {
+            if (node.end == TreeNode::End::Won) w = {Worth::Kind::Won, node.report.reward};
+            if (node.end == TreeNode::End::Lost) w.kind = Worth::Kind::Lost;
+        } else {
+            bool allLost = true;
+            for (int c : node.children) {
+                const Worth cw = Of(c);
+                if (cw.kind == Worth::Kind::Won && (w.kind != Worth::Kind::Won || cw.reward > w.reward)) w = cw;
+                allLost = allLost && cw.kind == Worth::Kind::Lost;
+            }
+            if (w.kind != Worth::Kind::Won && allLost) w.kind = Worth::Kind::Lost;
+        }
+        done_[static_cast<size_t>(n)] = true;
+        memo_[static_cast<size_t>(n)] = w;
+        return w;
+    }
+
+private:
+    const std::vector<TreeNode>& tree_;
+    std::vector<Worth> memo_;
+    std::vector<bool> done_;
+};
+
+// Along the winner's path: the decision points at which the choices differ (the best rewards after two
+// of them differ by a coin or more, or one of them loses while another wins); the longest game time
+// between two of them, counting the start of play and the Completed state as the ends.
+double IdleMax(const std::vector<TreeNode>& tree, int winner) {
+    Worths worths(tree);
+    std::vector<double> moments;
+    const NodeReport& end = tree[static_cast<size_t>(winner)].report;
+    for (int n = tree[static_cast<size_t>(winner)].parent; n >= 0; n = tree[static_cast<size_t>(n)].parent) {
+        const TreeNode& node = tree[static_cast<size_t>(n)];
+        bool won = false, lost = false;
+        int low = 0, high = 0;
+        for (int c : node.children) {
+            const Worth w = worths.Of(c);
+            if (w.kind == Worth::Kind::Lost) lost = true;
+            if (w.kind != Worth::Kind::Won) continue;
+            low = won ? std::min(low, w.reward) : w.reward;
+            high = won ? std::max(high, w.reward) : w.reward;
+            won = true;
+        }
+        if (won && (lost || high - low >= 1)) moments.push_back(node.report.time);
+    }
+    moments.push_back(end.start);
+    moments.push_back(end.start + end.seconds);
+    std::sort(moments.begin(), moments.end());
+    double longest = 0.0;
+    for (size_t i = 1; i < moments.size(); ++i) longest = std::max(longest, moments[i] - moments[i - 1]);
+    return longest;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// 5. Widening the beam within the budget; the winner's replay
+
+// Runs one job on one process and waits for its report (the search's own set-up steps).
+bool RunOne(int fd, const NodeCommand& command, NodeReport& report, int& passed) {
+    if (!Send(fd, command)) return false;
+    return Receive(fd, report, passed);
+}
+
+}  // namespace
+
+LevelOutcome Search(int root, const SearchLimits& limits) {
+    LevelOutcome outcome;
+    const WallClock::time_point started = WallClock::now();
+    // The process at the first decision point, which every beam starts from a copy of.
+    NodeCommand clone;
+    clone.kind = NodeCommand::Kind::Clone;
+    NodeReport r;
+    int first = -1;
+    if (!RunOne(root, clone, r, first) || r.kind != NodeReport::Kind::Child || first < 0) {
+        outcome.error = "the level's first process did not answer";
+        return outcome;
+    }
+    NodeCommand run;
+    run.kind = NodeCommand::Kind::Run;
+    int none = -1;
+    if (!RunOne(first, run, r, none)) {
+        outcome.error = "the level's first run did not answer";
+        close(first);
+        return outcome;
+    }
+    outcome.spent = r.simulated;
+    outcome.runs = 1;
+    if (r.kind == NodeReport::Kind::Error) {
+        outcome.error = r.text;
+        close(first);
+        return outcome;
+    }
+    if (r.kind == NodeReport::Kind::Broken) outcome.fault = r.text;
+    if (r.kind != NodeReport::Kind::Decision) {
+        // Nothing to decide at all: the run without a swipe is the only one there is.
+        if (r.kind == NodeReport::Kind::Won) {
+            outcome.won = true;
+            outcome.reward = r.reward;
+            outcome.score = r.finalScore;
+            outcome.multiplier = r.multiplier;
+            outcome.seconds = r.seconds;
+            outcome.swipes = r.swipes;
+            outcome.idleMax = r.seconds;
+            outcome.winner = first;
+        } else {
+            close(first);
+        }
+        return outcome;
+    }
+    const NodeReport firstReport = r;
+    double spent = outcome.spent;
+    TreeNode bestNode;
+    for (int width = limits.only > 0 ? limits.only : 2; width <= limits.widest; width *= 2) {
+        if (spent >= limits.budget) break;
+        Beam beam(width, limits, spent, started, outcome);
+        const bool whole = beam.Run(first, firstReport);
+        outcome.runs += beam.runs();
+        outcome.width = width;
+        if (beam.best() >= 0) {
+            TreeNode& found = beam.tree()[static_cast<size_t>(beam.best())];
+            if (outcome.winner < 0 || BetterWin(found, bestNode)) {
+                if (outcome.winner >= 0) Kill(outcome.winner);
+                outcome.won = true;
+                outcome.reward = found.report.reward;
+                outcome.score = found.report.finalScore;
+                outcome.multiplier = found.report.multiplier;
+                outcome.seconds = found.report.seconds;
+                outcome.swipes = found.report.swipes;
+                outcome.idleMax = IdleMax(beam.tree(), beam.best());
+                outcome.winner = found.fd;
+                found.fd = -1;
+                bestNode = found;
+            } else {
+                Kill(found.fd);
+            }
+        }
+        if (WallSince(started) > limits.maxWall) {
+            outcome.wallStopped = true;
+            break;
+        }
+        if (!whole || limits.only > 0) break;
+    }
+    outcome.spent = spent;
+    Kill(first);
+    return outcome;
+}
+
+bool WriteWinner(LevelOutcome& outcome, const std::string& replayPath, const std::string& tracePath,
+                 std::string& error) {
+    if (outcome.winner < 0) {
+        error = "no winning run to write";
+        return false;
+    }
+    NodeCommand write;
+    write.kind = NodeCommand::Kind::Write;
+    if (replayPath.size() >= sizeof write.replayPath || tracePath.size() >= sizeof write.tracePath) {
+        error = "the output path is too long";
+        DropWinner(outcome);
+        return false;
+    }
+    std::snprintf(write.replayPath, sizeof write.replayPath, "%s", replayPath.c_str());
+    std::snprintf(write.tracePath, sizeof write.tracePath, "%s", tracePath.c_str());
+    NodeReport r;
+    int passed = -1;
+    const bool answered = RunOne(outcome.winner, write, r, passed);
+    DropWinner(outcome);
+    if (!answered) {
+        error = "the winning run's process went away";
+        return false;
+    }
+    if (r.kind != NodeReport::Kind::Written) {
+        error = r.text;
+        return false;
+    }
+    return true;
+}
+
+void DropWinner(LevelOutcome& outcome) { Kill(outcome.winner); }
+
+// ---------------------------------------------------------------------------------------------------
+// 6. Random players
+
+std::optional<double> RandomWinShare(int root, uint32_t seed, int runs, int jobs, double maxWall,
+                                     std::string& fault) {
+    Jobs pool(jobs, WallClock::now(), maxWall);
+    int won = 0, ended = 0;
+    std::vector<int> fds(static_cast<size_t>(runs), -1);
+    // Starting run k is a job on the root, which forks the player's process and is done; the run's own
+    // job (tagged runs + k) takes its place at once, since the player plays from the moment it exists.
+    for (int k = 0; k < runs; ++k) {
+        NodeCommand c;
+        c.kind = NodeCommand::Kind::RandomRun;
+        c.seed = RunSeed(seed, k);
+        pool.Queue(root, c, k, true);
+    }
+    const bool whole = pool.Drain(
+        [&](int tag, const NodeReport& r, int passed) {
+            if (r.kind == NodeReport::Kind::Child) {
+                fds[static_cast<size_t>(tag)] = passed;
+                pool.Queue(passed, std::nullopt, runs + tag, false, true);
+                return;
+            }
+            const int k = tag >= runs ? tag - runs : tag;
+            if (fds[static_cast<size_t>(k)] >= 0) close(fds[static_cast<size_t>(k)]);
+            fds[static_cast<size_t>(k)] = -1;
+            ++ended;
+            if (r.kind == NodeReport::Kind::Won) ++won;
+            if (r.kind == NodeReport::Kind::Broken && fault.empty()) fault = r.text;
+        },
+        [&](int tag, int fd) {
+            if (fd != root) close(fd);
+            (void)tag;
+        });
+    if (!whole || ended < runs) return std::nullopt;
+    return static_cast<double>(won) / runs;
+}
+
+}  // namespace app::solve
