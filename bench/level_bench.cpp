@@ -26,12 +26,11 @@
 #include "game/flow/game_controller.h"
 #include "game/register_components.h"
 #include "game/flow/level_manager.h"
-#include "platform/audio/clip.h"
 #include "platform/backend/headless/virtual_clock.h"
 #include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/physics/engine_link.h"
-#include "platform/render/material.h"
+#include "platform/reflect/content_library.h"
 #include "platform/runtime/loop.h"
 #include "platform/tween/tween.h"
 #include "platform/runtime/engine.h"
@@ -156,8 +155,7 @@ void BM_ShippedLevel(benchmark::State& state) {
         engine->AddSystem(std::make_unique<TweenSystem>(*engine), SystemOrder::Tweens);
         auto source = std::make_shared<FileSceneSource>();
         engine->SetSceneSource(source);
-        Materials::SetContentRoot(source->root());
-        Clips::SetContentRoot(source->root());
+        ContentLibrary::SetRoot(source->root());
         if (!engine->LoadSceneNow("Loading", &error)) {
             state.SkipWithError(error.c_str());
             break;
