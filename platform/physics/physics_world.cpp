@@ -409,12 +409,18 @@ void PhysicsWorld::Step(float dt) {
         RefreshMoved();
     }
     // Every proxy's settings: its collider and object are read, its transform is not.
-    constexpr size_t kAhead = 8;  // 10,000 colliders and their objects are 20,000 scattered cache lines
+    // 10,000 colliders and their objects are 20,000 scattered cache lines or more: ask for the ones this
+    // reads (the collider's start and settings, the object's layer) well ahead.
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < proxies_.size(); ++i) {
         if (i + kAhead < proxies_.size()) {
             const Proxy& next = proxies_[i + kAhead];
-            __builtin_prefetch(next.collider);
-            __builtin_prefetch(next.object);
+            if (next.collider) {
+                __builtin_prefetch(next.collider);
+                __builtin_prefetch(&next.collider->isTrigger);
+                __builtin_prefetch(&next.collider->center + 1);
+                __builtin_prefetch(&next.object->layer);
+            }
         }
         Proxy& p = proxies_[i];
         if (!p.collider || p.doomed) continue;
