@@ -1,6 +1,7 @@
 #include "platform/scene/transform.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -266,8 +267,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     Scene* scene = gameObject()->scene();
     if (parent_) {
+        // From the back: a crowd's body has thousands of children, and the ones that leave it (dropped,
+        // left on a tile) are its newest.
         auto& list = parent_->children_;
-        list.erase(std::find(list.begin(), list.end(), this));
+        list.erase(std::next(std::find(list.rbegin(), list.rend(), this)).base());
     } else {
         scene->RemoveRoot(gameObject());
     }
