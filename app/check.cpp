@@ -3,15 +3,44 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <ostream>
 
 #include "app/options.h"
 #include "game/check/content_check.h"
+#include "game/flow/level_par.h"
 #include "game/register_components.h"
 #include "platform/core/log.h"
 #include "platform/scenefile/scene_file.h"
 
 namespace app {
+
+namespace {
+
+// Each level template's par (game/flow/level_par.h), as `flipcrowd solve --all --write-par` stored it, so a
+// level designer sees how far from perfect a player can be.
+void ReportPar(const std::string& content, std::ostream& err) {
+    const std::filesystem::path path = std::filesystem::path(content) / game::LevelPar::kFile;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << fmt::format("par: none yet ({} is missing; flipcrowd solve --all --write-par writes it)\n",
+                           path.string());
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::map<int, int> pars;
+    std::string error;
+    if (!game::LevelPar::Parse(text.str(), pars, error)) {
+        err << fmt::format("par: {}: {}\n", path.string(), error);
+        return;
+    }
+    for (const auto& [level, par] : pars) err << fmt::format("par: level {}: {} coins\n", level, par);
+}
+
+}  // namespace
 
 int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string sceneName, content = FLIPCROWD_CONTENT_DIR;
@@ -53,6 +82,7 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     for (const std::string& line : report.errors) out << line << "\n";
     for (const std::string& line : report.warnings) out << "warning: " << line << "\n";
+    if (sceneName == "Game") ReportPar(content, err);
     const size_t e = report.errors.size(), w = report.warnings.size();
     const std::string warnings = w == 0 ? "" : fmt::format(", {} warning{}", w, w == 1 ? "" : "s");
     if (e == 0)

@@ -44,7 +44,7 @@ struct SolveFlags {
     int level = 0;        // 0 with --all
     bool all = false;
     std::string settingsPath;
-    double budget = 4000.0;
+    double budget = 3000.0;
     double maxWall = 120.0;
     int jobs = 0;  // 0: every core
     uint32_t seed = 1;
@@ -78,7 +78,7 @@ std::optional<int> ReadFlags(const std::vector<std::string>& args, SolveFlags& f
     cli.add_option("--settings", f.settingsPath,
                    "Start from this stored settings file (default: a fresh install with the tutorial done)")
         ->check(CLI::ExistingFile);
-    cli.add_option("--budget", f.budget, "Game seconds the search may simulate for one level (default 4000)")
+    cli.add_option("--budget", f.budget, "Game seconds the search may simulate for one level (default 3000)")
         ->check(CLI::Range(1.0, 1e7));
     cli.add_option("--max-wall", f.maxWall, "Stop a level's search after this many wall seconds (default 120)")
         ->check(CLI::Range(0.1, 1e6));

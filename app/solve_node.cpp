@@ -161,7 +161,7 @@ public:
         loop_.SetBeforeFrame([this] { return BeforeFrame(); });
         loop_.SetAfterFrame([this] {
             session_.EndFrame();
-            if (checker_.fault().empty()) checker_.AfterFrame();
+            if (checking_ && checker_.fault().empty()) checker_.AfterFrame();
         });
     }
 
@@ -328,6 +328,9 @@ private:
             close(sv[0]);
             channel_ = sv[1];
             if (randomPlayer) {
+                // The share of wins is all a random player is for here (the soak is where random play is
+                // checked), and the checks would cost a third of its run.
+                checking_ = false;
                 player_ = std::make_unique<RandomPlayer>(seed, nullptr);
                 PlayRandom();
             }
@@ -512,6 +515,7 @@ private:
     std::unique_ptr<RandomPlayer> player_;
     std::vector<ReplayEvent> frameInput_;
     std::vector<std::string> traceLines_;  // with keepTrace: the run's trace so far
+    bool checking_ = true;
     bool tapped_ = false, started_ = false, won_ = false, failed_ = false, traceEnded_ = false;
     double playStart_ = 0.0, completedAt_ = 0.0, releasedAt_ = 0.0;
     long screenFrame_ = 0;

@@ -17,7 +17,7 @@
 namespace app::solve {
 
 struct SearchLimits {
-    double budget = 4000.0;  // game seconds simulated, over all runs of one level
+    double budget = 3000.0;  // game seconds simulated, over all runs of one level
     double maxWall = 120.0;  // wall seconds for one level's search
     int jobs = 1;            // processes simulating at once
     int widest = 256;        // the widest beam tried

@@ -22,6 +22,8 @@
 #include "game/dressing/harmonic_motion.h"
 #include "game/dressing/look_at.h"
 #include "game/dressing/occluder_fade.h"
+#include "game/dressing/label_dodge.h"
+#include "game/dressing/view_watch.h"
 #include "game/dressing/path_manager.h"
 #include "game/dressing/return_to_pool.h"
 #include "game/dressing/rotate.h"
@@ -120,6 +122,8 @@ void RegisterComponents() {
     ComponentRegistry::Register<Rotate>("Rotate");
     ComponentRegistry::Register<LookAt>("LookAt");
     ComponentRegistry::Register<OccluderFade>("OccluderFade");
+    ComponentRegistry::Register<ViewWatch>("ViewWatch");
+    ComponentRegistry::Register<LabelDodge>("LabelDodge");
     ComponentRegistry::Register<SetFixedRotation>("SetFixedRotation");
     ComponentRegistry::Register<WorldRotationLock>("WorldRotationLock");
     ComponentRegistry::Register<WorldPositionLock>("WorldPositionLock");

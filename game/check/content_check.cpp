@@ -402,24 +402,29 @@ bool TriggerBoxOf(const Model& m, int i, platform::Bounds& out) {
 void CheckEnemiesOnAllies(const Model& m, RuleFindings& out) {
     struct Volume {
         int object;
+        int level;
         platform::Bounds box;
     };
-    auto inCrowd = [&](int i) {
+    // The nearest object above (or at) i holding `type`, or -1.
+    auto holder = [&](int i, std::string_view type) {
         for (int p = i; p >= 0; p = m.object(p).parent)
-            if (m.Has(p, "PlayerController")) return true;
-        return false;
+            if (m.Has(p, type)) return p;
+        return -1;
     };
     std::vector<Volume> allies;
     m.ForEachOfType("AllyCharController", [&](int i, size_t, const ComponentDesc&) {
         platform::Bounds box;
-        if (!inCrowd(i) && TriggerBoxOf(m, i, box)) allies.push_back({i, box});
+        if (holder(i, "PlayerController") < 0 && TriggerBoxOf(m, i, box))
+            allies.push_back({i, holder(i, "LevelDetailScript"), box});
     });
     m.ForEachOfType("EnemyCharController", [&](int i, size_t, const ComponentDesc&) {
         platform::Bounds box;
         if (!TriggerBoxOf(m, i, box)) return;
+        // Level templates share the same stretch of the world, one at a time: only one level's meet.
+        const int level = holder(i, "LevelDetailScript");
         for (const Volume& ally : allies) {
             const platform::Bounds& a = ally.box;
-            if (!box.Intersects(a)) continue;
+            if (ally.level != level || !box.Intersects(a)) continue;
             out.Warn(m.object(i),
                      fmt::format("enemy \"{}\"'s volume overlaps waiting ally \"{}\"'s (z {}..{} and {}..{}): the "
                                  "enemy takes the ally for the crowd and the crowd loses a member before it gets there",

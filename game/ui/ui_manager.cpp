@@ -20,6 +20,7 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/level_detail_script.h"
 #include "game/flow/level_manager.h"
+#include "game/flow/level_par.h"
 #include "game/ui/despawn_to_pool.h"
 #include "game/ui/gui_manager.h"
 #include "game/util/data_strings.h"
@@ -249,6 +250,12 @@ void UIManager::OnLevelCompleted(float multiplier) {
     totalScore_ = RewardFor(factor, score_);
     ShowText(levelScoreTxt.Get(), score_);
     ShowText(totalEndScore.Get(), score_);
+    // The stars compare the player's own play with par: the score times the tile's multiplier, without the
+    // bought reward factor, which par (found at upgrade level 0) never had.
+    const float tile = std::isfinite(multiplier) ? std::round(multiplier * 100.0f) / 100.0f : 0.0f;
+    stars_ = LevelPar::StarsFor(RewardFor(tile, score_), LevelPar::Of(levels ? levels->internalLevel + 1 : 0));
+    for (size_t i = 0; i < stars.size(); ++i)
+        if (platform::Text* star = stars[i].Get()) star->color = static_cast<int>(i) < stars_ ? starColor : starDimColor;
     // The reward is the player's from here: stored at once, whatever becomes of the presentation.
     Settings::SetInt(DataStrings::money, CoinSum(Settings::GetInt(DataStrings::money, DataDefaults::Money), totalScore_));
     if (platform::Trace::Enabled())
@@ -256,7 +263,8 @@ void UIManager::OnLevelCompleted(float multiplier) {
                                          {"multiplier", std::round(static_cast<double>(multiplier) * 1e4) / 1e4},
                                          {"factor", GeneralNumber(factor)},
                                          {"score", score_},
-                                         {"reward", totalScore_}});
+                                         {"reward", totalScore_},
+                                         {"stars", stars_}});
     platform::Sequence reveal = platform::Tweens::NewSequence();
     if (platform::Text* label = multiplierTxt.Get())
         reveal.Append(platform::Tweens::Fade(label, 1.0f, 0.2f));

@@ -58,6 +58,11 @@ public:
     platform::Ref<platform::GameObject> coinAnimObj;
     float coinAnimateTime = 0.0f;
     platform::Ref<platform::GameObject> slideTutScreenParent;
+    // The level-complete screen's stars, left to right, and the colours of one earned and one not
+    // (game/flow/level_par.h).
+    std::vector<platform::Ref<platform::Text>> stars;
+    platform::Color starColor{1.0f, 0.78f, 0.24f, 1.0f};
+    platform::Color starDimColor{1.0f, 1.0f, 1.0f, 0.2f};
     // The menu's (pause) button, taken off the screen while an end panel is up.
     platform::Ref<platform::GameObject> menuButton;
 
@@ -93,6 +98,8 @@ public:
     // The reward of the presentation under way (the score it counts from, the reward it counts to).
     int rewardScore() const { return score_; }
     int rewardTotal() const { return totalScore_; }
+    // The stars the level-complete screen shows (0 to 3).
+    int starsEarned() const { return stars_; }
     void OnLevelContinue();
     void OnLevelRetry();
     void OnLevelReset();
@@ -154,6 +161,9 @@ public:
         v.Field("_CoinAnimObj", coinAnimObj);
         v.Field("_CoinAnimateTime", coinAnimateTime);
         v.Field("_SlideTutScreenParent", slideTutScreenParent);
+        v.Field("_Stars", stars);
+        v.Field("_StarColor", starColor);
+        v.Field("_StarDimColor", starDimColor);
         v.Field("_MenuButton", menuButton);
         v.Field("_slideTutCount", slideTutCount);
         v.Action("StartLevel", &UIManager::StartLevel);
@@ -187,6 +197,7 @@ private:
     int shownCoins_ = 0;
     int score_ = 0;       // the presentation's score, counted toward
     int totalScore_ = 0;  // the reward
+    int stars_ = 0;       // earned on the level-complete screen
     bool coinWarned_ = false;
 };
 

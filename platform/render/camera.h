@@ -9,6 +9,11 @@
 // - interpolate: drawn from between its last two fixed-step poses when it moves in FixedUpdate (see
 //   PoseTrack); a camera moved in LateUpdate is drawn where it is.
 // - main() is the first enabled camera tagged "MainCamera", else the first enabled camera, else null.
+// - nearFadeStart / nearFadeEnd (0 / 0: off): renderers and labels that fade near the camera
+//   (Renderer::fadeNearCamera, TextMesh::fadeNearCamera) are drawn at NearFade(distance) of their
+//   opacity, where distance runs from the camera to the middle of their bounds: gone at nearFadeStart or
+//   nearer, whole from nearFadeEnd on, in between in proportion. What stands between the camera and what
+//   it watches (followers, coins, labels it passes) so never fills the picture.
 #pragma once
 
 #include <vector>
@@ -37,6 +42,15 @@ public:
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.91f, 0.957f, 1.0f, 1.0f};
     bool interpolate = true;
+    float nearFadeStart = 0.0f;
+    float nearFadeEnd = 0.0f;
+
+    // The share of its opacity a fading thing keeps at this distance from the camera (1 when off).
+    float NearFade(float distance) const {
+        if (!(nearFadeEnd > nearFadeStart) || distance >= nearFadeEnd) return 1.0f;
+        if (distance <= nearFadeStart) return 0.0f;
+        return (distance - nearFadeStart) / (nearFadeEnd - nearFadeStart);
+    }
 
     // The pose the camera is drawn from at this interpolation alpha.
     glm::mat4 DrawnPose(float alpha) const;
@@ -62,6 +76,8 @@ public:
         v.Field("clearFlags", clearFlags);
         v.Field("backgroundColor", backgroundColor);
         v.Field("interpolate", interpolate);
+        v.Field("nearFadeStart", nearFadeStart);
+        v.Field("nearFadeEnd", nearFadeEnd);
     }
     bool Validate(std::string& error) const;
 

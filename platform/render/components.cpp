@@ -191,6 +191,11 @@ bool Camera::Validate(std::string& error) const {
         error = fmt::format("fieldOfView must lie between 0 and 180 degrees, got {}", fieldOfView);
         return false;
     }
+    if (!(nearFadeStart >= 0.0f) || !(nearFadeEnd >= 0.0f) || (nearFadeEnd > 0.0f && !(nearFadeEnd > nearFadeStart))) {
+        error = fmt::format("the near fade must satisfy 0 <= nearFadeStart < nearFadeEnd, or both 0 (start {}, end {})",
+                            nearFadeStart, nearFadeEnd);
+        return false;
+    }
     return true;
 }
 

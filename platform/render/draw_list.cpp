@@ -153,7 +153,7 @@ void AddParticles(const FrameView& v, double now, DrawList& out) {
     }
 }
 
-void AddLabels(const FrameView& v, const Frustum& frustum, float alpha, DrawList& out) {
+void AddLabels(const FrameView& v, const Camera& camera, const Frustum& frustum, float alpha, DrawList& out) {
     const FontAtlas* font = Fonts::Default();
     if (!font || TextMesh::All().empty()) return;
     out.font = font;
@@ -171,7 +171,9 @@ void AddLabels(const FrameView& v, const Frustum& frustum, float alpha, DrawList
         float radius = 0.5f * glm::length(block->max - block->min) * scale + t->backgroundPadding * scale;
         if (!frustum.SphereVisible(center, radius)) continue;
         glm::vec3 d = center - v.cameraPosition;
-        out.labelOrder.push_back({glm::dot(d, d), t, model});
+        const float fade = t->fadeNearCamera ? camera.NearFade(glm::length(d)) : 1.0f;
+        if (fade <= 0.002f) continue;
+        out.labelOrder.push_back({glm::dot(d, d), t, model, fade});
     }
     std::sort(out.labelOrder.begin(), out.labelOrder.end(),
               [](const DrawList::LabelOrder& a, const DrawList::LabelOrder& b) { return a.distance > b.distance; });
@@ -190,7 +192,8 @@ void AddLabels(const FrameView& v, const Frustum& frustum, float alpha, DrawList
             up = glm::vec3(model[1]) * t.size;
         }
         const TextBlock& block = *t.Layout();
-        const Color& c = t.color;
+        Color c = t.color;
+        c.a *= entry.fade;
         const glm::vec4 color(c.r, c.g, c.b, c.a);
         if (t.backgroundColor.a > 0.0f) {
             const glm::vec2 lo = block.min - glm::vec2(t.backgroundPadding),
@@ -301,7 +304,12 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             if (mesh == BuiltinMesh::Cylinder && d2 > detail2) mesh = BuiltinMesh::CylinderFar;
         }
 
-        BatchKey key{mesh, material.lit, material.transparent(), material.mainTexture.empty() ? nullptr : &material};
+        // Near the camera a fading thing is drawn see-through, in proportion, and not at all when gone.
+        const float fade =
+            r->fadeNearCamera ? camera->NearFade(glm::length(center - v.cameraPosition)) : 1.0f;
+        if (fade <= 0.002f) continue;
+        BatchKey key{mesh, material.lit, material.transparent() || fade < 1.0f,
+                     material.mainTexture.empty() ? nullptr : &material};
         if (!last || !(last->key == key)) {
             last = nullptr;
             for (DrawBatch& b : out.batches)
@@ -316,7 +324,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             }
         }
         const Color& c = material.mainColor;
-        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a), pose, PoseJoints(pose)});
+        last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a * fade), pose, PoseJoints(pose)});
         if (!key.transparent) last->distances.push_back(BoxDistance2(model, data, v.cameraPosition));
 
         if (r->blobShadow > 0.0f) {
@@ -325,7 +333,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             glm::mat4 disc(glm::vec4(glm::normalize(glm::vec3(model[0])) * radius, 0.0f), glm::vec4(up, 0.0f),
                            glm::vec4(glm::normalize(glm::vec3(model[2])) * radius, 0.0f),
                            glm::vec4(glm::vec3(model[3]) + up * kShadowLift, 1.0f));
-            out.shadows.instances.push_back({disc, shadowColor, kNoPose, {}});
+            out.shadows.instances.push_back({disc, shadowColor * glm::vec4(1.0f, 1.0f, 1.0f, fade), kNoPose, {}});
         }
     }
 
@@ -392,7 +400,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
         now = engine ? engine->frameTime() : 0.0;
     }
     AddParticles(v, now, out);
-    AddLabels(v, frustum, alpha, out);
+    AddLabels(v, *camera, frustum, alpha, out);
     return true;
 }
 

@@ -116,6 +116,7 @@ struct DrawList {
         float distance;
         const TextMesh* text;
         glm::mat4 model;
+        float fade;  // the share of its opacity it keeps near the camera
     };
     std::vector<LabelOrder> labelOrder;
 };

@@ -9,6 +9,8 @@
 // - blobShadow > 0 draws a soft dark disc of that radius on the plane under the object's feet (its
 //   origin, across its own up axis): on a top face for a runner, under a ceiling for one upside down.
 // - interpolate: drawn between its last two fixed-step poses (see PoseTrack) rather than at the newest.
+// - fadeNearCamera: fades out near the camera as the camera's nearFadeStart / nearFadeEnd say (true for
+//   characters unless set, false for other meshes).
 // - Enabled renderers on active objects are listed in All(), in no particular order; the list changes
 //   only in OnEnable/OnDisable.
 #pragma once
@@ -28,6 +30,7 @@ public:
     std::vector<MaterialPtr> sharedMaterials;
     float blobShadow = 0.0f;
     bool interpolate = true;
+    bool fadeNearCamera = false;
 
     const MaterialPtr& sharedMaterial() const {
         return sharedMaterials.empty() || !sharedMaterials[0] ? Materials::Default() : sharedMaterials[0];
@@ -57,6 +60,7 @@ protected:
         v.Field("materials", sharedMaterials);
         v.Field("blobShadow", blobShadow);
         v.Field("interpolate", interpolate);
+        v.Field("fadeNearCamera", fadeNearCamera);
     }
 
 private:

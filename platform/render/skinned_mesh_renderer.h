@@ -19,7 +19,10 @@ class SkinnedMeshRenderer final : public Renderer {
 public:
     std::string mesh = "Humanoid";
 
-    SkinnedMeshRenderer() { blobShadow = 0.32f; }
+    SkinnedMeshRenderer() {
+        blobShadow = 0.32f;
+        fadeNearCamera = true;
+    }
 
     bool GetMesh(BuiltinMesh& out) const override;
     glm::vec4 InstancePose() const override;

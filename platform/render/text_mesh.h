@@ -12,6 +12,7 @@
 //   more) behind the text, backgroundPadding ems around it.
 // - A colour's alpha fades the whole label (floating texts). Labels are drawn after opaque surfaces,
 //   hidden by what stands in front of them, far ones first; fog fades them like everything else.
+// - fadeNearCamera (true): fades out near the camera as the camera's nearFadeStart / nearFadeEnd say.
 // - Enabled text meshes on active objects are listed in All(), in no particular order.
 #pragma once
 
@@ -39,6 +40,7 @@ public:
     float backgroundPadding = 0.25f;
     float backgroundRadius = 0.5f;
     bool interpolate = true;  // drawn between fixed-step poses, as renderers are (PoseTrack)
+    bool fadeNearCamera = true;
 
     // The text laid out in ems (redone only when text, alignment or spacing changed). Null without a font.
     const TextBlock* Layout() const;
@@ -64,6 +66,7 @@ public:
         v.Field("backgroundPadding", backgroundPadding);
         v.Field("backgroundRadius", backgroundRadius);
         v.Field("interpolate", interpolate);
+        v.Field("fadeNearCamera", fadeNearCamera);
     }
 
 private:

@@ -350,6 +350,7 @@ TEST_F(ContentCheckTest, TheShippedGameSceneIsClean) {
     const game::ContentReport report = game::CheckContent(source, "Game");
     EXPECT_TRUE(report.sceneFound);
     EXPECT_THAT(report.errors, IsEmpty()) << Lines(report.errors);
+    EXPECT_THAT(report.warnings, IsEmpty()) << Lines(report.warnings);
 }
 
 }  // namespace

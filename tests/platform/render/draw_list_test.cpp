@@ -124,6 +124,48 @@ TEST_F(DrawListTest, FarCharactersUseTheSimplerMeshAndShadowsLieUnderTheFeet) {
     EXPECT_TRUE(list.shadows.instances.empty());
 }
 
+// A camera with a near fade: characters (and meshes that ask for it) between it and what it watches
+// are drawn see-through in proportion to how near they are, and not at all when nearer than its
+// start; their shadows fade with them; other meshes and a camera without a fade leave them whole.
+TEST_F(DrawListTest, ThingsNearACameraWithANearFadeFadeOut) {
+    Camera* camera = make.AddCamera({0, 0, -10}, {0, 0, 0})->GetComponent<Camera>();
+    camera->nearFadeStart = 2;
+    camera->nearFadeEnd = 6;
+    auto m = MakeMaterial(Hex(0x3D7BFF));
+    // The humanoid's middle is about 0.5 above its feet: these stand about 1, 4 and 20 from the camera.
+    make.AddCharacter({0, -0.5f, -9}, m);
+    make.AddCharacter({0, -0.5f, -6}, m);
+    make.AddCharacter({0, -0.5f, 10}, m);
+    MeshRenderer* coin = make.AddMesh("Cylinder", {0.5f, 0, -6}, {0.5f, 0.05f, 0.5f}, m);
+    coin->fadeNearCamera = true;
+    make.AddMesh("Box", {-0.5f, 0, -6}, {0.5f, 0.5f, 0.5f}, m);
+    auto alphas = [&](bool transparent) {
+        EXPECT_TRUE(BuildDrawList(camera, kSize, 1.0f, list));
+        std::vector<float> out;
+        for (const DrawBatch& b : list.batches)
+            if (b.key.transparent == transparent)
+                for (const InstanceData& i : b.instances) out.push_back(i.color.a);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<float> blended = alphas(true);
+    ASSERT_EQ(blended.size(), 2u) << "the near character is gone; the middle one and the coin are see-through";
+    for (float a : blended) {
+        EXPECT_GT(a, 0.3f);
+        EXPECT_LT(a, 0.8f);
+    }
+    EXPECT_EQ(alphas(false), (std::vector<float>{1, 1})) << "the far character and the plain box";
+    ASSERT_EQ(list.shadows.instances.size(), 2u);
+    std::vector<float> shadows{list.shadows.instances[0].color.a, list.shadows.instances[1].color.a};
+    std::sort(shadows.begin(), shadows.end());
+    EXPECT_LT(shadows[0], RenderSettings::Current().shadowOpacity);
+    EXPECT_FLOAT_EQ(shadows[1], RenderSettings::Current().shadowOpacity);
+
+    camera->nearFadeStart = camera->nearFadeEnd = 0;
+    EXPECT_EQ(alphas(true).size(), 0u);
+    EXPECT_EQ(alphas(false).size(), 5u);
+}
+
 // Scenery far down the track (tree canopies, trunks) is drawn with fewer sides; and opaque things come
 // nearest first, the batches by their nearest instance, each batch's instances in that order too, so
 // what is in front hides what is behind before it is shaded. A long slab running under the camera is
