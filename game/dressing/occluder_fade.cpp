@@ -42,7 +42,9 @@ void OccluderFade::LateUpdate() {
                         continue;
                     }
                     Faded f{platform::Ref<platform::MeshRenderer>(r), r->sharedMaterial(), nullptr, true};
-                    f.seeThrough = SeeThroughOf(f.original);
+                    // The platform's own mesh shows faintly; what dresses it (a slab's lips and underside)
+                    // goes, or the layers would add up to a veil.
+                    f.seeThrough = SeeThroughOf(f.original, r->gameObject() == platformObject ? opacity : 0.0f);
                     r->SetSharedMaterial(f.seeThrough);
                     faded_.push_back(std::move(f));
                 }
@@ -59,7 +61,7 @@ void OccluderFade::OnDisable() {
     faded_.clear();
 }
 
-platform::MaterialPtr OccluderFade::SeeThroughOf(const platform::MaterialPtr& original) {
+platform::MaterialPtr OccluderFade::SeeThroughOf(const platform::MaterialPtr& original, float alpha) {
     platform::MaterialPtr copy;
     for (const platform::MaterialPtr& kept : copies_) {
         // Free: no faded renderer holds it and no renderer was left drawing with it.
@@ -74,7 +76,7 @@ platform::MaterialPtr OccluderFade::SeeThroughOf(const platform::MaterialPtr& or
         copies_.push_back(copy);
     }
     copy->name += " (see-through)";
-    copy->mainColor.a = std::min(copy->mainColor.a, opacity);
+    copy->mainColor.a = std::min(copy->mainColor.a, alpha);
     return copy;
 }
 

@@ -3,7 +3,7 @@
 // sweeps a small box from the camera to the leader's middle against the runner's platform layer;
 // every mesh of a platform it meets (the one the body runs on too, which a switch can put in the way
 // while the camera follows) is drawn with a copy of its
-// material at `_Opacity`, and gets its own material back once nothing of it is in the way (or when this
+// material at `_Opacity` (the platform's own mesh; the meshes of its children, its dressing, at 0), and gets its own material back once nothing of it is in the way (or when this
 // component is switched off). A platform repainted meanwhile keeps its new material.
 #pragma once
 
@@ -36,9 +36,9 @@ private:
         bool seen = false;  // still in the way this frame
     };
     void Restore(Faded& f);
-    // A see-through copy of `original` as it is now: one made before and no longer in use is made over,
-    // so a run that keeps passing under the same platforms stops allocating copies.
-    platform::MaterialPtr SeeThroughOf(const platform::MaterialPtr& original);
+    // A see-through copy of `original` as it is now, its opacity at most `alpha`: one made before and no
+    // longer in use is made over, so a run that keeps passing under the same platforms stops allocating.
+    platform::MaterialPtr SeeThroughOf(const platform::MaterialPtr& original, float alpha);
     std::vector<Faded> faded_;
     std::vector<platform::MaterialPtr> copies_;  // every see-through copy made, in use or not
     std::vector<platform::RaycastHit> hits_;
