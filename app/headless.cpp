@@ -374,7 +374,8 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
     // Told as it happens, so a long run keeps no account of itself.
     Narrator narrator;
     if (options.narrate)
-        session.OnTrace([&narrator](const nlohmann::ordered_json& line) { std::cout << narrator.Tell(line) << std::flush; });
+        session.OnTrace(
+            [&narrator](const nlohmann::ordered_json& line) { std::cout << narrator.Tell(line) << std::flush; });
     std::unique_ptr<InvariantChecker> checker;
     if (replay && replay->checks) {
         checker = std::make_unique<InvariantChecker>();
@@ -430,13 +431,12 @@ std::string Narrate(const std::vector<std::string>& lines) {
 std::string Narrator::Tell(const nlohmann::ordered_json& line) {
     std::string out;
     if (!line.is_object()) return out;
-    int& level = level_;
     std::string ev = line.value("ev", "");
     double t = line.value("t", 0.0);
     auto at = [&](const std::string& what) { out += fmt::format("  [{:6.2f}s] {}\n", t, what); };
     if (ev == "level") {
-        level = line.value("level", 0);
-        at(fmt::format("Level {} is ready (level template {}). The start screen waits for a tap.", level,
+        level_ = line.value("level", 0);
+        at(fmt::format("Level {} is ready (level template {}). The start screen waits for a tap.", level_,
                        line.value("template", 0) + 1));
     } else if (ev == "scene") {
         if (line.value("name", "") == "Loading")
@@ -445,7 +445,7 @@ std::string Narrator::Tell(const nlohmann::ordered_json& line) {
             at(fmt::format("The {} scene is loaded.", line.value("name", "")));
     } else if (ev == "state") {
         std::string state = line.value("state", "");
-        if (state == "Gameplay") at(fmt::format("The run of level {} begins: the runner sets off.", level));
+        if (state == "Gameplay") at(fmt::format("The run of level {} begins: the runner sets off.", level_));
         if (state == "Completed") at("Level complete!");
         if (state == "Failed") at("The crowd is used up: the level is lost.");
     } else if (ev == "haptic") {
@@ -454,7 +454,7 @@ std::string Narrator::Tell(const nlohmann::ordered_json& line) {
         std::string key = line.value("key", "");
         int value = line.value("value", 0);
         if (key == game::DataStrings::level) {
-            level = value;
+            level_ = value;
             at(fmt::format("Progress saved: next time you play level {}.", value));
         } else if (key == game::DataStrings::money) {
             at(fmt::format("Coin balance saved: {}.", value));
@@ -474,8 +474,7 @@ std::string Narrator::Tell(const nlohmann::ordered_json& line) {
         // The end screens and the tutorial's steps are told by their own events.
         std::string name = line.value("name", "");
         bool on = line.value("on", false);
-        if (name != "LevelComplete" && name != "LevelFail" && name.rfind("Step_", 0) != 0 &&
-            name.rfind("Hint", 0) != 0)
+        if (name != "LevelComplete" && name != "LevelFail" && name.rfind("Step_", 0) != 0 && name.rfind("Hint", 0) != 0)
             at(fmt::format("{} {}.", Capitalised(PlainWords(name)), on ? "is shown" : "goes away"));
     } else if (ev == "tutorial") {
         int step = line.value("step", 0);

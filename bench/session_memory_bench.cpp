@@ -32,9 +32,11 @@ void BM_SessionMemory(benchmark::State& state) {
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
-            std::vector<std::string> args{"flipcrowd",         "--headless", "--seconds", seconds, "--data-dir",
-                                          (dir / "data").string(), "--input", (dir / "in.input").string(),
-                                          "--trace",           (dir / "trace.jsonl").string()};
+            std::vector<std::string> args{"flipcrowd",  "--headless",
+                                          "--seconds",  seconds,
+                                          "--data-dir", (dir / "data").string(),
+                                          "--input",    (dir / "in.input").string(),
+                                          "--trace",    (dir / "trace.jsonl").string()};
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             app::Options options;

@@ -94,9 +94,16 @@ void ContactTable::OnSawBlade(platform::Collider& other, platform::GameObject* o
     if (crowd.allyChars.empty()) crowd.OnLevelFailed();
 }
 
-void ContactTable::OnBlocker(platform::Collider& other, platform::GameObject*, float) {
+void ContactTable::OnBlocker(platform::Collider& other, platform::GameObject* object, float) {
     Dispatched(other);
     Vibrate(HapticTypes::Warning);
+    auto hits = std::find_if(blockerHits.begin(), blockerHits.end(), [object](const auto& b) { return b.first.Get() == object; });
+    if (hits == blockerHits.end()) hits = blockerHits.insert(blockerHits.end(), {platform::Ref<platform::GameObject>(object), 0});
+    if (++hits->second >= kKnockbacksToFail) {
+        // The crowd gives up against it: it falls where it stands and the fail screen offers a retry.
+        host_.crowd().DropAllies(host_.crowd().GetAllyCount());
+        return;
+    }
     host_.StartCoroutine(host_.motion().KnockbackPlayer());
     if (KnockbackListener* hint = KnockbackListener::Instance.Get()) hint->OnKnockback(other);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "game/util/known_tag.h"
@@ -32,6 +33,10 @@ public:
     void OnTriggerStay(platform::Collider& other);
     // Clears the hold of a number wall or boulder: its count-down is over.
     void OnObstacleWallDestroyed();
+
+    // The knock-back by one blocker that fails the level instead: a runner left to bounce off the same
+    // blocker would otherwise never reach an end (the swipe prompt shows from the second).
+    static constexpr int kKnockbacksToFail = 6;
 
 private:
     // One row's handler: the volume, its object and its depth along the track.
@@ -57,6 +62,8 @@ private:
     std::vector<platform::Ref<platform::GameObject>> obstaclesHit;
     std::vector<platform::Ref<platform::GameObject>> bonusHit;
     std::vector<platform::Ref<platform::GameObject>> tutorialsHit;
+    // Knock-backs so far by each blocker met.
+    std::vector<std::pair<platform::Ref<platform::GameObject>, int>> blockerHits;
     float lastObstaclePos = 0.0f;
     float lastGatePos = 0.0f;
 };

@@ -17,6 +17,7 @@
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/ally_parent.h"
 #include "game/crowd/anim_param_manager.h"
+#include "game/crowd/floating_text.h"
 #include "game/crowd/material_with_string.h"
 #include "game/crowd/player_controller.h"
 #include "game/finish/bonus_tile.h"
@@ -263,7 +264,12 @@ void CrowdRoster::ShowFloatingText(platform::GameObject* templ, const std::strin
         world->text = text;
     else if (platform::Text* plain = copy->GetComponentInChildren<platform::Text>(true))
         plain->text = text;
+    FloatingText* self = copy->GetComponent<FloatingText>();
+    std::erase_if(floating_, [self](const platform::Ref<FloatingText>& f) { return !f || f.Get() == self || !f->rising(); });
+    for (const platform::Ref<FloatingText>& f : floating_)
+        if (std::fabs(f->transform()->position().z - copy->transform()->position().z) < 3.0f) f->StackUnder();
     copy->SetActive(true);
+    if (self) floating_.emplace_back(self);
 }
 
 void CrowdRoster::ShowSplash() {

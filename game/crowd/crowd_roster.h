@@ -19,6 +19,8 @@
 
 namespace game {
 
+class FloatingText;
+
 class AllyCharController;
 class BonusTile;
 class Multiplier;
@@ -99,7 +101,8 @@ private:
     platform::Coroutine DespawnAllyAfterTime(platform::Ref<platform::Transform> ally, float time);
     // The normalized time of the leader's run cycle, for a member that joins.
     float LeaderCycle() const;
-    // A floating text from the pool at the count label (x fixed at 0.5), lifted by `lift` in y and z.
+    // A floating text from the pool at the count label (x fixed at 0.5), lifted by `lift` in y and z;
+    // the texts still rising near it step up a line, so a burst stacks instead of piling up.
     void ShowFloatingText(platform::GameObject* templ, const std::string& text, float lift);
     // A splash from the pool at the runner, in the crowd's plain colour.
     void ShowSplash();
@@ -111,6 +114,7 @@ private:
     double lastLavaTime = 0.0;
     bool failTraced_ = false;
     bool capWarned_ = false;
+    std::vector<platform::Ref<FloatingText>> floating_;  // the texts shown lately, newest last
 };
 
 }  // namespace game

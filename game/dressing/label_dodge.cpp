@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/dressing/picture_labels.h"
+#include "game/flow/game_controller.h"
+#include "game/flow/level_detail_script.h"
 #include "platform/render/camera.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/game_object.h"
@@ -44,7 +46,13 @@ void LabelDodge::LateUpdate() {
     const bool seen = picture::FollowerRect(pic, *gameObject(), home);
     Place(was);
     if (!seen) return;
-    picture::NumberRects(pic, *camera, numbers_);
+    const GameController* session = GameController::Instance.Get();
+    const platform::ObjectHandle level = session ? session->currentLevelInfo.handle() : platform::ObjectHandle{};
+    if (!(level == labelsOf_)) {
+        labelsOf_ = level;
+        picture::NumberLabels(labels_);
+    }
+    picture::NumberRects(pic, *camera, labels_, numbers_);
 
     float want = offset_;
     if (!Clear(home, want)) {

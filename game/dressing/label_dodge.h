@@ -12,7 +12,12 @@
 #include <vector>
 
 #include "game/dressing/picture_geometry.h"
+#include "platform/core/object.h"
 #include "platform/scene/component.h"
+
+namespace platform {
+class TextMesh;
+}
 
 namespace game {
 
@@ -38,6 +43,9 @@ private:
     bool Clear(const picture::Rect& at, float offset) const;
     glm::vec2 base_{0.0f};
     float offset_ = 0.0f;
+    // The level's number labels, gathered again when the level changes; their rectangles this frame.
+    platform::ObjectHandle labelsOf_{};
+    std::vector<platform::Ref<platform::TextMesh>> labels_;
     std::vector<picture::Rect> numbers_;
 };
 

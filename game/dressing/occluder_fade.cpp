@@ -44,7 +44,10 @@ void OccluderFade::LateUpdate() {
                     Faded f{platform::Ref<platform::MeshRenderer>(r), r->sharedMaterial(), nullptr, true};
                     f.seeThrough = std::make_shared<platform::Material>(*f.original);
                     f.seeThrough->name += " (see-through)";
-                    f.seeThrough->mainColor.a = std::min(f.seeThrough->mainColor.a, opacity);
+                    // The platform's own mesh shows faintly; what dresses it (a slab's lips and underside)
+                    // goes, or the layers would add up to a veil.
+                    f.seeThrough->mainColor.a =
+                        std::min(f.seeThrough->mainColor.a, r->gameObject() == platformObject ? opacity : 0.0f);
                     r->SetSharedMaterial(f.seeThrough);
                     faded_.push_back(std::move(f));
                 }

@@ -3,7 +3,7 @@
 // sweeps a small box from the camera to the leader's middle against the runner's platform layer;
 // every mesh of a platform it meets (the one the body runs on too, which a switch can put in the way
 // while the camera follows) is drawn with a copy of its
-// material at `_Opacity`, and gets its own material back once nothing of it is in the way (or when this
+// material at `_Opacity` (the platform's own mesh; the meshes of its children, its dressing, at 0), and gets its own material back once nothing of it is in the way (or when this
 // component is switched off). A platform repainted meanwhile keeps its new material.
 #pragma once
 

@@ -73,22 +73,28 @@ bool FollowerRect(const Picture& pic, const platform::GameObject& element, Rect&
     return true;
 }
 
-void NumberRects(const Picture& pic, const platform::Camera& camera, std::vector<Rect>& out) {
+void NumberLabels(std::vector<platform::Ref<platform::TextMesh>>& out) {
     out.clear();
     const GameController* session = GameController::Instance.Get();
     const LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr;
     if (!level) return;
+    const platform::GameObject* root = level->gameObject();
+    for (const NumberWall* w : root->GetComponentsInChildren<NumberWall>(true)) out.emplace_back(w->text);
+    for (const Boulder* b : root->GetComponentsInChildren<Boulder>(true)) out.emplace_back(b->text);
+    for (const Multiplier* g : root->GetComponentsInChildren<Multiplier>(true)) out.emplace_back(g->multiText);
+}
+
+void NumberRects(const Picture& pic, const platform::Camera& camera,
+                 const std::vector<platform::Ref<platform::TextMesh>>& labels, std::vector<Rect>& out) {
+    out.clear();
     std::array<glm::vec3, 4> corners;
     Rect r;
-    auto add = [&](const platform::TextMesh* t) {
+    for (const platform::Ref<platform::TextMesh>& label : labels) {
+        const platform::TextMesh* t = label.Get();
         if (t && t->enabled() && t->gameObject()->activeInHierarchy() && LabelOpacity(*t, pic, camera) >= 0.5f &&
             LabelCorners(*t, pic, corners) && BoundingRect(pic, corners, r))
             out.push_back(r);
-    };
-    const platform::GameObject* root = level->gameObject();
-    for (const NumberWall* w : root->GetComponentsInChildren<NumberWall>(false)) add(w->text.Get());
-    for (const Boulder* b : root->GetComponentsInChildren<Boulder>(false)) add(b->text.Get());
-    for (const Multiplier* g : root->GetComponentsInChildren<Multiplier>(false)) add(g->multiText.Get());
+    }
 }
 
 }  // namespace game::picture

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/dressing/picture_geometry.h"
+#include "platform/core/object.h"
 
 namespace platform {
 class Camera;
@@ -24,8 +25,11 @@ float LabelOpacity(const platform::TextMesh& label, const Picture& picture, cons
 // The picture rectangle of an interface element that follows a world point (the count label), as
 // the canvas places it; false when its point is behind the camera.
 bool FollowerRect(const Picture& picture, const platform::GameObject& element, Rect& out);
-// The numbers of the current level's walls, boulders and gates that are in the picture and drawn at
-// least half opaque.
-void NumberRects(const Picture& picture, const platform::Camera& camera, std::vector<Rect>& out);
+// The number labels of the current level's walls, boulders and gates (none without a level).
+void NumberLabels(std::vector<platform::Ref<platform::TextMesh>>& out);
+// Those of them that are in the picture and drawn at least half opaque, as picture rectangles; `out`
+// is filled anew (allocating nothing once it has room).
+void NumberRects(const Picture& picture, const platform::Camera& camera,
+                 const std::vector<platform::Ref<platform::TextMesh>>& labels, std::vector<Rect>& out);
 
 }  // namespace game::picture

@@ -161,8 +161,10 @@ nlohmann::json ViewWatch::Measure() const {
     const platform::Text* count = runner->crowd().playerCount.Get();
     picture::Rect label;
     if (count && count->gameObject()->activeInHierarchy() && picture::FollowerRect(pic, *count->gameObject(), label)) {
+        std::vector<platform::Ref<platform::TextMesh>> labels;
+        picture::NumberLabels(labels);
         std::vector<picture::Rect> numbers;
-        picture::NumberRects(pic, *camera, numbers);
+        picture::NumberRects(pic, *camera, labels, numbers);
         for (const picture::Rect& n : numbers) labelOverlap = labelOverlap || n.Overlaps(label);
     }
 

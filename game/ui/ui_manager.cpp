@@ -187,10 +187,40 @@ void UIManager::StartLevel() {
     if (!session || session->state == GameState::Gameplay) return;
     // The start screen stays up for a second of game time after the tap.
     Invoke(&UIManager::DisableStartScreen, 1.0f);
+    FadeStartScreen();
     session->StartGame();
 }
 
-void UIManager::DisableStartScreen() { ShowPanel(startScreen.Get(), false); }
+void UIManager::DisableStartScreen() {
+    ShowPanel(startScreen.Get(), false);
+    RestoreStartScreen();
+}
+
+void UIManager::FadeStartScreen() {
+    platform::GameObject* screen = startScreen.Get();
+    if (!screen || !screen->activeInHierarchy()) return;
+    RestoreStartScreen();
+    constexpr float kFade = 0.3f;
+    for (platform::UIImage* image : screen->GetComponentsInChildren<platform::UIImage>(false)) {
+        fadedImages_.emplace_back(image, image->color.a);
+        startFades_.push_back(platform::Tweens::Fade(image, 0.0f, kFade));
+    }
+    for (platform::Text* text : screen->GetComponentsInChildren<platform::Text>(false)) {
+        fadedTexts_.emplace_back(text, text->color.a);
+        startFades_.push_back(platform::Tweens::Fade(text, 0.0f, kFade));
+    }
+}
+
+void UIManager::RestoreStartScreen() {
+    for (platform::Tween& fade : startFades_) fade.Kill();
+    startFades_.clear();
+    for (auto& [image, alpha] : fadedImages_)
+        if (platform::UIImage* i = image.Get()) i->color.a = alpha;
+    for (auto& [text, alpha] : fadedTexts_)
+        if (platform::Text* t = text.Get()) t->color.a = alpha;
+    fadedImages_.clear();
+    fadedTexts_.clear();
+}
 
 void UIManager::UpdateScore(int score) { ShowText(scoreTxt.Get(), score); }
 

@@ -22,6 +22,7 @@
 #include "game/util/range_values.h"
 #include "platform/core/coroutine.h"
 #include "platform/scene/component.h"
+#include "platform/tween/tween.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -178,6 +179,10 @@ public:
 private:
     // An end panel covers the screen: the pause button would freeze it under "PAUSED".
     void HideMenuButton();
+    // The start screen fades out over its first 0.3 s after the tap; switched off, it gets its
+    // opacities back for the next showing.
+    void FadeStartScreen();
+    void RestoreStartScreen();
     // Fades every flash image up and down without end (nothing while the flash is already on).
     void ShowEffect();
     void HideEffect();
@@ -199,6 +204,9 @@ private:
     int totalScore_ = 0;  // the reward
     int stars_ = 0;       // earned on the level-complete screen
     bool coinWarned_ = false;
+    std::vector<std::pair<platform::Ref<platform::UIImage>, float>> fadedImages_;
+    std::vector<std::pair<platform::Ref<platform::Text>, float>> fadedTexts_;
+    std::vector<platform::Tween> startFades_;
 };
 
 }  // namespace game

@@ -144,6 +144,46 @@ TEST_F(GamePictures, ShapesOnAtTheColourChanger) {
     Check("shapes.png", "shapes_on");
 }
 
+// What the player sees at the moments that matter, at the window's size: each level's start, the
+// runner under the ground, hanging under a raised platform (levels 1 and 3), at a wall with its
+// crowd, just after a gate and on the tiles.
+TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
+    struct Play {
+        int level;
+        std::string script;  // a shipped script's name, or the lines themselves
+        std::vector<std::pair<std::string, std::string>> shots;  // the second, the reference's name
+    };
+    const Play plays[] = {
+        {1,
+         "win-level-1.input",
+         {{"2", "level_1_start"},
+          {"21.3", "at_a_wall_with_a_crowd"},
+          {"29.8", "after_a_gate"},
+          {"31.5", "under_the_ground_level_1"},
+          {"56.3", "on_the_tiles"}}},
+        {1, "0.5 tap\n6.6 swipe up\n", {{"8.5", "under_a_raised_platform_level_1"}}},
+        {2, "win-level-2.input", {{"2", "level_2_start"}}},
+        {3,
+         "0.5 tap\n29.6 swipe down\n33.6 swipe up\n35.4 swipe up\n",
+         {{"2", "level_3_start"}, {"37", "under_the_high_platform_level_3"}}},
+    };
+    for (const Play& r : plays) {
+        SCOPED_TRACE(r.script);
+        Write(dir / "data/settings.json", "{\"Level\": " + std::to_string(r.level) + ", \"Tutorial\": 1}");
+        const std::string script =
+            r.script.ends_with(".input") ? Read(testsupport::DemoScript(r.script)) : r.script;
+        std::string at;
+        for (const auto& [second, name] : r.shots) at += (at.empty() ? "" : ",") + second;
+        const std::string shot = (dir / "moment.png").string();
+        int status = Run(script, {"--seconds", r.shots.back().first, "--seed", "1", "--screenshot", shot, "--at", at,
+                                  "--size", "540x960"});
+        if (status != 0 && NoContext()) GTEST_SKIP() << err;
+        ASSERT_EQ(status, 0) << err;
+        for (const auto& [second, name] : r.shots)
+            Check(r.shots.size() == 1 ? "moment.png" : "moment-" + second + ".png", name);
+    }
+}
+
 TEST_F(GamePictures, WithoutAUsableContextAPictureRunFailsCleanly) {
     // glvnd's EGL finds no driver at all with an empty vendor list; Mesa's own finds none in a bare folder.
     const std::map<std::string, std::string> noGl = {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl.json"},

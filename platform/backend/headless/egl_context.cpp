@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace platform {
 
@@ -34,6 +35,20 @@ EGLDisplay OpenDisplay() {
     return EGL_NO_DISPLAY;
 }
 
+// EGL hands every caller the same display for the same platform, and eglTerminate ends it for all of
+// them: a second context (a lost one's replacement) must not take the first one's display away when it
+// closes. Each context holds the display open once; the last to close terminates it.
+std::map<EGLDisplay, int>& DisplayUsers() {
+    static std::map<EGLDisplay, int> users;
+    return users;
+}
+void Release(EGLDisplay display) {
+    auto it = DisplayUsers().find(display);
+    if (it != DisplayUsers().end() && --it->second > 0) return;
+    if (it != DisplayUsers().end()) DisplayUsers().erase(it);
+    eglTerminate(display);
+}
+
 }  // namespace
 
 std::unique_ptr<HeadlessGlContext> HeadlessGlContext::Create(std::string& error) {
@@ -43,9 +58,10 @@ std::unique_ptr<HeadlessGlContext> HeadlessGlContext::Create(std::string& error)
         error = fmt::format("no EGL display could be opened (EGL error 0x{:x})", eglGetError());
         return nullptr;
     }
+    ++DisplayUsers()[display];
     auto fail = [&](const char* what) {
         error = fmt::format("{} (EGL error 0x{:x})", what, eglGetError());
-        eglTerminate(display);
+        Release(display);
         return nullptr;
     };
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail("EGL has no OpenGL ES");
@@ -92,7 +108,7 @@ HeadlessGlContext::~HeadlessGlContext() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (surface_) eglDestroySurface(display_, static_cast<EGLSurface>(surface_));
     eglDestroyContext(display_, static_cast<EGLContext>(context_));
-    eglTerminate(display_);
+    Release(display_);
 }
 
 }  // namespace platform

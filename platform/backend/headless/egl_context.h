@@ -1,7 +1,8 @@
 // HeadlessGlContext: an OpenGL ES 3.0 context without a window, for tests and headless pictures. It
 // uses EGL's surfaceless platform (Mesa), or a tiny pbuffer on the default display where that is
 // missing, and is current on the creating thread for its whole life. Draw into a RenderTarget: there
-// is no default framebuffer to see.
+// is no default framebuffer to see. Several may live at once (they share EGL's one display, which the
+// last to close terminates).
 //
 // Unless MESA_GLES_VERSION_OVERRIDE is already set, Create() caps Mesa at ES 3.0, so a call that WebGL2
 // would lack fails here too.

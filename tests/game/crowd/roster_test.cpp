@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/crowd/ally_char_controller.h"
+#include "game/crowd/floating_text.h"
 #include "platform/pool/object_pool.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/text_mesh.h"
@@ -261,6 +262,21 @@ TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
     EXPECT_EQ(pool->FreeCount(gain), 2);
     EXPECT_EQ(pool->FreeCount(splash), 1);
     EXPECT_TRUE(engine->ActiveScene().FindObjectsOfType<platform::TextMesh>().empty());
+
+    // A burst (a strip gives one member a tenth of a second): one text each, stacked a line apart,
+    // never more than three lines of them still showing.
+    for (int i = 0; i < 6; ++i) {
+        player().AddAlly(1);
+        RunSeconds(0.1);
+    }
+    std::vector<float> heights;
+    for (auto* label : engine->ActiveScene().FindObjectsOfType<platform::TextMesh>())
+        if (label->color.a > 0.05f) heights.push_back(label->transform()->position().y);
+    std::sort(heights.begin(), heights.end());
+    ASSERT_GE(heights.size(), 2u);
+    EXPECT_LE(heights.size(), 3u);
+    const float line = Find("Effects/Templates/Gain")->GetComponent<game::FloatingText>()->line;
+    for (size_t i = 1; i < heights.size(); ++i) EXPECT_GE(heights[i] - heights[i - 1], line * 0.99f) << i;
 }
 
 }  // namespace

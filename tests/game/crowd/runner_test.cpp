@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/crowd/contact_table.h"
 #include "game/input/swipe_input.h"
 #include "game/runner/marker_manager.h"
 #include "platform/input/input.h"
@@ -523,7 +524,7 @@ TEST_F(RunnerTest, RepeatedKnockBacksKeepTheLeaderOnItsBody) {
     LoadRunner(RunnerLevel(json::array({blocker})));
     StartRun();
     std::vector<float> thrownTo;
-    for (int hit = 0; hit < 6; ++hit) {
+    for (int hit = 1; hit < game::ContactTable::kKnockbacksToFail; ++hit) {
         while (!player().motion().stopRecording) Frame();
         while (player().motion().stopRecording) Frame();
         thrownTo.push_back(root()->position().z);
@@ -531,6 +532,10 @@ TEST_F(RunnerTest, RepeatedKnockBacksKeepTheLeaderOnItsBody) {
                     0.0f, 1e-4f);
     }
     for (float z : thrownTo) EXPECT_NEAR(z, thrownTo.front(), 0.15f);
+    // The next one ends the run: the crowd falls there and nothing is thrown back any more.
+    for (int frame = 0; frame < 600 && player().crowd().GetAllyCount() > 0; ++frame) Frame();
+    EXPECT_EQ(player().crowd().GetAllyCount(), 0);
+    EXPECT_FALSE(player().motion().stopRecording);
 }
 
 TEST_F(RunnerTest, AKnockBackEarlyInTheRunRewindsOverTheMarksThereAre) {

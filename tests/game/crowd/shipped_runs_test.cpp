@@ -73,7 +73,7 @@ TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
         {"level 1: a jump up at the last moment, met by the blocker", 1, 1, {"0.5 tap", "30.9 swipe up"}, 45},
         {"level 2: a blocker just after a drop down", 2, 4,
          ScriptFile(fs::path(FLIPCROWD_TEST_DATA) / "scripts/knockback-after-drop-level-2.input"), 60},
-        {"level 1: taps only, bounced for a minute", 1, 1, {"0.5 tap"}, 60},
+        {"level 1: taps only, bounced till the level fails", 1, 1, {"0.5 tap"}, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +90,26 @@ TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
             // No creeping: the leader keeps its place along the body hit after hit.
             EXPECT_NEAR(r["lead_z"].get<double>() - r["z"].get<double>(), offset, 0.05) << r;
         }
+    }
+}
+
+// A player who does nothing but the start tap meets a blocker and is bounced back, shown the swipe
+// that passes it, bounced again: the run must still end. The sixth knock-back by the same blocker fails
+// the level, the crowd falls and the fail screen offers a retry, on every shipped level.
+TEST_F(ShippedRuns, DoingNothingAtABlockerEndsOnTheFailScreen) {
+    for (int level : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        const auto lines = Play({{"Level", level}, {"Tutorial", 1}}, {"0.5 tap"}, 90, 1);
+        EXPECT_EQ(FirstEndState(lines), "Failed");
+        EXPECT_EQ(EventsOf(lines, "knockback").size(), 5u);
+        EXPECT_EQ(EventsOf(lines, "hint").size(), 1u) << "the way past was shown before the end";
+        const auto fail = EventsOf(lines, "fail");
+        ASSERT_EQ(fail.size(), 1u);
+        bool screen = false;
+        for (const auto& l : EventsOf(lines, "screen")) screen = screen || l.value("screen", "") == "fail";
+        EXPECT_TRUE(screen) << "the fail screen shows";
+        // Bounded: well before the level's longest run (the blocker is met by 31 s).
+        EXPECT_LT(fail[0]["frame"].get<double>() / 60.0, 45.0);
     }
 }
 
@@ -131,7 +151,8 @@ TEST_F(ShippedRuns, ABlockerNearTheStartKeepsTheRootBodyAndCrowdTogether) {
             ASSERT_FALSE(EventsOf(lines, "swipe").empty());
         }
         const auto runner = EventsOf(lines, "runner");
-        ASSERT_GT(runner.size(), 5u);
+        // Bounced until the level fails: a few seconds when the rewinds are this short.
+        ASSERT_GT(runner.size(), 2u);
         for (const auto& r : runner) {
             ASSERT_TRUE(r.contains("lead_z")) << r;
             EXPECT_NEAR(r["lead_z"].get<double>(), r["z"].get<double>(), 1.0) << r;

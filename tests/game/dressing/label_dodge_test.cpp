@@ -27,8 +27,10 @@ protected:
         const game::picture::Picture pic = game::picture::Picture::Of(*camera);
         game::picture::Rect label;
         EXPECT_TRUE(game::picture::FollowerRect(pic, *Find("Player/CountHolder/Count"), label));
+        std::vector<platform::Ref<platform::TextMesh>> labels;
+        game::picture::NumberLabels(labels);
         std::vector<game::picture::Rect> numbers;
-        game::picture::NumberRects(pic, *camera, numbers);
+        game::picture::NumberRects(pic, *camera, labels, numbers);
         EXPECT_FALSE(numbers.empty());
         for (const auto& n : numbers)
             if (n.Overlaps(label)) return true;

@@ -42,6 +42,11 @@ TEST(OccluderFadeTest, APlatformInTheWayFadesAndGetsItsMaterialBackOnceOutOfIt) 
     platform::MeshRenderer* raised = platformAt("Raised", {0, 3, 0}, {4, 1, 40});
     runner->motion().currentPlatform = ground->gameObject();
     const platform::MaterialPtr raisedOwn = raised->sharedMaterial();
+    // A slab's dressing (its lip) is a child mesh: gone while the slab is see-through.
+    GameObject* lip = scene.CreateObject("Lip", raised->transform());
+    auto* lipRenderer = lip->AddComponent<platform::MeshRenderer>();
+    lipRenderer->SetSharedMaterial(std::make_shared<platform::Material>());
+    const platform::MaterialPtr lipOwn = lipRenderer->sharedMaterial();
 
     GameObject* camera = scene.CreateObject("Camera");
     camera->transform()->SetPosition({0, 6, -9});
@@ -51,11 +56,13 @@ TEST(OccluderFadeTest, APlatformInTheWayFadesAndGetsItsMaterialBackOnceOutOfIt) 
     ASSERT_NE(raised->sharedMaterial(), raisedOwn);
     EXPECT_FLOAT_EQ(raised->sharedMaterial()->mainColor.a, 0.3f);
     EXPECT_FLOAT_EQ(raisedOwn->mainColor.a, 1.0f) << "the shared material itself stays as it was";
+    EXPECT_FLOAT_EQ(lipRenderer->sharedMaterial()->mainColor.a, 0.0f);
     EXPECT_FLOAT_EQ(ground->sharedMaterial()->mainColor.a, 1.0f) << "the face the body runs on never fades";
 
     raised->transform()->SetPosition({0, 3, 200});  // out of the way
     engine.Frame(1.0 / 60);
     EXPECT_EQ(raised->sharedMaterial(), raisedOwn);
+    EXPECT_EQ(lipRenderer->sharedMaterial(), lipOwn);
 
     raised->transform()->SetPosition({0, 3, 0});
     engine.Frame(1.0 / 60);

@@ -123,6 +123,26 @@ TEST_F(UITest, TheTraceTellsLabelsAndScreensAsTheyChange) {
     EXPECT_EQ(Panels(), (std::vector<std::string>{"StartScreen:on", "StartScreen:off"}));
 }
 
+// After the tap the start screen stays up its second, fading out over the first 0.3 s of it, and is
+// whole again for its next showing.
+TEST_F(UITest, TheStartScreenFadesOutOverItsFirstThreeTenthsOfASecond) {
+    Load(SceneWith(OneLevel()));
+    platform::Text* price = Find("UI/StartScreen/SpeedCard/Price")->GetComponent<platform::Text>();
+    ASSERT_NE(price, nullptr);
+    const float whole = price->color.a;
+    ASSERT_GT(whole, 0.5f);
+    ui().StartLevel();
+    RunSeconds(0.15);
+    EXPECT_GT(price->color.a, 0.1f * whole);
+    EXPECT_LT(price->color.a, 0.9f * whole);
+    RunSeconds(0.25);
+    EXPECT_EQ(price->color.a, 0.0f);
+    EXPECT_TRUE(Find("UI/StartScreen")->activeSelf()) << "still there, faded, for the rest of its second";
+    RunSeconds(0.7);
+    EXPECT_FALSE(Find("UI/StartScreen")->activeSelf());
+    EXPECT_EQ(price->color.a, whole);
+}
+
 // The fail screen comes with the failure and its retry button plays the same level again, at full speed
 // even from the HUD's creeping pause.
 TEST_F(UITest, TheFailScreensRetryReplaysTheSameLevel) {

@@ -442,8 +442,9 @@ TEST_F(CanvasDrawTest, AfterALostContextTheSamePictureIsDrawnInTheNewOne) {
     EXPECT_FALSE(render.RenderImage(size, 1.0f, picture, error)) << "no pictures either";
 
     {
-        auto fresh = HeadlessGlContext::Create(error);
+        HeadlessGlContext* fresh = render_test::OtherContext(&error);
         ASSERT_TRUE(fresh) << error;
+        ASSERT_TRUE(fresh->MakeCurrent());
         RenderTarget second;
         ASSERT_TRUE(second.Create(size, error)) << error;
         render.ContextRestored();

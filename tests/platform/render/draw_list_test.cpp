@@ -318,6 +318,8 @@ TEST_F(DrawListTest, ScenesNameMeshesAndMaterialsAndBadOnesAreClearErrors) {
         {R"([{"type": "MeshFilter", "mesh": "Teapot"}])", "unknown mesh \"Teapot\""},
         {R"([{"type": "Camera", "nearClipPlane": 0}])", "0 < near < far"},
         {R"([{"type": "Camera", "clearFlags": "Stars"}])", "unknown name \"Stars\""},
+        {R"([{"type": "Camera", "nearFadeStart": 5, "nearFadeEnd": 2}])", "nearFadeStart < nearFadeEnd"},
+        {R"([{"type": "Camera", "nearFadeStart": -1, "nearFadeEnd": 2}])", "nearFadeStart < nearFadeEnd"},
     };
     for (const Bad& c : cases) {
         source->AddText("scenes/RenderBad.json",
