@@ -11,15 +11,32 @@
 // The target is 2,000 times real time: under 20 ms for the 40 s.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/input_script.h"
 
 #include "game/crowd/player_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/register_components.h"
+#include "game/flow/level_manager.h"
+#include "platform/backend/headless/virtual_clock.h"
+#include "platform/core/random.h"
 #include "platform/input/input.h"
+#include "platform/physics/engine_link.h"
+#include "platform/reflect/content_library.h"
+#include "platform/runtime/loop.h"
+#include "platform/tween/tween.h"
 #include "platform/runtime/engine.h"
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/settings.h"
+#include "support/allocation_count.h"
 
 namespace {
 
@@ -79,5 +96,124 @@ BENCHMARK(BM_Level)
     ->ArgNames({"crowd", "speed"})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------------
+// Every shipped level played by its winning script
+
+// The levels the game scene lists, read from the file itself so that a level added there is measured
+// without touching this file; each is played by content/demo/win-level-N.input.
+int ShippedLevelCount() {
+    std::ifstream file(std::string(FLIPCROWD_CONTENT_DIR) + "/scenes/Game.json");
+    const nlohmann::json scene = nlohmann::json::parse(file, nullptr, false);
+    int count = 0;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& object) {
+        for (const auto& c : object.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "LevelManager" && c.contains("_Levels"))
+                count = std::max(count, static_cast<int>(c["_Levels"].size()));
+        for (const auto& child : object.value("children", nlohmann::json::array())) walk(child);
+    };
+    if (scene.is_object())
+        for (const auto& object : scene.value("objects", nlohmann::json::array())) walk(object);
+    return count;
+}
+
+// BM_ShippedLevel/level:N: the game as a headless run plays it (loading screen first, the session's
+// systems, seed 1, level N stored with its tutorial done), fed the winning script's input frame by frame
+// at 60 frames a second, until the level-complete screen has been up 3 s. Timed from the first frame
+// after the game scene loaded; `allocations` counts every heap allocation of the program over the same
+// frames, `x_real_time` is the game time played over the time it took.
+void BM_ShippedLevel(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    std::string error;
+    const std::string path = std::string(FLIPCROWD_CONTENT_DIR) + "/demo/win-level-" + std::to_string(level) + ".input";
+    const auto script = app::LoadInputScript(path, error);
+    if (!script) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    game::RegisterComponents();
+    constexpr double kFrame = 1.0 / 60;
+    long allocations = 0;
+    double played = 0, wall = 0;
+    int members = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SettingsStore settings;  // memory only
+        settings.SetInt("Level", level);
+        settings.SetInt("Tutorial", 1);
+        Settings::Install(&settings);
+        Random::InitState(1);
+        std::vector<std::pair<double, InputEvent>> events;
+        for (const app::ScriptCommand& c : *script)
+            for (const app::ScriptInput& in : app::InputEventsFor(c, 540, 960))
+                events.push_back({c.time + in.frame * kFrame, in.event});
+        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto engine = std::make_unique<Engine>();
+        engine->AddSystem(std::make_unique<Input>(), SystemOrder::Input);
+        Input::SetScreenSize(540, 960);
+        AddPhysics(*engine);
+        engine->AddSystem(std::make_unique<TweenSystem>(*engine), SystemOrder::Tweens);
+        auto source = std::make_shared<FileSceneSource>();
+        engine->SetSceneSource(source);
+        ContentLibrary::SetRoot(source->root());
+        if (!engine->LoadSceneNow("Loading", &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        backend::VirtualClock clock(kFrame);
+        Loop loop(*engine, clock);
+        size_t next = 0;
+        loop.SetBeforeFrame([&] {
+            const double now = clock.frameStart() + 1e-9;
+            while (next < events.size() && events[next].first <= now) Input::Push(events[next++].second);
+            return true;
+        });
+        while (engine->ActiveScene().name() != "Game" && loop.framesRun() < 600) loop.Step();
+        loop.Step();  // the game scene's first frame
+        const double start = clock.frameStart();
+        double completedAt = -1;
+        const long before = testalloc::AllocationsInProgram();
+        const auto began = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        while (clock.frameStart() < 90.0 && (completedAt < 0 || clock.frameStart() < completedAt + 3.0)) {
+            loop.Step();
+            if (completedAt < 0 && game::GameController::Instance &&
+                game::GameController::Instance->state == game::GameState::Completed)
+                completedAt = clock.frameStart();
+        }
+        state.PauseTiming();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        allocations = testalloc::AllocationsInProgram() - before;
+        played += clock.frameStart() - start;
+        const bool won = completedAt >= 0;
+        members = game::PlayerController::Instance ? game::PlayerController::Instance->GetAllyCount() : 0;
+        const size_t listed = game::LevelManager::Instance ? game::LevelManager::Instance->levels.size() : 0;
+        engine.reset();
+        Settings::Install(nullptr);
+        state.ResumeTiming();
+        if (!won) {
+            state.SkipWithError(("level " + std::to_string(level) + " was not won by its script").c_str());
+            break;
+        }
+        if (static_cast<int>(listed) != ShippedLevelCount()) {
+            state.SkipWithError("the game scene lists another number of levels than its file read here");
+            break;
+        }
+    }
+    state.counters["x_real_time"] = wall > 0 ? played / wall : 0;
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["members"] = members;
+}
+
+const bool kShippedLevelsRegistered = [] {
+    const int count = ShippedLevelCount();
+    for (int level = 1; level <= std::max(count, 1); ++level)
+        benchmark::RegisterBenchmark("BM_ShippedLevel", BM_ShippedLevel)
+            ->ArgName("level")
+            ->Arg(level)
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }  // namespace

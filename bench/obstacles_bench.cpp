@@ -7,6 +7,8 @@
 // before the wall breaks; at 50 every step gets its batch and all 400 drop.
 // BM_BigWall/crowd:N: a wall of 100,000 against a crowd of N, two seconds of frames.
 // BM_HeldCrowd/fps:N: the same frames with the runner held and no wall, the floor the count-down adds to.
+// BM_WallCountdownBig: a wall of 8,000 against a crowd of 10,000 at 60 frames a second; x_real_time is
+// the second (and a frame) of game time over the time it took.
 // Allocations are counted with a replaced operator new.
 #include <benchmark/benchmark.h>
 
@@ -33,7 +35,7 @@ using namespace platform;
 constexpr int kCrowd = 1000;
 constexpr int kWall = 400;
 
-// The game scene on level 2, started, with a crowd of 1,000 standing still.
+// The game scene on level 2, started, with a crowd (1,000 unless told) standing still.
 struct Level {
     SettingsStore settings;  // memory only
     std::unique_ptr<Engine> engine;
@@ -83,20 +85,20 @@ struct Level {
     }
 };
 
-void CountDown(benchmark::State& state, bool withWall) {
-    const int fps = static_cast<int>(state.range(0));
+void CountDown(benchmark::State& state, bool withWall, int crowd = kCrowd, int wallCount = kWall, int fps = 0) {
+    if (fps == 0) fps = static_cast<int>(state.range(0));
     const double frame = 1.0 / fps;
     long allocations = 0;
     int removed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto level = std::make_unique<Level>();
+        auto level = std::make_unique<Level>(crowd);
         if (!level->ok) {
             state.SkipWithError("the game scene did not load");
             break;
         }
         game::PlayerController& runner = level->runner();
-        game::NumberWall* wall = withWall ? &level->Wall(kWall) : nullptr;
+        game::NumberWall* wall = withWall ? &level->Wall(wallCount) : nullptr;
         Ref<GameObject> wallObject = wall ? wall->gameObject() : nullptr;
         const long before = testalloc::AllocationsInProgram();
         state.ResumeTiming();
@@ -110,7 +112,7 @@ void CountDown(benchmark::State& state, bool withWall) {
         for (int i = 0; i < fps + 1; ++i) level->engine->Frame(frame);
         state.PauseTiming();
         allocations = testalloc::AllocationsInProgram() - before;
-        removed = kCrowd - runner.GetAllyCount();
+        removed = crowd - runner.GetAllyCount();
         const bool broke = !withWall || (!wallObject && !runner.motion().obstacleWallHit);
         level.reset();
         if (!broke) {
@@ -127,6 +129,9 @@ void CountDown(benchmark::State& state, bool withWall) {
                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["allocs/removal"] = static_cast<double>(allocations) / removed;
     }
+    // The second of game time over the time it took.
+    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(fps + 1) / fps * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
 }
 
 void BM_WallCountdown(benchmark::State& state) { CountDown(state, true); }
@@ -163,5 +168,10 @@ BENCHMARK(BM_BigWall)->ArgName("crowd")->Arg(3)->Arg(1000)->Arg(20000)->Iteratio
 
 BENCHMARK(BM_WallCountdown)->ArgName("fps")->Arg(60)->Arg(50)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeldCrowd)->ArgName("fps")->Arg(60)->Arg(50)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// A wall of 8,000 against a crowd of 10,000: each removal's text and fall cost the same however many
+// animations are alive.
+void BM_WallCountdownBig(benchmark::State& state) { CountDown(state, true, 10000, 8000, 60); }
+BENCHMARK(BM_WallCountdownBig)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

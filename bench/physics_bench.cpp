@@ -1,4 +1,4 @@
-// One physics step on a long track: 10,000 colliders, of which 1,000 move.
+// One physics step on a long track: 10,000 colliders (100,000 for BM_PhysicsStepLarge), of which 1,000 move.
 //
 // The track runs 2,000 units along z: 100 solid platforms on the platform layer and 8,900 small
 // trigger volumes (coins, gates, waiting allies) in groups under a level root, as a level template
@@ -26,8 +26,6 @@ using namespace platform;
 
 constexpr int kColliders = 10'000;
 constexpr int kMovers = 1'000;
-constexpr int kPlatforms = 100;
-constexpr float kLength = 2000.0f;
 constexpr int kWarmup = 100;
 
 struct Listener : Component {
@@ -37,21 +35,25 @@ struct Listener : Component {
     void OnTriggerExit(Collider&) override { ++exits; }
 };
 
+// `colliders` in all; the track is 2,000 units for every 10,000, so a larger one is as dense (each mover
+// still meets as many volumes) and only longer.
 struct Track {
     std::vector<Transform*> movers;
     std::vector<Listener*> listeners;
+    float length;
 
-    explicit Track(Scene& scene) {
+    explicit Track(Scene& scene, int colliders = kColliders) : length(2000.0f * colliders / kColliders) {
+        const int platforms = colliders / 100;
         std::mt19937 rng(42);
-        std::uniform_real_distribution<float> along(0, kLength), across(-2, 2), unit(0, 1);
+        std::uniform_real_distribution<float> along(0, length), across(-2, 2), unit(0, 1);
         GameObject* level = scene.CreateObject("Level");
-        for (int i = 0; i < kPlatforms; ++i) {
+        for (int i = 0; i < platforms; ++i) {
             GameObject* p = scene.CreateObject("Platform", level->transform());
             p->layer = 8;
-            p->transform()->SetLocalPosition({0, unit(rng) < 0.5f ? 0.0f : 4.0f, i * kLength / kPlatforms});
+            p->transform()->SetLocalPosition({0, unit(rng) < 0.5f ? 0.0f : 4.0f, i * length / platforms});
             p->AddComponent<BoxCollider>()->size = {4, 1, 30};
         }
-        const int volumes = kColliders - kMovers - kPlatforms;
+        const int volumes = colliders - kMovers - platforms;
         std::vector<Transform*> groups;
         for (int g = 0; g < 50; ++g) groups.push_back(scene.CreateObject("Group", level->transform())->transform());
         for (int i = 0; i < volumes; ++i) {
@@ -78,7 +80,7 @@ struct Track {
         for (Transform* t : movers) {
             glm::vec3 p = t->localPosition();
             p.z += 0.1f;
-            if (p.z > kLength) p.z -= kLength;
+            if (p.z > length) p.z -= length;
             t->SetLocalPosition(p);
         }
     }
@@ -90,11 +92,11 @@ struct Track {
     }
 };
 
-void BM_PhysicsStep(benchmark::State& state) {
+void StepTrack(benchmark::State& state, int colliders) {
     Engine engine;
-    Track track(engine.ActiveScene());
+    Track track(engine.ActiveScene(), colliders);
     PhysicsWorld& world = CurrentPhysicsWorld();
-    if (world.colliderCount() != kColliders) state.SkipWithError("wrong collider count");
+    if (world.colliderCount() != static_cast<size_t>(colliders)) state.SkipWithError("wrong collider count");
     for (int i = 0; i < kWarmup; ++i) {
         track.Move();
         world.Step(0.02f);
@@ -112,7 +114,11 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["contacts"] = static_cast<double>(contacts) / static_cast<double>(steps);
     state.counters["callbacks_per_step"] = static_cast<double>(track.Events() - events) / static_cast<double>(steps);
 }
+void BM_PhysicsStep(benchmark::State& state) { StepTrack(state, kColliders); }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+// Ten times the track with the same 1,000 moving: the step should cost what moved, not what stands.
+void BM_PhysicsStepLarge(benchmark::State& state) { StepTrack(state, 10 * kColliders); }
+BENCHMARK(BM_PhysicsStepLarge)->Unit(benchmark::kMicrosecond);
 
 // The same through the engine: a frame of exactly one fixed step, the movers moved in it.
 void BM_PhysicsFrame(benchmark::State& state) {

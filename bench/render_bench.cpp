@@ -117,7 +117,7 @@ void BM_BuildDrawList(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(list.considered),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BuildDrawList)->ArgName("characters")->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildDrawList)->ArgName("characters")->Arg(500)->Arg(2000)->Arg(5000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
 // What each fixed step adds: recording every renderer's pose for the smoothing.
 void BM_SamplePoses(benchmark::State& state) {

@@ -59,7 +59,7 @@ void BM_CrowdStep(benchmark::State& state) {
     state.counters["allocs/step"] = benchmark::Counter(static_cast<double>(testalloc::AllocationsInProgram() - before),
                                                        benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CrowdStep)->Arg(1000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdStep)->Arg(1000)->Arg(32000)->Arg(128000)->Unit(benchmark::kMillisecond);
 
 void BM_LevelFrame(benchmark::State& state) {
     game::RegisterComponents();

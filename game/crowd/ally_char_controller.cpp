@@ -37,7 +37,11 @@ void AllyCharController::SetColor(const std::string& newColor) {
     if (!table) return;
     platform::MaterialPtr m = table->GetMaterialForName(color);
     if (!m) return;
-    for (platform::SkinnedMeshRenderer* body : GetComponentsInChildren<platform::SkinnedMeshRenderer>(false))
+    // A crowd's copies each pass here as they join: one list kept for all of them.
+    static std::vector<platform::SkinnedMeshRenderer*> bodies;
+    bodies.clear();
+    gameObject()->GetComponentsInChildren<platform::SkinnedMeshRenderer>(bodies, false);
+    for (platform::SkinnedMeshRenderer* body : bodies)
         if (body->enabled()) body->SetSharedMaterial(m);
 }
 

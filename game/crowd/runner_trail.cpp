@@ -33,7 +33,10 @@ void RunnerMotion::SnakeLikeMovement() {
     if (!leader || !trail) return;
     platform::Transform* lead = leader->transform();
     const size_t count = host_.crowd().allyChars.size();
-    if (followerPlaces_.size() != count) followerPlaces_.resize(count);  // only when the crowd changes
+    if (followerPlaces_.size() != count) {  // only when the crowd changes
+        if (followerPlaces_.capacity() < count) followerPlaces_.reserve(std::max<size_t>(count, 1024));
+        followerPlaces_.resize(count);
+    }
     // A crowd is thousands of transforms, each a cache miss of its own: ask for a few ahead. A place
     // ahead may be out of date (its member gone); a prefetch of it is harmless.
     constexpr size_t kAhead = 8;

@@ -1,5 +1,6 @@
 // The decor animators: small motions the level scene puts on its scenery.
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/dressing/animate_obj.h"
@@ -26,7 +27,16 @@ void HarmonicMotion::Update() {
 
 void Rotator::Update() { transform()->SetEulerAngles(transform()->eulerAngles() + speed * Time::deltaTime()); }
 
-void Rotate::Update() { transform()->Rotate(eulerAngles * speed * Time::deltaTime()); }
+void Rotate::Update() {
+    const glm::vec3 degrees = eulerAngles * speed * Time::deltaTime();
+    if (std::memcmp(&degrees, &turnFrom_, sizeof degrees) != 0) {
+        turnFrom_ = degrees;
+        turn_ = platform::EulerToQuat(degrees);
+    }
+    // What Transform::Rotate does, with the kept turn.
+    platform::Transform* t = transform();
+    t->SetLocalRotation(t->localRotation() * turn_);
+}
 
 void LookAt::Update() {
     platform::Transform* t = target.Get();

@@ -42,12 +42,9 @@ void OccluderFade::LateUpdate() {
                         continue;
                     }
                     Faded f{platform::Ref<platform::MeshRenderer>(r), r->sharedMaterial(), nullptr, true};
-                    f.seeThrough = std::make_shared<platform::Material>(*f.original);
-                    f.seeThrough->name += " (see-through)";
                     // The platform's own mesh shows faintly; what dresses it (a slab's lips and underside)
                     // goes, or the layers would add up to a veil.
-                    f.seeThrough->mainColor.a =
-                        std::min(f.seeThrough->mainColor.a, r->gameObject() == platformObject ? opacity : 0.0f);
+                    f.seeThrough = SeeThroughOf(f.original, r->gameObject() == platformObject ? opacity : 0.0f);
                     r->SetSharedMaterial(f.seeThrough);
                     faded_.push_back(std::move(f));
                 }
@@ -62,6 +59,25 @@ void OccluderFade::LateUpdate() {
 void OccluderFade::OnDisable() {
     for (Faded& f : faded_) Restore(f);
     faded_.clear();
+}
+
+platform::MaterialPtr OccluderFade::SeeThroughOf(const platform::MaterialPtr& original, float alpha) {
+    platform::MaterialPtr copy;
+    for (const platform::MaterialPtr& kept : copies_) {
+        // Free: no faded renderer holds it and no renderer was left drawing with it.
+        if (kept.use_count() > 1) continue;
+        copy = kept;
+        break;
+    }
+    if (copy) {
+        *copy = *original;
+    } else {
+        copy = std::make_shared<platform::Material>(*original);
+        copies_.push_back(copy);
+    }
+    copy->name += " (see-through)";
+    copy->mainColor.a = std::min(copy->mainColor.a, alpha);
+    return copy;
 }
 
 void OccluderFade::Restore(Faded& f) {

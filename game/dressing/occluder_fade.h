@@ -36,7 +36,11 @@ private:
         bool seen = false;  // still in the way this frame
     };
     void Restore(Faded& f);
+    // A see-through copy of `original` as it is now, its opacity at most `alpha`: one made before and no
+    // longer in use is made over, so a run that keeps passing under the same platforms stops allocating.
+    platform::MaterialPtr SeeThroughOf(const platform::MaterialPtr& original, float alpha);
     std::vector<Faded> faded_;
+    std::vector<platform::MaterialPtr> copies_;  // every see-through copy made, in use or not
     std::vector<platform::RaycastHit> hits_;
     std::vector<platform::MeshRenderer*> renderers_;
 };

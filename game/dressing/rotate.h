@@ -1,6 +1,7 @@
 // Rotate: turns its object about its own axes by eulerAngles x speed x frame time, every frame.
 #pragma once
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/scene/component.h"
@@ -19,6 +20,12 @@ public:
         v.Field("speed", speed);
         v.Field("eulerAngles", eulerAngles);
     }
+
+private:
+    // A frame's turn is nearly always last frame's (same angles, same frame length): its quaternion is
+    // kept with the exact angles it was made from.
+    glm::vec3 turnFrom_{0.0f};
+    glm::quat turn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace game

@@ -43,7 +43,7 @@ AnimatorSystem& AnimatorSystem::Of(Engine& engine) {
 
 void AnimatorSystem::Animate(const FrameInfo& frame) {
     // Advancing changes no list (nothing is enabled or disabled in here), so a plain walk is safe.
-    for (Animator* a : Enabled()) a->Advance(frame.deltaTime);
+    for (Animator* a : Enabled()) a->Step(frame.deltaTime);
 }
 
 // --- lists ---
@@ -79,6 +79,9 @@ bool Animator::Ready() {
     if (controller.get() != bound_) {
         bound_ = controller.get();
         triggers_.assign(bound_ ? bound_->parameters.size() : 0, 0);
+        setTriggers_ = 0;
+        exitTimes_ = bound_ && std::any_of(bound_->transitions.begin(), bound_->transitions.end(),
+                                           [](const AnimatorTransition& t) { return t.triggerIndex < 0; });
         state_ = fromState_ = -1;
         if (bound_)
             Enter(bound_->defaultStateIndex(), 0.0, 0.0f);
@@ -103,10 +106,17 @@ void Animator::Enter(int state, double normalizedTime, float fade) {
     faded_ = 0.0f;
     state_ = state;
     time_ = normalizedTime * bound_->states[static_cast<size_t>(state)].length;
-    UpdatePose();
+    stateSpeed_ = bound_->states[static_cast<size_t>(state)].speed;
 }
 
-void Animator::UpdatePose() {
+const AnimPose& Animator::pose() const {
+    // Worked out when asked (drawing asks once a drawn frame), from the state as it is now: a run that
+    // draws nothing never pays for it. A controller replaced and not yet taken up keeps the last pose.
+    if (controller.get() == bound_) UpdatePose();
+    return pose_;
+}
+
+void Animator::UpdatePose() const {
     const AnimatorState* s = current();
     if (!s) {
         pose_ = AnimPose{};
@@ -131,7 +141,7 @@ void Animator::Advance(float deltaTime) {
     const AnimatorController& c = *bound_;
     // A set trigger first: from Any state, then from this one.
     const AnimatorTransition* take = nullptr;
-    for (int pass = 0; pass < 2 && !take; ++pass) {
+    for (int pass = 0; pass < 2 && !take && setTriggers_ > 0; ++pass) {
         for (const AnimatorTransition& t : c.transitions) {
             if (t.triggerIndex < 0 || !triggers_[static_cast<size_t>(t.triggerIndex)]) continue;
             if (pass == 0 ? t.fromIndex >= 0 || (t.toIndex == state_ && !t.toSelf) : t.fromIndex != state_) continue;
@@ -140,7 +150,7 @@ void Animator::Advance(float deltaTime) {
         }
     }
     if (take) {
-        triggers_[static_cast<size_t>(take->triggerIndex)] = 0;
+        Clear(take->triggerIndex);
         Enter(take->toIndex, take->offset, take->duration);
     }
 
@@ -152,7 +162,7 @@ void Animator::Advance(float deltaTime) {
         faded_ += step;
         if (faded_ >= fade_) fromState_ = -1;
     }
-    if (!take) {
+    if (!take && exitTimes_) {
         const double normalized = time_ / s.length;
         for (const AnimatorTransition& t : c.transitions)
             if (t.triggerIndex < 0 && t.fromIndex == state_ && normalized >= t.exitTime) {
@@ -160,7 +170,12 @@ void Animator::Advance(float deltaTime) {
                 break;
             }
     }
-    UpdatePose();
+}
+
+void Animator::Clear(int trigger) {
+    char& set = triggers_[static_cast<size_t>(trigger)];
+    if (set) --setTriggers_;
+    set = 0;
 }
 
 // --- the calls game code makes ---
@@ -176,7 +191,9 @@ void Animator::SetTrigger(std::string_view name) {
         Log::WarningF("Animator on \"{}\": no parameter \"{}\" in {}", gameObject()->name, name, bound_->path);
         return;
     }
-    triggers_[static_cast<size_t>(i)] = 1;
+    char& set = triggers_[static_cast<size_t>(i)];
+    if (!set) ++setTriggers_;
+    set = 1;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
@@ -186,7 +203,7 @@ void Animator::ResetTrigger(std::string_view name) {
         Log::WarningF("Animator on \"{}\": no parameter \"{}\" in {}", gameObject()->name, name, bound_->path);
         return;
     }
-    triggers_[static_cast<size_t>(i)] = 0;
+    Clear(i);
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {

@@ -21,6 +21,7 @@
 //   the character holds its pose, and the state, time and triggers are kept for when it is switched on.
 #pragma once
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -57,12 +58,20 @@ public:
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     bool IsInTransition(int layer) const;
 
-    // What the character shows now.
-    const AnimPose& pose() const { return pose_; }
+    // What the character shows now (worked out when asked).
+    const AnimPose& pose() const;
 
     // One frame of `deltaTime` seconds of game time: transitions, then time. AnimatorSystem calls it for
     // every enabled Animator; tests may call it directly.
     void Advance(float deltaTime);
+    // The same, for the system's walk: an animator with nothing to decide this frame (no trigger set, no
+    // exit time to reach, no fade) only moves its time, the same sum Advance makes.
+    void Step(float deltaTime) {
+        if (setTriggers_ == 0 && !exitTimes_ && fromState_ < 0 && state_ >= 0 && bound_ && controller.get() == bound_)
+            time_ += static_cast<double>(std::max(0.0f, deltaTime) * speed * stateSpeed_);
+        else
+            Advance(deltaTime);
+    }
 
     void Awake() override;
     void OnEnable() override;
@@ -84,15 +93,19 @@ public:
 private:
     bool Ready();  // follows a replaced controller
     void Enter(int state, double normalizedTime, float fade);
-    void UpdatePose();
+    void UpdatePose() const;
+    void Clear(int trigger);
     const AnimatorState* current() const;
 
     const AnimatorController* bound_ = nullptr;
     int state_ = -1, fromState_ = -1;
     double time_ = 0.0, fromTime_ = 0.0;  // seconds into the state (already times the speeds)
+    float stateSpeed_ = 1.0f;             // the current state's own speed
     float fade_ = 0.0f, faded_ = 0.0f;    // the fade's length and how far it has come, in seconds
-    std::vector<char> triggers_;
-    AnimPose pose_;
+    ObjectList<char> triggers_;
+    int setTriggers_ = 0;     // how many of triggers_ are set: none, and the trigger passes are skipped
+    bool exitTimes_ = false;  // the controller has transitions taken at an exit time
+    mutable AnimPose pose_;
     int listIndex_ = -1;
 };
 

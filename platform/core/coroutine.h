@@ -16,10 +16,13 @@
 //   fixed step; WaitForEndOfFrame() after drawing, in the same frame when awaited before that point.
 // - The routine belongs to the component that started it: it ends (its frame and locals are freed)
 //   when that component is disabled, deactivated or destroyed, or by StopCoroutine.
+// - Routine frames come from a pool of blocks kept for reuse (routine_frames.cpp): once the pool has
+//   held as many frames of a size as were ever alive at once, starting a routine allocates nothing.
 // - A Coroutine is [[nodiscard]]: one made and dropped would never run. A routine may await only the
 //   waits above; anything else (a foreign awaitable the engine would never resume) fails to compile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -32,13 +35,22 @@ enum class WaitKind : uint8_t { None, NextFrame, Seconds, FixedUpdate, EndOfFram
 
 namespace detail {
 struct WaitAwaiter;
-}
+// The frame pool behind every routine (platform/runtime/routine_frames.cpp). Main thread only in use;
+// each thread has a pool of its own.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+// Makes room for a level's worth of frames ahead of play (the engine calls it when it is made).
+void ReserveRoutineFrames();
+}  // namespace detail
 
 class [[nodiscard]] Coroutine {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double until = 0.0;
+
+        static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
 
         Coroutine get_return_object() { return Coroutine(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }

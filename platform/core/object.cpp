@@ -5,10 +5,7 @@
 namespace platform {
 
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = ObjectTable::Slot;
 struct Table {
     std::vector<Slot> slots{Slot{}};  // slot 0 stays empty: the null handle
     std::vector<uint32_t> freeSlots;
@@ -29,6 +26,8 @@ ObjectHandle ObjectTable::Register(Object* object) {
     } else {
         index = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back(Slot{});
+        slots_ = t.slots.data();
+        size_ = static_cast<uint32_t>(t.slots.size());
     }
     t.slots[index].object = object;
     ++t.live;
@@ -47,14 +46,21 @@ void ObjectTable::Unregister(ObjectHandle handle) {
     --t.live;
 }
 
-Object* ObjectTable::Resolve(ObjectHandle handle) {
-    auto& t = TheTable();
-    if (handle.index == 0 || handle.index >= t.slots.size()) return nullptr;
-    const Slot& slot = t.slots[handle.index];
-    return slot.generation == handle.generation ? slot.object : nullptr;
-}
-
 uint32_t ObjectTable::LiveCount() { return TheTable().live; }
+
+void ReserveObjectMemory(std::size_t bytes);  // object_memory.cpp
+
+void ObjectTable::ReserveObjectRoom(std::size_t bytes, uint32_t objects) {
+    ReserveObjectMemory(bytes);
+    auto& t = TheTable();
+    // Slots are taken from the free list first, then from the end: room for `objects` past both.
+    const size_t wanted = t.slots.size() + objects;
+    if (t.slots.capacity() < wanted) {
+        t.slots.reserve(wanted);
+        slots_ = t.slots.data();
+    }
+    if (t.freeSlots.capacity() < wanted) t.freeSlots.reserve(wanted);  // never more free than there are
+}
 
 Object::Object() : handle_(ObjectTable::Register(this)) {}
 

@@ -9,8 +9,10 @@
 // - Main thread only: handles are issued and resolved on the engine's thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -27,14 +29,37 @@ class ObjectTable {
 public:
     static ObjectHandle Register(Object* object);
     static void Unregister(ObjectHandle handle);
-    static Object* Resolve(ObjectHandle handle);
+    // Inline: every Ref read goes through here, thousands of times a frame.
+    static Object* Resolve(ObjectHandle handle) {
+        if (handle.index == 0 || handle.index >= size_) return nullptr;
+        const Slot& slot = slots_[handle.index];
+        return slot.generation == handle.generation ? slot.object : nullptr;
+    }
     static uint32_t LiveCount();
+    // Room for the objects play makes, after a scene has loaded: a free stretch of object memory
+    // (object_memory.cpp) of at least `bytes` (up to a slab), and table slots for `objects` more.
+    static void ReserveObjectRoom(std::size_t bytes, uint32_t objects);
+
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+
+private:
+    // A view of the table's slots, kept by Register whenever they move or grow (constant-initialised,
+    // so it reads empty before the first object however the program's statics are ordered).
+    static inline const Slot* slots_ = nullptr;
+    static inline uint32_t size_ = 0;
 };
 
 class Object {
 public:
     Object();
     virtual ~Object();
+    // Objects and components live in blocks kept for reuse (object_memory.cpp): a copy made in play, once
+    // the pool holds as many of its size as were ever alive, costs no heap allocation.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
@@ -47,6 +72,27 @@ private:
     ObjectHandle handle_;
     bool destroyPending_ = false;
 };
+
+// Blocks from the objects' memory (object_memory.cpp), for the lists objects keep (their components, a
+// transform's children), so a copy made in play allocates nothing for them either.
+void* AllocateObjectBlock(std::size_t size);
+void FreeObjectBlock(void* block, std::size_t size) noexcept;
+
+template <class T>
+struct ObjectAllocator {
+    using value_type = T;
+    ObjectAllocator() = default;
+    template <class U>
+    ObjectAllocator(const ObjectAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateObjectBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeObjectBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const ObjectAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using ObjectList = std::vector<T, ObjectAllocator<T>>;
 
 // A weak handle: reads as null once its target has been destroyed.
 template <class T>

@@ -12,7 +12,9 @@ class PhysicsSystem final : public EngineSystem {
 public:
     PhysicsWorld world;
     void FixedStep(const FrameInfo& frame) override { world.Step(frame.fixedDeltaTime); }
+    void Animate(const FrameInfo&) override { world.KeepMovedBounded(); }
     void SceneUnloading(Scene& scene) override { world.Forget(&scene); }
+    void SceneLoaded(Scene&) override { world.ReserveForPlay(); }
 };
 }  // namespace
 

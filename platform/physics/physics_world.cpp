@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "platform/physics/pose.h"
+#include "platform/runtime/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 
@@ -102,6 +103,7 @@ PhysicsWorld::~PhysicsWorld() {
         if (p.collider) {
             p.collider->proxy_ = -1;
             p.collider->world_ = nullptr;
+            p.transform->Unwatch();
         }
     for (BodySlot& b : bodies_) {
         b.body->slot_ = -1;
@@ -135,6 +137,7 @@ void PhysicsWorld::Add(Collider& c) {
     c.proxy_ = slot;
     MoveLayer(slot, c.gameObject()->layer);
     UpdateBounds(slot);
+    p.transform->Watch(&moved_);
     p.body = ResolveBody(c);
     p.bodyDirty = false;
     added_.push_back({p.min, p.max, nullptr, slot, p.generation, p.id, false});
@@ -172,6 +175,7 @@ void PhysicsWorld::FreeSlot(int slot) {
     p.collider->proxy_ = -1;
     p.collider = nullptr;
     p.object = nullptr;
+    p.transform->Unwatch();
     p.transform = nullptr;
     p.parent = nullptr;
     p.body = nullptr;
@@ -318,6 +322,75 @@ void PhysicsWorld::UpdateBounds(int slot) {
     gone_ = physics_detail::AwaitsDestruction(*p.object, p.parent);
 }
 
+void PhysicsWorld::MarkDoomed() {
+    doomed_.clear();
+    const Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return;
+    for (ObjectHandle h : engine->pendingDestroys()) {
+        Object* target = ObjectTable::Resolve(h);
+        if (auto* object = dynamic_cast<GameObject*>(target)) {
+            scratch_.clear();
+            object->GetComponentsInChildren<Collider>(scratch_, true);
+            for (Collider* c : scratch_)
+                if (c->world_ == this && c->proxy_ >= 0) doomed_.push_back(c->proxy_);
+        } else if (auto* c = dynamic_cast<Collider*>(target); c && c->world_ == this && c->proxy_ >= 0) {
+            doomed_.push_back(c->proxy_);
+        }
+    }
+    // In slot order, as a walk of every proxy would find them: their exits are told in that order.
+    std::sort(doomed_.begin(), doomed_.end());
+    doomed_.erase(std::unique(doomed_.begin(), doomed_.end()), doomed_.end());
+    for (int slot : doomed_) proxies_[static_cast<size_t>(slot)].doomed = true;
+}
+
+void PhysicsWorld::RefreshMoved() {
+    moving_.clear();
+    moving_.swap(moved_);
+    for (ObjectHandle h : moving_) {
+        auto* t = static_cast<Transform*>(ObjectTable::Resolve(h));
+        if (!t) continue;
+        for (const auto& component : t->gameObject()->components()) {
+            auto* c = dynamic_cast<Collider*>(component.get());
+            if (!c || c->world_ != this || c->proxy_ < 0) continue;
+            if (!proxies_[static_cast<size_t>(c->proxy_)].doomed) UpdateBounds(c->proxy_);
+        }
+    }
+}
+
+void PhysicsWorld::ReserveForPlay() {
+    auto room = [](auto& list, size_t more) {
+        if (list.capacity() < list.size() + more) list.reserve(list.size() + more);
+    };
+    const size_t n = proxies_.size() + 1024;
+    room(proxies_, 1024);
+    room(freeSlots_, n);
+    room(moved_, 2 * n);
+    room(moving_, 2 * n);
+    room(order_, 1024);
+    room(added_, 1024);
+    room(behind_, n);
+    room(doomed_, 1024);
+    for (auto& list : layers_) room(list, 256);
+    room(activeBodies_, 1024);
+    room(activeOthers_, 1024);
+    room(triggerPairs_, 4096);
+    room(collisionPairs_, 1024);
+    room(contacts_, 4096);
+    room(nextContacts_, 4096);
+    room(collisionContacts_, 1024);
+    room(nextCollisionContacts_, 1024);
+    room(events_, 8192);
+    room(touches_, 1024);
+    room(bodies_, 256);
+    room(scratch_, 256);
+}
+
+void PhysicsWorld::KeepMovedBounded() {
+    if (moved_.size() <= 2 * proxies_.size() + 1024) return;
+    moved_.clear();
+    refreshAll_ = true;
+}
+
 void PhysicsWorld::Step(float dt) {
     if (stepping_ || delivering_) return;  // a callback cannot run a step inside a step
     stepping_ = true;
@@ -325,33 +398,41 @@ void PhysicsWorld::Step(float dt) {
     // refresh: boxes, layers, bodies; what was destroyed since the last step leaves now
     for (BodySlot& b : bodies_) b.firstCollider = -1;
     longestSolidZ_ = 0.0f;
-    doomed_.clear();
-    constexpr size_t kAhead = 8;  // the boxes of 10,000 colliders are 30,000 scattered cache lines
+    MarkDoomed();
+    // The boxes of what moved; every box after a bound was passed (or on the first step).
+    if (refreshAll_) {
+        moved_.clear();
+        for (size_t i = 0; i < proxies_.size(); ++i)
+            if (proxies_[i].collider && !proxies_[i].doomed) UpdateBounds(static_cast<int>(i));
+        refreshAll_ = false;
+    } else {
+        RefreshMoved();
+    }
+    // Every proxy's settings: its collider and object are read, its transform is not.
+    // 10,000 colliders and their objects are 20,000 scattered cache lines or more: ask for the ones this
+    // reads (the collider's start and settings, the object's layer) well ahead.
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < proxies_.size(); ++i) {
         if (i + kAhead < proxies_.size()) {
             const Proxy& next = proxies_[i + kAhead];
-            __builtin_prefetch(next.collider);
-            __builtin_prefetch(next.object);
-            __builtin_prefetch(next.transform);
+            if (next.collider) {
+                __builtin_prefetch(next.collider);
+                __builtin_prefetch(&next.collider->isTrigger);
+                __builtin_prefetch(&next.collider->center + 1);
+                __builtin_prefetch(&next.object->layer);
+            }
         }
         Proxy& p = proxies_[i];
-        if (!p.collider) continue;
+        if (!p.collider || p.doomed) continue;
         Collider& c = *p.collider;
         const int slot = static_cast<int>(i);
-        if (c.IsDestroyPending()) {
-            doomed_.push_back(slot);
-            continue;
-        }
         if (p.object->layer != p.layer) MoveLayer(slot, p.object->layer);
         if (p.trigger != c.isTrigger) {
             p.trigger = c.isTrigger;
             Behind(slot);
         }
-        UpdateBounds(slot);
-        if (gone_) {
-            doomed_.push_back(slot);
-            continue;
-        }
+        const Collider::Shape shape = c.shape();
+        if (std::memcmp(&shape, &p.shape, sizeof shape) != 0) UpdateBounds(slot);
         if (p.bodyDirty) {
             SetBody(slot, ResolveBody(c));
             p.bodyDirty = false;
@@ -363,7 +444,10 @@ void PhysicsWorld::Step(float dt) {
         }
         if (!p.trigger) longestSolidZ_ = std::max(longestSolidZ_, p.max.z - p.min.z);
     }
-    for (int slot : doomed_) RemoveSlot(slot, true);
+    for (int slot : doomed_) {
+        proxies_[static_cast<size_t>(slot)].doomed = false;
+        RemoveSlot(slot, true);
+    }
 
     SortOrder();
     bool moved = false;

@@ -2,9 +2,12 @@
 // engine runs Step once per fixed step (see engine_link.h); the Physics queries read it.
 //
 // Inside, per collider a proxy: its world box, its attached body and its layer. Per step:
-//   refresh   every proxy's box from its transforms (pose.h), made again only when the transform's
-//             change count or the collider's settings differ from those it was made with; objects
-//             destroyed since are removed
+//   refresh   the boxes of the colliders whose transforms turned stale since the last step (each such
+//             transform lists itself, see Transform::Watch) and of those whose settings changed, made
+//             again only when the transform's change count or the settings differ from those the box
+//             was made with (pose.h); every proxy's settings, layer and trigger flag are compared, but no
+//             unmoved transform is read; colliders under objects waiting to be destroyed (the engine's
+//             list) are removed
 //   order     proxies kept sorted by the low z of their box (insertion sort: the order barely changes);
 //             only the entries of proxies whose box, body or trigger changed are rewritten
 //   bodies    non-kinematic bodies integrate and are pushed out of solids found through the order
@@ -81,6 +84,7 @@ private:
         uint64_t pose = 0;                  // the transform's change count when the box was made; 0: never
         Collider::Shape shape;              // the collider's settings when the box was made
         int layer = 0;
+        bool doomed = false;  // this step: its collider or an object above it goes at the frame's end
 
         uint64_t chain = 0;  // which transforms the body was looked up through
         int layerSlot = -1;
@@ -134,6 +138,17 @@ private:
 
     // refresh
     void UpdateBounds(int slot);  // also sets gone_
+    void MarkDoomed();            // doomed_: the slots under the engine's pending destroys, in slot order
+    void RefreshMoved();          // the boxes of the colliders on transforms that turned stale
+public:
+    // Once a frame: a list of moved transforms that no step has read for long is dropped, and the next
+    // step refreshes every box instead.
+    void KeepMovedBounded();
+    // Room in the step's lists for a level's play (colliders coming and going, contacts), made when a
+    // scene has loaded.
+    void ReserveForPlay();
+
+private:
     Rigidbody* ResolveBody(const Collider& collider) const;
     void MoveLayer(int slot, int layer);
     void RemoveSlot(int slot, bool notify);
@@ -175,6 +190,11 @@ private:
     std::vector<Event> events_;
     std::vector<Touch> touches_;
     std::vector<Collider*> scratch_;
+    // Transforms of colliders that turned stale since the last step (Transform::Watch), and the list the
+    // step works through (swapped with it). Past a bound (nothing steps while things keep moving, as
+    // when paused) the list is dropped and the next step looks at every proxy.
+    std::vector<ObjectHandle> moved_, moving_;
+    bool refreshAll_ = true;
     float longestSolidZ_ = 0.0f;
     bool gone_ = false;  // set by UpdateBounds: the object or an ancestor awaits destruction
     bool stepping_ = false;

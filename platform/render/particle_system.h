@@ -94,7 +94,7 @@ private:
         float life, size, spin, spinRate;
     };
     float Random01();
-    std::vector<Particle> particles_;
+    ObjectList<Particle> particles_;  // from the objects' memory: a splash in play allocates nothing
     uint32_t seed_ = 1, bursts_ = 0;
     int listIndex_ = -1;
 };

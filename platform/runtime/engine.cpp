@@ -68,7 +68,13 @@ struct Engine::AsyncState {
     int frameEnds = 0;  // frame ends seen since the load began
 };
 
+namespace {
+constexpr std::size_t kPlayObjectBytes = 1024 * 1024;
+constexpr uint32_t kPlayObjects = 8192;
+}  // namespace
+
 Engine::Engine() : previous_(CurrentOrNull()), scene_(std::make_unique<Scene>("Untitled")) {
+    detail::ReserveRoutineFrames();
     if (previous_) previous_->next_ = this;
     SetCurrent(this);
 }
@@ -638,6 +644,20 @@ bool Engine::ListenerLive(int id) const {
     return std::any_of(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
 }
 
+// The engine's own lists get room for a level's play: what it starts, calls later and destroys per event.
+void Engine::ReserveForPlay() {
+    auto room = [](auto& list, size_t more) {
+        if (list.capacity() < list.size() + more) list.reserve(list.size() + more);
+    };
+    for (CallbackList& list : lists_) room(list.items, kPlayObjects / 4);
+    room(pendingStart_, kPlayObjects / 4);
+    room(routines_, 1024);
+    room(delayed_, 1024);
+    room(delayedDestroys_, 1024);
+    room(destroyQueue_, 1024);
+    room(destroyRound_, 1024);
+}
+
 bool Engine::SwapScene(const std::string& name, const SceneData& data, std::string& error) {
     auto fresh = std::make_unique<Scene>(name);
     if (!source_->Build(data, *fresh, error)) return false;  // the half-built scene never woke
@@ -645,6 +665,9 @@ bool Engine::SwapScene(const std::string& name, const SceneData& data, std::stri
     scene_->Clear();
     scene_ = std::move(fresh);
     scene_->ReleaseHeld();
+    // What the scene makes in play (its level, copies, falling bodies) comes out of memory set aside now.
+    ObjectTable::ReserveObjectRoom(kPlayObjectBytes, kPlayObjects);
+    ReserveForPlay();
     RunSystems([this](EngineSystem& s) { s.SceneLoaded(*scene_); });
     for (const Listener& l : ListenerSnapshot())
         if (l.loaded && ListenerLive(l.id)) l.loaded(*scene_);

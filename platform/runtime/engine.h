@@ -164,6 +164,9 @@ public:
     void Destroy(GameObject* object, float delaySeconds = 0.0f);
     void Destroy(Component* component, float delaySeconds = 0.0f);
     void DestroyImmediate(GameObject* object);
+    // What has been asked to go away (objects and components, their handles) and goes at the end of
+    // this frame: every object that IsDestroyPending, or whose ancestor is, is listed or under one listed.
+    const std::vector<ObjectHandle>& pendingDestroys() const { return destroyQueue_; }
 
     // --- systems ---
     // Hands a system to the engine, which runs it at `order` and destroys it after the scene on teardown.
@@ -250,6 +253,7 @@ private:
     void DestroyNow(GameObject* object) override;
     void DestroyNow(Component* component);
     void ProcessDestroyQueue();
+    void ReserveForPlay();
     void ProcessSceneChange();
     bool SwapScene(const std::string& name, const SceneData& data, std::string& error);
     void NotifyFailed(const std::string& name, const std::string& error);

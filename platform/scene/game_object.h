@@ -59,7 +59,7 @@ public:
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ObjectList<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
     friend class Scene;
@@ -80,7 +80,7 @@ private:
     // be moved into or out of it, nor created under it.
     bool tearingDown_ = false;
     int sceneIndex_ = -1;
-    std::vector<std::unique_ptr<Component>> components_;
+    ObjectList<std::unique_ptr<Component>> components_;
 };
 
 // "Root/Child/Grandchild" from the object's scene root: how a message or a written reference names it.

@@ -1,6 +1,7 @@
 #include "platform/scene/scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/log.h"
 #include "platform/scene/lifecycle.h"
@@ -45,8 +46,9 @@ void Scene::AddRoot(GameObject* object, int index) {
 }
 
 void Scene::RemoveRoot(GameObject* object) {
-    auto it = std::find(roots_.begin(), roots_.end(), object);
-    if (it != roots_.end()) roots_.erase(it);
+    // From the back: what leaves the roots has mostly just come (a pooled copy, a falling body).
+    auto it = std::find(roots_.rbegin(), roots_.rend(), object);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
 }
 
 void Scene::Remove(GameObject* object) {

@@ -43,6 +43,9 @@ public:
 
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // The same, added to `out` (a list kept by the caller allocates nothing once grown).
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
 
@@ -75,6 +78,11 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (GameObject* root : roots_) root->GetComponentsInChildren<T>(out, includeInactive);
     return out;
+}
+
+template <class T>
+void Scene::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    for (GameObject* root : roots_) root->GetComponentsInChildren<T>(out, includeInactive);
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "platform/scene/transform.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -107,10 +108,20 @@ uint64_t Transform::changeCount() const {
     return changeCount_;
 }
 
+void Transform::Watch(std::vector<ObjectHandle>* list) {
+    watch_ = list;
+    ++watchers_;
+}
+
+void Transform::Unwatch() {
+    if (watchers_ > 0 && --watchers_ == 0) watch_ = nullptr;
+}
+
 void Transform::Changed() {
     if (stale_) return;
     stale_ = true;
     ++changeCount_;
+    if (watch_) watch_->push_back(handle());
     // A crowd's body has thousands of children, each a cache miss of its own: ask for a few ahead.
     constexpr size_t kAhead = 8;
     const size_t n = children_.size();
@@ -256,8 +267,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     Scene* scene = gameObject()->scene();
     if (parent_) {
+        // From the back: a crowd's body has thousands of children, and the ones that leave it (dropped,
+        // left on a tile) are its newest.
         auto& list = parent_->children_;
-        list.erase(std::find(list.begin(), list.end(), this));
+        list.erase(std::next(std::find(list.rbegin(), list.rend(), this)).base());
     } else {
         scene->RemoveRoot(gameObject());
     }

@@ -74,13 +74,20 @@ public:
 
     // --- change tracking ---
     uint64_t changeCount() const;
+    // A watcher (physics, for the transforms its colliders sit on) is told of every change of this
+    // transform's world pose: the transform's handle goes on `list` each time it turns stale, so whoever
+    // reads the list finds every transform that may have moved since it last read them (a transform
+    // already stale is listed already, and stays stale until read). Watches are counted; the last
+    // Unwatch stops them. One list per transform.
+    void Watch(std::vector<ObjectHandle>* list);
+    void Unwatch();
 
     // --- hierarchy ---
     Transform* parent() const { return parent_; }
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    const ObjectList<Transform*>& children() const { return children_; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     Transform* root();
@@ -155,8 +162,10 @@ private:
     // A crowd marks, places and reads thousands of these a step, each in its own pass: what marking
     // touches comes first, then what a read touches, then the local values; the matrices and the kept
     // answers, which most objects never use, come last.
-    std::vector<Transform*> children_;
+    ObjectList<Transform*> children_;
     mutable uint64_t changeCount_ = 1;
+    std::vector<ObjectHandle>* watch_ = nullptr;
+    uint32_t watchers_ = 0;
     // New transforms start stale: a transform created under a parent (Scene::Create) is placed without
     // a call here, and its first read must see the parent.
     mutable bool stale_ = true;

@@ -64,6 +64,11 @@ using Fields = std::initializer_list<std::pair<const char*, std::string_view>>;
 
 void Send(Fields fields) {
     auto& s = State();
+    // Nobody to tell and no file to write: nothing is built (play keeps the heap untouched).
+    {
+        std::scoped_lock lock(s.mutex, s.listenerMutex);
+        if (!s.file && s.listeners.empty()) return;
+    }
     nlohmann::json event = nlohmann::json::object();
     for (auto& [name, value] : fields) event[name] = value;
     {

@@ -107,6 +107,13 @@ struct TweenRecord {
     double fromValue = 0.0, toValue = 0.0;  // counters
     double bornGame = 0.0, bornUnscaled = 0.0;
     double last = -1.0;  // the local time it was last brought to
+    // The object index: each of target, link and host (roles 0, 1, 2) links the record into the list of
+    // records naming that object (links are record index * 4 + role; 0 ends a list), so a kill by
+    // object visits only that object's animations. `parent` is the sequence holding it (0 for a root),
+    // `serial` the order it was made in, which is also its order in the list of roots.
+    uint32_t next[3] = {0, 0, 0}, prev[3] = {0, 0, 0};
+    uint32_t parent = 0;
+    uint64_t serial = 0;
     // sequences
     std::vector<TweenPart> parts;
     double lastStart = 0.0;
@@ -131,11 +138,39 @@ struct TweenSystem::Impl {
     uint32_t count = 1;  // slot 0 is the null handle
     std::vector<uint32_t> freeSlots, pendingFree;
     std::vector<RootRef> roots;
+    // By an object's slot in the object table: the first link (see TweenRecord) of the records naming
+    // it. Grows only when a higher slot is named.
+    std::vector<uint32_t> named;
+    uint64_t made = 0;
+    struct Match {
+        uint64_t serial;
+        uint32_t index, generation;
+    };
+    // Scratch lists of kills by object, one a level deep: a callback run by one may kill by object again.
+    std::vector<std::vector<Match>> matchLists;
+    size_t killDepth = 0;
     // Entries of `roots` that may have ended or joined a sequence since the list was last compacted.
     size_t staleRoots = 0;
     int busy = 0;
 
-    explicit Impl(Engine& e) : engine(&e) {}
+    // Room for a level's animations is made with the system, before any scene plays: two chunks of
+    // records, each with space for a few sequence parts, and the lists that run over them.
+    static constexpr uint32_t kReservedChunks = 2;
+    static constexpr size_t kPartsEach = 3;
+    explicit Impl(Engine& e) : engine(&e) {
+        chunks.reserve(16);
+        for (uint32_t i = 0; i < kReservedChunks; ++i) AddChunk();
+        named.resize(16384, 0);
+        matchLists.resize(4);
+        for (auto& list : matchLists) list.reserve(64);
+        roots.reserve(kReservedChunks * kChunk);
+        freeSlots.reserve(kReservedChunks * kChunk);
+        pendingFree.reserve(kChunk);
+    }
+    void AddChunk() {
+        chunks.push_back(std::make_unique<TweenRecord[]>(kChunk));
+        for (uint32_t i = 0; i < kChunk; ++i) chunks.back()[i].parts.reserve(kPartsEach);
+    }
 
     TweenRecord& At(uint32_t index) { return chunks[index / kChunk][index % kChunk]; }
     TweenRecord* Get(uint32_t index, uint32_t generation) {
@@ -152,12 +187,13 @@ struct TweenSystem::Impl {
             freeSlots.pop_back();
             return i;
         }
-        if (count >= chunks.size() * kChunk) chunks.push_back(std::make_unique<TweenRecord[]>(kChunk));
+        if (count >= chunks.size() * kChunk) AddChunk();
         return count++;
     }
     void Release(uint32_t index) {
         TweenRecord& r = At(index);
         for (const TweenPart& p : r.parts) Release(p.index);
+        for (int role = 0; role < 3; ++role) Unname(index, role);
         // Back to a fresh record, keeping the generation and the part list's capacity.
         std::vector<TweenPart> parts = std::move(r.parts);
         parts.clear();
@@ -200,11 +236,14 @@ struct TweenSystem::Impl {
         TweenRecord& r = At(index);
         r.alive = true;
         r.kind = kind;
+        r.serial = ++made;
         r.bornGame = engine->frameTime();
         r.bornUnscaled = engine->unscaledTime();
         if (target) {
             r.target = target->handle();
             if (auto* c = dynamic_cast<const Component*>(target)) r.host = c->gameObject()->handle();
+            Name(index, 0);
+            Name(index, 2);
         }
         roots.push_back({index, r.generation});
         return r;
@@ -218,6 +257,51 @@ struct TweenSystem::Impl {
         r.bornUnscaled = engine->unscaledTime();
     }
 
+    // --- the object index ---
+    static ObjectHandle& Named(TweenRecord& r, int role) { return role == 0 ? r.target : role == 1 ? r.link : r.host; }
+    void Name(uint32_t index, int role) {
+        TweenRecord& r = At(index);
+        const ObjectHandle h = Named(r, role);
+        if (h.index == 0) return;
+        if (h.index >= named.size()) named.resize(std::max<size_t>(h.index + 1, named.size() * 2), 0);
+        const uint32_t self = index * 4 + static_cast<uint32_t>(role), head = named[h.index];
+        r.next[role] = head;
+        r.prev[role] = 0;
+        if (head) At(head / 4).prev[head % 4] = self;
+        named[h.index] = self;
+    }
+    void Unname(uint32_t index, int role) {
+        TweenRecord& r = At(index);
+        const ObjectHandle h = Named(r, role);
+        if (h.index == 0) return;
+        const uint32_t before = r.prev[role], after = r.next[role];
+        if (before)
+            At(before / 4).next[before % 4] = after;
+        else
+            named[h.index] = after;
+        if (after) At(after / 4).prev[after % 4] = before;
+        r.next[role] = r.prev[role] = 0;
+    }
+    // The live roots of every tree naming `h` (as target, link or host of any of its records), in the
+    // order of the list of roots.
+    void RootsNaming(ObjectHandle h, std::vector<Match>& matches) {
+        matches.clear();
+        if (h.index == 0 || h.index >= named.size()) return;
+        for (uint32_t link = named[h.index]; link; link = At(link / 4).next[link % 4]) {
+            TweenRecord& x = At(link / 4);
+            if (!(Named(x, static_cast<int>(link % 4)) == h)) continue;  // an earlier object in that slot
+            uint32_t top = link / 4;
+            while (At(top).parent) top = At(top).parent;
+            TweenRecord& root = At(top);
+            if (!root.alive || root.nested) continue;
+            matches.push_back({root.serial, top, root.generation});
+        }
+        std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) { return a.serial < b.serial; });
+        matches.erase(std::unique(matches.begin(), matches.end(),
+                                  [](const Match& a, const Match& b) { return a.index == b.index; }),
+                      matches.end());
+    }
+
     // --- checks over a tree ---
     bool TreeAlive(const TweenRecord& r) {
         if (r.target.index && !ObjectTable::Resolve(r.target)) return false;
@@ -225,12 +309,6 @@ struct TweenSystem::Impl {
         for (const TweenPart& p : r.parts)
             if (!TreeAlive(At(p.index))) return false;
         return true;
-    }
-    bool TreeMatches(const TweenRecord& r, ObjectHandle h) {
-        if (r.target == h || r.link == h || r.host == h) return true;
-        for (const TweenPart& p : r.parts)
-            if (TreeMatches(At(p.index), h)) return true;
-        return false;
     }
 
     // --- timing ---
@@ -536,6 +614,14 @@ struct TweenSystem::Impl {
             Kill(index);
             return;
         }
+        // A sequence still before its first part (a stagger's leading interval) only moves its clock:
+        // what Goto would do there, without the walk.
+        if (r.kind == Kind::Sequence && r.started && r.loop == 0 && r.delay == 0.0f && !r.onUpdate &&
+            !r.parts.empty() && local >= 0.0 && local < r.length && !Reached(local, r.parts[0].start)) {
+            r.last = local;
+            r.position = local;
+            return;
+        }
         double end = EndOf(r);
         bool done = Reached(local, end);
         if (done) local = end;
@@ -618,9 +704,11 @@ struct TweenSystem::Impl {
         }
         return s;
     }
-    void Place(TweenRecord& s, uint32_t partIndex, double start) {
+    void Place(uint32_t seqIndex, uint32_t partIndex, double start) {
+        TweenRecord& s = At(seqIndex);
         TweenRecord& p = At(partIndex);
         p.nested = true;
+        p.parent = seqIndex;
         ++staleRoots;
         auto at = std::upper_bound(s.parts.begin(), s.parts.end(), start,
                                    [](double t, const TweenPart& q) { return t < q.start; });
@@ -639,7 +727,7 @@ struct TweenSystem::Impl {
             return;
         }
         double start = mode == 0 ? s->length : mode == 1 ? s->lastStart : std::max(0.0, at);
-        Place(*s, pi, start);
+        Place(seqIndex, pi, start);
     }
 };
 
@@ -726,7 +814,9 @@ Tween& Tween::SetUpdate(bool unscaledTime) {
 
 Tween& Tween::SetLink(const Object* link) {
     FLIPCROWD_TWEEN_RECORD(*this);
+    system->impl_->Unname(index_, 1);
     r->link = link ? link->handle() : ObjectHandle{};
+    system->impl_->Name(index_, 1);
     return *this;
 }
 
@@ -832,7 +922,7 @@ Sequence& Sequence::InsertCallback(float atSeconds, TweenCallback callback) {
     TweenRecord& c = impl.Make(Kind::Callback, ci);
     c.onComplete = std::move(callback);
     // Make may have grown the pool; the sequence's record has not moved (records live in fixed chunks).
-    impl.Place(impl.At(index_), ci, std::max(0.0f, atSeconds));
+    impl.Place(index_, ci, std::max(0.0f, atSeconds));
     return *this;
 }
 
@@ -985,6 +1075,7 @@ Tween Tweens::Count(int from, int to, float duration, IntCallback onValue, const
     r.toValue = to;
     r.onInt = std::move(onValue);
     if (link) r.link = link->handle();
+    system.impl_->Name(index, 1);
     return Tween(index, r.generation);
 }
 
@@ -997,6 +1088,7 @@ Tween Tweens::Value(float from, float to, float duration, FloatCallback onValue,
     r.toValue = to;
     r.onFloat = std::move(onValue);
     if (link) r.link = link->handle();
+    system.impl_->Name(index, 1);
     return Tween(index, r.generation);
 }
 
@@ -1011,9 +1103,30 @@ Sequence Tweens::NewSequence() {
 int Tweens::Kill(const Object* target, bool complete) {
     TweenSystem* system = CurrentSystemOrNull();
     if (!system || !target) return 0;
-    ObjectHandle h = target->handle();
     auto& impl = *system->impl_;
-    return impl.KillWhere([&](const TweenRecord& r) { return impl.TreeMatches(r, h); }, complete);
+    // Only the trees naming the object, through its own list: the cost follows its animations, not
+    // every animation alive. Found first, then ended in the order a walk of the roots would meet them.
+    if (impl.matchLists.size() <= impl.killDepth) impl.matchLists.resize(impl.killDepth + 1);
+    std::vector<TweenSystem::Impl::Match>& found = impl.matchLists[impl.killDepth];
+    impl.RootsNaming(target->handle(), found);
+    if (found.empty()) return 0;
+    int n = 0;
+    ++impl.busy;
+    ++impl.killDepth;
+    // Read through the list of lists each time: a deeper kill may grow it, moving the lists.
+    for (size_t i = 0; i < impl.matchLists[impl.killDepth - 1].size(); ++i) {
+        const TweenSystem::Impl::Match m = impl.matchLists[impl.killDepth - 1][i];
+        if (!impl.Get(m.index, m.generation)) continue;
+        ++n;
+        if (complete)
+            impl.Complete(m.index);
+        else
+            impl.Kill(m.index);
+    }
+    --impl.killDepth;
+    --impl.busy;
+    impl.Flush();
+    return n;
 }
 
 int Tweens::KillAll(bool complete) {
@@ -1026,12 +1139,9 @@ bool Tweens::IsTweening(const Object* target) {
     TweenSystem* system = CurrentSystemOrNull();
     if (!system || !target) return false;
     auto& impl = *system->impl_;
-    ObjectHandle h = target->handle();
-    for (const auto& ref : impl.roots) {
-        TweenRecord* r = impl.Get(ref.index, ref.generation);
-        if (r && !r->nested && impl.TreeMatches(*r, h)) return true;
-    }
-    return false;
+    if (impl.matchLists.size() <= impl.killDepth) impl.matchLists.resize(impl.killDepth + 1);
+    impl.RootsNaming(target->handle(), impl.matchLists[impl.killDepth]);
+    return !impl.matchLists[impl.killDepth].empty();
 }
 
 int Tweens::ActiveCount() {

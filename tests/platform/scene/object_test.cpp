@@ -38,7 +38,8 @@ float AngleBetween(const glm::quat& a, const glm::quat& b) {
                                          << a.z << ") vs (" << b.w << ", " << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
-std::vector<std::string> Names(const std::vector<Transform*>& list) {
+template <class List>  // a transform's children, or any list of transforms
+std::vector<std::string> Names(const List& list) {
     std::vector<std::string> out;
     for (Transform* t : list) out.push_back(t->gameObject()->name);
     return out;

@@ -77,6 +77,44 @@ TEST_F(TweenTest, KillByObjectEndsItsAnimationsAndTheSequencesHoldingThem) {
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
+// A kill by object reaches a part of a sequence inside a sequence, follows a link moved by SetLink, and
+// completes what it finds in the order the animations were started, as a walk of them all would.
+TEST_F(TweenTest, KillByObjectFindsNestedPartsAndMovedLinksAndCompletesInStartOrder) {
+    Transform* member = MakeTransform("Member");
+    Transform* first = MakeTransform("First");
+    Transform* second = MakeTransform("Second");
+    std::vector<int> order;
+    Tweens::MoveX(member, 1.0f, 1.0f).OnComplete([&] { order.push_back(1); });
+    Sequence inner = Tweens::NewSequence();
+    inner.Append(Tweens::Scale(member, 2.0f, 0.5f));
+    Sequence outer = Tweens::NewSequence();
+    outer.AppendInterval(0.2f).Append(inner).OnComplete([&] { order.push_back(2); });
+    Tween counter = Tweens::Count(
+        0, 5, 1.0f, [](int) {}, first);
+    counter.SetLink(second);
+    Tweens::MoveY(member, 1.0f, 1.0f).OnComplete([&] { order.push_back(3); });
+    Run(5);
+    EXPECT_EQ(Tweens::Kill(first), 0) << "the link moved away from it";
+    EXPECT_EQ(Tweens::Kill(second), 1);
+    EXPECT_FALSE(counter.IsActive());
+    EXPECT_TRUE(Tweens::IsTweening(member));
+    EXPECT_EQ(Tweens::Kill(member, true), 3);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(member->localScale(), glm::vec3(2.0f));
+    EXPECT_FALSE(outer.IsActive());
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+
+    // An object made in the slot of one destroyed is not the old one: its kill ends nothing else.
+    Transform* gone = MakeTransform("Gone");
+    Tweens::MoveX(gone, 1.0f, 1.0f);
+    Destroy(gone->gameObject());
+    Run(1);
+    Transform* next = MakeTransform("Next");
+    Tween own = Tweens::MoveX(next, 1.0f, 1.0f);
+    EXPECT_EQ(Tweens::Kill(next), 1);
+    EXPECT_FALSE(own.IsActive());
+}
+
 TEST_F(TweenTest, CallbacksMayKillStartAndCompleteAnything) {
     Transform* t = MakeTransform();
     std::vector<int> order;
