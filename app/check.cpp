@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <ostream>
 
+#include "app/level_map.h"
 #include "app/options.h"
 #include "game/check/content_check.h"
 #include "game/flow/level_par.h"
@@ -44,21 +46,47 @@ void ReportPar(const std::string& content, std::ostream& err) {
 
 int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string sceneName, content = FLIPCROWD_CONTENT_DIR;
+    MapRequest map;
+    bool contentGiven = false, levelGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--content") {
+        if (args[i] == "--map" || args[i] == "--level" || args[i] == "--input" || args[i] == "--replay") {
+            if (i + 1 == args.size()) {
+                err << "flipcrowd check: " << args[i] << " needs a value\n";
+                return kUsageError;
+            }
+            const std::string& value = args[++i];
+            if (args[i - 1] == "--map") map.outPath = value;
+            if (args[i - 1] == "--input") map.inputPath = value;
+            if (args[i - 1] == "--replay") map.replayPath = value;
+            if (args[i - 1] == "--level") {
+                levelGiven = true;
+                char* end = nullptr;
+                const long n = std::strtol(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || n < 1 || n > 1000000) {
+                    err << "flipcrowd check: --level wants a level number (1 or more), not '" << value << "'\n";
+                    return kUsageError;
+                }
+                map.level = static_cast<int>(n);
+            }
+        } else if (args[i] == "--content") {
             if (i + 1 == args.size()) {
                 err << "flipcrowd check: --content needs a folder\n";
                 return kUsageError;
             }
             content = args[++i];
+            contentGiven = true;
             if (!std::filesystem::is_directory(content)) {
                 err << "flipcrowd check: --content: " << content << " is not a folder\n";
                 return kUsageError;
             }
         } else if (args[i] == "--help" || args[i] == "-h") {
             out << "Usage: flipcrowd check [--content DIR] [SCENE]\n"
+                   "       flipcrowd check --map FILE.png [--level N] [--input SCRIPT | --replay FILE] [--content DIR]\n"
                    "Checks content/scenes/SCENE.json (default: Game) and the prefabs it uses; prints every\n"
-                   "content error as '<file>: <JSON pointer>: <what>'. Exit status 1 when there is any.\n";
+                   "content error as '<file>: <JSON pointer>: <what>'. Exit status 1 when there is any.\n"
+                   "With --map, draws level N (default 1) from the side into FILE.png instead, with the way of\n"
+                   "the runner along a winning run: the replay given, else the script given, else the level's\n"
+                   "shipped content/demo/win-level-N.input.\n";
             return 0;
         } else if (sceneName.empty() && !args[i].starts_with("-")) {
             sceneName = args[i];
@@ -66,6 +94,23 @@ int RunCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
             err << "flipcrowd check: unexpected argument '" << args[i] << "'\n";
             return kUsageError;
         }
+    }
+    if (!map.outPath.empty()) {
+        if (!sceneName.empty()) {
+            err << "flipcrowd check: --map draws a level of the game scene; drop '" << sceneName << "'\n";
+            return kUsageError;
+        }
+        if (!map.replayPath.empty() && (!map.inputPath.empty() || contentGiven || levelGiven)) {
+            err << "flipcrowd check: --replay brings its own level, settings and content; it cannot go with "
+                   "--input, --level or --content\n";
+            return kUsageError;
+        }
+        if (contentGiven) map.contentDir = content;
+        return DrawLevelMap(map, out, err);
+    }
+    if (levelGiven || !map.inputPath.empty() || !map.replayPath.empty()) {
+        err << "flipcrowd check: --level, --input and --replay go with --map\n";
+        return kUsageError;
     }
     if (sceneName.empty()) sceneName = "Game";
 

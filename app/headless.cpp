@@ -59,7 +59,8 @@ void Expand(const ScriptCommand& c, double frameLength, std::vector<TimedEvent>&
 }
 
 int RunSession(const Options& options, const std::vector<ScriptCommand>& script, const Replay* replay,
-               platform::HeadlessGlContext* gl, platform::WavRecorder* audioOut);
+               platform::HeadlessGlContext* gl, platform::WavRecorder* audioOut,
+               const std::function<void(GameSession&)>& watch);
 
 }  // namespace
 
@@ -102,7 +103,9 @@ void PressScripted(const ScriptCommand& c) { PressButtonNamed(c.argument, c.line
 
 }  // namespace
 
-int RunHeadless(const Options& given) {
+int RunHeadless(const Options& given) { return RunHeadlessWatched(given, {}); }
+
+int RunHeadlessWatched(const Options& given, const std::function<void(GameSession&)>& watch) {
     Options options = given;
     std::optional<Replay> replay;
     if (!options.replayPath.empty()) {
@@ -167,7 +170,7 @@ int RunHeadless(const Options& given) {
         kept->push_back(std::move(made));
         gl = kept->back().get();
     }
-    return RunSession(options, script, replay ? &*replay : nullptr, gl, audioOut.get());
+    return RunSession(options, script, replay ? &*replay : nullptr, gl, audioOut.get(), watch);
 }
 
 namespace {
@@ -180,13 +183,15 @@ namespace {
 class HeadlessRun {
 public:
     HeadlessRun(const Options& options, const std::vector<ScriptCommand>& script, const Replay* replay,
-                GameSession& session, InvariantChecker* checker, std::optional<Replay> record)
+                GameSession& session, InvariantChecker* checker, std::optional<Replay> record,
+                const std::function<void(GameSession&)>& watch)
         : options_(options),
           script_(script),
           replay_(replay),
           session_(session),
           checker_(checker),
           record_(std::move(record)),
+          watch_(watch),
           clock_(1.0 / options.fps),
           loop_(session.engine(), clock_) {}
 
@@ -296,6 +301,7 @@ private:
 
     void AfterFrame() {
         session_.EndFrame();
+        if (watch_) watch_(session_);
         Check();
         TakePictures();
     }
@@ -333,6 +339,7 @@ private:
     GameSession& session_;
     InvariantChecker* checker_;
     std::optional<Replay> record_;
+    const std::function<void(GameSession&)>& watch_;
     platform::backend::VirtualClock clock_;
     platform::Loop loop_;
     platform::RenderTarget target_;
@@ -360,7 +367,8 @@ bool FinishOutputs(GameSession& session, platform::WavRecorder* audioOut) {
 }
 
 int RunSession(const Options& options, const std::vector<ScriptCommand>& script, const Replay* replay,
-               platform::HeadlessGlContext* gl, platform::WavRecorder* audioOut) {
+               platform::HeadlessGlContext* gl, platform::WavRecorder* audioOut,
+               const std::function<void(GameSession&)>& watch) {
     // The file is opened before the run, so a path that cannot be written costs no run.
     std::ofstream recordFile;
     if (!options.recordPath.empty()) {
@@ -387,7 +395,7 @@ int RunSession(const Options& options, const std::vector<ScriptCommand>& script,
     if (audioOut) platform::AudioSystem::Of(session.engine());  // heard even when the scene has no source
     // Taps and swipes are laid out on the picture's screen, so a picture shows what a finger there would hit.
     platform::Input::SetScreenSize(options.pictureWidth, options.pictureHeight);
-    HeadlessRun run(options, script, replay, session, checker.get(), std::move(record));
+    HeadlessRun run(options, script, replay, session, checker.get(), std::move(record), watch);
     if (!run.PreparePictures(gl != nullptr)) return 1;
     run.LayOutScript();
     if (auto status = run.Play()) return *status;

@@ -2,6 +2,7 @@
 // scripted button presses it shares with the soak, and the plain-words account of a run.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ namespace app {
 // Plays the scene with no window on the virtual clock, feeding the --input script, until --seconds of
 // unscaled time have passed or the script says quit. Returns the process exit status.
 int RunHeadless(const Options& options);
+
+class GameSession;
+// The same run, with `watch` called after every frame with the running session (the level map reads the
+// scene and the runner's way through it from here).
+int RunHeadlessWatched(const Options& options, const std::function<void(GameSession&)>& watch);
 
 // Why a button cannot be pressed as a finger would press it, or empty when it can.
 std::string WhyNotPressable(const platform::Button& button);

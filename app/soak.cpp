@@ -13,6 +13,8 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -58,11 +60,12 @@ namespace {
 struct SoakFlags {
     int runs = 20;
     uint32_t seed = 1;
-    int level = 0;  // 0: 1, 2, 3 in turn
+    int level = 0;  // 0: every shipped level in turn
     double maxSeconds = 90.0;
     std::string out = ".";
     long keepRun = -1;  // saves this run's replay and trace even when it is clean (for tests)
     int fps = 60;
+    int levels = 1;  // shipped levels: the game scene's level templates
 };
 
 
@@ -77,7 +80,7 @@ struct RunResult {
 };
 
 
-// Random but legal stored settings: a level of the three shipped, the tutorial done or not, a balance,
+// Random but legal stored settings: one of the shipped levels, the tutorial done or not, a balance,
 // bought upgrades and the three switches.
 // A guided run keeps what its script was written for: the tutorial done and the runner at its base speed.
 std::map<std::string, int> RandomSettings(uint32_t seed, int level, bool guided) {
@@ -112,7 +115,7 @@ RunResult PlayRun(const SoakFlags& flags, long run, const std::vector<ScriptComm
     options.fps = flags.fps;
     options.seconds = flags.maxSeconds;
     options.tracePath = tracePath;
-    const int level = flags.level > 0 ? flags.level : static_cast<int>(run % 3) + 1;
+    const int level = flags.level > 0 ? flags.level : static_cast<int>(run % flags.levels) + 1;
     options.startSettings = RandomSettings(seed, level, guide != nullptr);
 
     RunResult result;
@@ -195,6 +198,21 @@ RunResult PlayRun(const SoakFlags& flags, long run, const std::vector<ScriptComm
 
 namespace {
 
+// How many level templates the shipped game scene lists (LevelManager's _Levels); 1 when it cannot be read,
+// so a broken scene still gets its soak (whose first run then reports it).
+int ShippedLevels() {
+    std::ifstream file(fs::path(FLIPCROWD_CONTENT_DIR) / "scenes" / "Game.json");
+    const nlohmann::json scene = nlohmann::json::parse(file, nullptr, false);
+    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) return 1;
+    for (const nlohmann::json& o : scene["objects"]) {
+        if (!o.is_object() || !o.contains("components") || !o["components"].is_array()) continue;
+        for (const nlohmann::json& c : o["components"])
+            if (c.is_object() && c.value("type", "") == "LevelManager" && c.contains("_Levels") && c["_Levels"].is_array())
+                return std::max<int>(1, static_cast<int>(c["_Levels"].size()));
+    }
+    return 1;
+}
+
 // Reads the flags; a status when the soak must not run (help asked for, or bad flags).
 std::optional<int> ReadSoakFlags(const std::vector<std::string>& args, SoakFlags& flags, std::ostream& out,
                                  std::ostream& err) {
@@ -205,8 +223,10 @@ std::optional<int> ReadSoakFlags(const std::vector<std::string>& args, SoakFlags
         "flipcrowd soak"};
     cli.add_option("--runs", flags.runs, "Runs to play, one after another")->check(CLI::Range(1, 100000000));
     cli.add_option("--seed", flags.seed, "Seed of the whole soak; each run's own seed comes from it and its index");
-    cli.add_option("--level", flags.level, "Play only this level (1 to 3; default: 1, 2, 3 in turn)")
-        ->check(CLI::Range(1, 3));
+    flags.levels = ShippedLevels();
+    cli.add_option("--level", flags.level,
+                   fmt::format("Play only this level (1 to {}; default: every level in turn)", flags.levels))
+        ->check(CLI::Range(1, flags.levels));
     cli.add_option("--max-seconds", flags.maxSeconds, "Longest run, in unscaled seconds of the run (default 90)")
         ->check(CLI::Range(1.0, 3600.0));
     cli.add_option("--out", flags.out, "Folder for the replay of a run that breaks something (default: here)");
@@ -234,17 +254,18 @@ std::optional<int> ReadSoakFlags(const std::vector<std::string>& args, SoakFlags
     return std::nullopt;
 }
 
-// The demo scripts that win each level, for the guided runs; by level, 1 to 3.
+// The demo scripts that win each level, for the guided runs; by level, from 1.
 struct Guides {
-    std::vector<ScriptCommand> byLevel[4];
+    std::vector<std::vector<ScriptCommand>> byLevel;
 };
 
-void LoadGuides(Guides& guides, std::ostream& err) {
-    for (int level = 1; level <= 3; ++level) {
+void LoadGuides(Guides& guides, int levels, std::ostream& err) {
+    guides.byLevel.assign(static_cast<size_t>(levels) + 1, {});
+    for (int level = 1; level <= levels; ++level) {
         const fs::path script = fs::path(FLIPCROWD_CONTENT_DIR) / "demo" / fmt::format("win-level-{}.input", level);
         std::string error;
         if (auto parsed = LoadInputScript(script.string(), error))
-            guides.byLevel[level] = std::move(*parsed);
+            guides.byLevel[static_cast<size_t>(level)] = std::move(*parsed);
         else
             err << "flipcrowd soak: no guided runs of level " << level << ": " << error << "\n";
     }
@@ -255,11 +276,12 @@ class SoakTally {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit SoakTally(long runs) : runs_(runs), started_(Clock::now()), lastReport_(started_) {}
+    SoakTally(long runs, int levels)
+        : runs_(runs), started_(Clock::now()), lastReport_(started_), levels_(static_cast<size_t>(levels) + 1, 0) {}
 
     void Count(const RunResult& r) {
         frames_ += r.frames;
-        ++levels_[r.level];
+        if (r.level >= 1 && static_cast<size_t>(r.level) < levels_.size()) ++levels_[static_cast<size_t>(r.level)];
         if (r.outcome == Outcome::Won) ++won_;
         if (r.outcome == Outcome::Lost) ++lost_;
         if (r.outcome == Outcome::Left) ++left_;
@@ -267,10 +289,12 @@ public:
     }
 
     void Report(int done, std::ostream& out) const {
+        std::string levels;
+        for (size_t l = 1; l < levels_.size(); ++l) levels += fmt::format("{}{}:{}", l == 1 ? "" : " ", l, levels_[l]);
         out << fmt::format(
-                   "soak: {}/{} runs, {} frames, levels 1:{} 2:{} 3:{}, won {}, lost {}, left {}, timed out {}, {:.1f} "
+                   "soak: {}/{} runs, {} frames, levels {}, won {}, lost {}, left {}, timed out {}, {:.1f} "
                    "s\n",
-                   done, runs_, frames_, levels_[1], levels_[2], levels_[3], won_, lost_, left_, timedOut_,
+                   done, runs_, frames_, levels, won_, lost_, left_, timedOut_,
                    std::chrono::duration<double>(Clock::now() - started_).count())
             << std::flush;
     }
@@ -286,7 +310,7 @@ private:
     Clock::time_point started_, lastReport_;
     long frames_ = 0;
     int won_ = 0, lost_ = 0, left_ = 0, timedOut_ = 0;
-    int levels_[4] = {};
+    std::vector<int> levels_;  // runs by level, from 1
 };
 
 // Saves the replay of a broken or kept run; a status when the soak ends here.
@@ -321,13 +345,13 @@ int RunSoak(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     platform::Application::SetOpenUrlBackendEnabled(false);
     platform::Haptics::SetBackendEnabled(false);
     Guides guides;
-    LoadGuides(guides, err);
-    SoakTally tally(flags.runs);
+    LoadGuides(guides, flags.levels, err);
+    SoakTally tally(flags.runs, flags.levels);
     for (long run = 0; run < flags.runs; ++run) {
         const bool keep = run == flags.keepRun;
         const fs::path base = fs::path(flags.out) / fmt::format("soak-{}-run-{}", flags.seed, run);
-        const int level = flags.level > 0 ? flags.level : static_cast<int>(run % 3) + 1;
-        const std::vector<ScriptCommand>& script = guides.byLevel[level];
+        const int level = flags.level > 0 ? flags.level : static_cast<int>(run % flags.levels) + 1;
+        const std::vector<ScriptCommand>& script = guides.byLevel[static_cast<size_t>(level)];
         const std::vector<ScriptCommand>* guide = Guided(run) && !script.empty() ? &script : nullptr;
         RunResult r = PlayRun(flags, run, guide, keep ? base.string() + ".trace" : "");
         tally.Count(r);

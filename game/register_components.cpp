@@ -53,6 +53,7 @@
 #include "game/runner/camera_shake.h"
 #include "game/runner/marker_manager.h"
 #include "game/ui/blocker_hint.h"
+#include "game/ui/first_meet_hints.h"
 #include "game/ui/despawn_to_pool.h"
 #include "game/ui/gui_manager.h"
 #include "game/ui/panel_switch.h"
@@ -110,6 +111,7 @@ void RegisterComponents() {
     ComponentRegistry::Register<SceneLoader>("SceneLoader");
     ComponentRegistry::Register<SwipeHint>("SwipeHint");
     ComponentRegistry::Register<BlockerHint>("BlockerHint");
+    ComponentRegistry::Register<FirstMeetHints>("FirstMeetHints");
     ComponentRegistry::Register<SoundManager>("SoundManager");
     ComponentRegistry::Register<SwipeInput>("SwipeInput");
     ComponentRegistry::Register<MarkerManager>("MarkerManager");

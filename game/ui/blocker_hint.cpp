@@ -170,7 +170,8 @@ void BlockerHint::Show(HintSwipe swipe) {
     ShowPanel(down.Get(), swipe == HintSwipe::Down);
     if (swipe != HintSwipe::None && platform::Trace::Enabled())
         if (const platform::Collider* blocker = blocker_.Get())
-            platform::Trace::Emit("hint", {{"object", blocker->name()}, {"dir", HintSwipeName(swipe)}});
+            platform::Trace::Emit("hint",
+                                  {{"kind", "blocker"}, {"object", blocker->name()}, {"dir", HintSwipeName(swipe)}});
 }
 
 void BlockerHint::Forget() {

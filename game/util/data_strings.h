@@ -25,6 +25,8 @@ struct DataStrings {
     static constexpr const char* multiplierLevel = "MultiplierLevel";
     static constexpr const char* speedLevel = "SpeedLevel";
     static constexpr const char* rank = "Rank";
+    // The kinds of thing whose first-meeting hint was shown, one bit each (game/ui/first_meet_hints.h).
+    static constexpr const char* hintsSeen = "HintsSeen";
     // The colour-blind switch: 1 marks every coloured thing with its colour's shape.
     static constexpr const char* shapes = "Shapes";
 };
@@ -39,6 +41,7 @@ struct DataDefaults {
     static constexpr int Vibrations = 1;
     static constexpr int MultiplierLevel = 0;
     static constexpr int SpeedLevel = 0;
+    static constexpr int HintsSeen = 0;
     static constexpr int Shapes = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/check.h"
+#include "platform/render/image.h"
 #include "support/run_folder.h"
 
 namespace {
@@ -58,7 +59,15 @@ TEST_F(CheckCommandTest, ExitStatusTellsCleanFromFaultyFromNothingToCheck) {
 
 TEST_F(CheckCommandTest, BadArgumentsAreRefusedWithAMessage) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"--content"}, {"--content", (dir / "nowhere").string()}, {"Empty", "Broken"}, {"--fast"}}) {
+             {"--content"},
+             {"--content", (dir / "nowhere").string()},
+             {"Empty", "Broken"},
+             {"--fast"},
+             {"--map"},
+             {"--map", (run / "m.png").string(), "--level", "0"},
+             {"--map", (run / "m.png").string(), "--level", "two"},
+             {"--level", "2"},
+             {"--map", (run / "m.png").string(), "--replay", "r.replay", "--level", "2"}}) {
         SCOPED_TRACE(args.back());
         EXPECT_EQ(Run(args), 2);
         EXPECT_THAT(err.str(), StartsWith("flipcrowd check: "));
@@ -73,6 +82,30 @@ TEST_F(CheckCommandTest, TheBinaryRunsTheCheck) {
     EXPECT_EQ(status("Empty"), 0);
     EXPECT_EQ(status("Wrong"), 1);
     EXPECT_EQ(status("NoSuchScene"), 2);
+}
+
+// The map of the first shipped level: the level from the side with the way of its winning script over it.
+TEST_F(CheckCommandTest, TheMapDrawsTheShippedLevelAndTheWinningWay) {
+    const fs::path png = run / "level-1.png";
+    ASSERT_EQ(Run({"--map", png.string(), "--level", "1"}), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("way Completed"));
+    platform::Image image;
+    std::string error;
+    ASSERT_TRUE(platform::ReadPng(png.string(), image, error)) << error;
+    EXPECT_GT(image.height, 300);
+    // Pixels of each colour the map uses: the way, a good gate's green, the blue crowd's allies, a coin.
+    auto count = [&](uint8_t r, uint8_t g, uint8_t b) {
+        size_t n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint8_t* p = image.At(x, y);
+                n += p[0] == r && p[1] == g && p[2] == b;
+            }
+        return n;
+    };
+    EXPECT_GT(count(0xD8, 0x1B, 0x60), 500u);  // the way: the whole level long
+    EXPECT_GT(count(0x3D, 0x7B, 0xFF), 50u);   // blue allies and strips
+    EXPECT_GT(count(0xFF, 0xC1, 0x07), 20u);   // coins
 }
 
 }  // namespace

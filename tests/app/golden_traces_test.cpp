@@ -32,14 +32,14 @@ std::vector<Golden> Goldens() {
     auto level = [](int n) { return std::string(R"({"Level":)") + std::to_string(n) + R"(,"Tutorial":1})"; };
     std::vector<Golden> out = {
         {"demo", "content/demo/demo.input", "", "{}", 30, 1},
-        {"fresh-install-level-1", "content/demo/fresh-install-level-1.input", "", "{}", 150, 1},
-        {"knockback-after-drop-level-2", "tests/data/scripts/knockback-after-drop-level-2.input", "", level(2), 60, 4},
+        {"fresh-install-level-1", "content/demo/fresh-install-level-1.input", "", "{}", 60, 1},
+        {"knockback-after-drop-level-11", "tests/data/scripts/knockback-after-drop-level-11.input", "", level(11), 60, 4},
         {"soak-3-run-14", "", "replays/soak-3-run-14.replay", "", 0, 0},
     };
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= 15; ++n)
         for (const char* kind : {"win", "lose"}) {
             const std::string name = std::string(kind) + "-level-" + std::to_string(n);
-            out.push_back({name, "content/demo/" + name + ".input", "", level(n), 90, 1});
+            out.push_back({name, "content/demo/" + name + ".input", "", level(n), 45, 1});
         }
     return out;
 }

@@ -42,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 using State = std::map<std::string, int>;
 
 const State kStartSettings = {{"Tutorial", 1}, {"Money", 100000}};
-constexpr int kRounds = 4;  // of the kill script; a whole run then lasts about 1,000 s of game time
+constexpr int kRounds = 4;  // of the kill script; a whole run then lasts about 700 s of game time
 
 std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,9 +63,10 @@ std::vector<std::pair<double, std::string>> Route(const std::string& name) {
     return out;
 }
 
-// Rounds of: level 1 lost and retried, then levels 1, 2 and 3 (or the later levels on the same layouts)
-// won along their shipped routes and continued, with multiplier upgrades bought on every start screen;
-// then speed upgrades (which change the routes' timing, so they come last) and one more level played.
+// Rounds of three levels each (round r plays levels 3r+1 to 3r+3): the first of them lost and retried,
+// then all three won along their shipped routes and continued, with multiplier upgrades bought on every
+// start screen; then speed upgrades (which change the routes' timing, so they come last) and the next
+// level played.
 // Each level's script starts at a whole second; the start screen waits for its first tap.
 std::string KillScript(int rounds) {
     std::ostringstream s;
@@ -79,21 +80,22 @@ std::string KillScript(int rounds) {
         for (auto& [when, what] : Route(route)) at(when, what);
     };
     for (int round = 0; round < rounds; ++round) {
+        const int first = 3 * round + 1;
         at(0.15, "button RewardCard");
-        play("lose-level-1.input");
-        for (double retry = 18; retry < 20; retry += 0.5) at(retry, "button RetryButton");
-        t += 20;
-        for (int level = 1; level <= 3; ++level) {
+        play("lose-level-" + std::to_string(first) + ".input");  // each fails within 23 s
+        for (double retry = 24; retry < 26; retry += 0.5) at(retry, "button RetryButton");
+        t += 26;
+        for (int level = first; level < first + 3; ++level) {
             at(0.15, "button RewardCard");
             at(0.25, "button RewardCard");
             play("win-level-" + std::to_string(level) + ".input");
-            for (int press = 61; press <= 70; ++press) at(press, "button ContinueButton");
-            t += 72;
+            for (int press = 36; press <= 45; ++press) at(press, "button ContinueButton");
+            t += 47;
         }
     }
     for (double buy : {0.15, 0.2, 0.25}) at(buy, "button SpeedCard");
-    play("win-level-1.input");
-    t += 70;
+    play("win-level-" + std::to_string(3 * rounds + 1) + ".input");
+    t += 45;
     s << t << " quit\n";
     return s.str();
 }

@@ -78,12 +78,12 @@ TEST_F(GamePictures, StartScreenThenTheRunnerOnATopFace) {
     Check("shot-2.5.png", "runner_top");
 }
 
-// Level 2, tutorial done: a swipe up at 2 s puts the body upside down under the upper platform by 3 s.
+// Level 2, tutorial done: a swipe up at 8.57 s puts the body upside down under its first slab by 9.5 s.
 TEST_F(GamePictures, RunnerUpsideDownUnderThePlatformAbove) {
     Write(dir / "data/settings.json", R"({"Level": 2, "Tutorial": 1})");
     const std::string shot = (dir / "under.png").string();
     int status =
-        Run("0.5 tap\n2 swipe up\n", {"--seconds", "3", "--screenshot", shot, "--at", "3", "--size", "270x480"});
+        Run("0.5 tap\n8.57 swipe up\n", {"--seconds", "9.5", "--screenshot", shot, "--at", "9.5", "--size", "270x480"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("under.png", "runner_under");
@@ -125,28 +125,28 @@ TEST_F(GamePictures, LevelCompleteScreen) {
     const std::string route = Read(testsupport::DemoScript("win-level-1.input"));
     const std::string shot = (dir / "complete.png").string();
     int status =
-        Run(route, {"--seconds", "90.4", "--seed", "7", "--screenshot", shot, "--at", "90.4", "--size", "270x480"});
+        Run(route, {"--seconds", "40.4", "--seed", "7", "--screenshot", shot, "--at", "40.4", "--size", "270x480"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("complete.png", "level_complete");
 }
 
-// Colour-blind mode on: the crowd's shape beside its count, a cross over the enemy and the changer's
-// shape in its arch, as the first level's route meets its colour changer.
+// Colour-blind mode on: the crowd's shape beside its count, the allies' shapes and the changer's shape in
+// its arch, as the twelfth level's route nears its red colour changer.
 TEST_F(GamePictures, ShapesOnAtTheColourChanger) {
-    Write(dir / "data/settings.json", R"({"Level": 1, "Tutorial": 1, "Shapes": 1})");
-    const std::string route = Read(testsupport::DemoScript("win-level-1.input"));
+    Write(dir / "data/settings.json", R"({"Level": 12, "Tutorial": 1, "Shapes": 1})");
+    const std::string route = Read(testsupport::DemoScript("win-level-12.input"));
     const std::string shot = (dir / "shapes.png").string();
     int status =
-        Run(route, {"--seconds", "25", "--seed", "1", "--screenshot", shot, "--at", "25", "--size", "540x960"});
+        Run(route, {"--seconds", "5.5", "--seed", "1", "--screenshot", shot, "--at", "5.5", "--size", "540x960"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("shapes.png", "shapes_on");
 }
 
-// What the player sees at the moments that matter, at the window's size: each level's start, the
-// runner under the ground, hanging under a raised platform (levels 1 and 3), at a wall with its
-// crowd, just after a gate and on the tiles.
+// What the player sees at the moments that matter, at the window's size: each of the first levels' start,
+// the runner under the ground, hanging under a raised platform (level 1) and under a third tier (level
+// 13), at a wall with its crowd (level 3's first), just after a gate (level 4's first) and on the tiles.
 TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
     struct Play {
         int level;
@@ -156,16 +156,15 @@ TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
     const Play plays[] = {
         {1,
          "win-level-1.input",
-         {{"2", "level_1_start"},
-          {"21.3", "at_a_wall_with_a_crowd"},
-          {"29.8", "after_a_gate"},
-          {"31.5", "under_the_ground_level_1"},
-          {"56.3", "on_the_tiles"}}},
+         {{"2", "level_1_start"}, {"13.5", "under_the_ground_level_1"}, {"25.6", "on_the_tiles"}}},
         {1, "0.5 tap\n6.6 swipe up\n", {{"8.5", "under_a_raised_platform_level_1"}}},
         {2, "win-level-2.input", {{"2", "level_2_start"}}},
-        {3,
-         "0.5 tap\n29.6 swipe down\n33.6 swipe up\n35.4 swipe up\n",
-         {{"2", "level_3_start"}, {"37", "under_the_high_platform_level_3"}}},
+        {3, "win-level-3.input", {{"2", "level_3_start"}, {"6.6", "at_a_wall_with_a_crowd"}}},
+        {4, "win-level-4.input", {{"5.6", "after_a_gate"}}},
+        {13,
+         "0.5 tap\n5.33 swipe up\n5.89 swipe up\n12.47 swipe down\n14.01 swipe up\n14.61 swipe up\n15.15 swipe "
+         "up\n15.9 swipe up\n",
+         {{"16.6", "under_the_third_tier_level_13"}}},
     };
     for (const Play& r : plays) {
         SCOPED_TRACE(r.script);

@@ -53,7 +53,8 @@ protected:
 using testsupport::FindEvent;
 
 TEST_F(RunnerTest, TapStartsTheStoredLevelAndTheTraceTellsIt) {
-    Write("data/settings.json", R"({"Level": 5})");
+    // Past the last template the numbers go round: level 17 of 15 templates plays the second.
+    Write("data/settings.json", R"({"Level": 17})");
     ASSERT_EQ(Run(Headless("0.5 tap\n")), 0) << err;
     auto trace = Trace();
     ASSERT_FALSE(trace.empty());
@@ -63,26 +64,38 @@ TEST_F(RunnerTest, TapStartsTheStoredLevelAndTheTraceTellsIt) {
     EXPECT_NE(FindEvent(trace, "scene", {{"name", "Game"}}), nullptr);
     const json* level = FindEvent(trace, "level");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ((*level)["level"], 5);
+    EXPECT_EQ((*level)["level"], 17);
     EXPECT_EQ((*level)["template"], 1);
     const json* gameplay = FindEvent(trace, "state", {{"state", "Gameplay"}});
     ASSERT_NE(gameplay, nullptr);
     EXPECT_GE((*gameplay)["t"].get<double>(), 0.5);
     EXPECT_LT((*gameplay)["t"].get<double>(), 0.7);
-    EXPECT_NE(FindEvent(trace, "analytics", {{"status", "start"}, {"level", "5"}}), nullptr);
+    EXPECT_NE(FindEvent(trace, "analytics", {{"status", "start"}, {"level", "17"}}), nullptr);
     EXPECT_NE(FindEvent(trace, "setting", {{"key", "SlideTutorialCount"}, {"value", 1}}), nullptr);
     // The analytics file got the same events.
     std::string analytics = Read(dir / "data/analytics.jsonl");
     EXPECT_NE(analytics.find(R"("status":"start")"), std::string::npos) << analytics;
-    EXPECT_NE(analytics.find(R"("level":"5")"), std::string::npos) << analytics;
+    EXPECT_NE(analytics.find(R"("level":"17")"), std::string::npos) << analytics;
 }
 
 TEST_F(RunnerTest, WaitingAlliesComeIntoViewAsTheRunnerAdvances) {
-    ASSERT_EQ(Run(Headless("0.2 tap\n", 5)), 0) << err;
+    // The shipped levels are shorter than the activation distance; a copy of the game that wakes
+    // allies 30 units ahead shows the far ones coming on as the runner nears them.
+    const fs::path content = run.CopyContent();
+    const fs::path game = content / "scenes/Game.json";
+    std::string scene = Read(game);
+    const std::string from = R"("_ActivateDist": 200)";
+    ASSERT_NE(scene.find(from), std::string::npos);
+    scene.replace(scene.find(from), from.size(), R"("_ActivateDist": 30)");
+    testsupport::WriteFile(game, scene);
+    Write("data/settings.json", R"({"Tutorial": 1})");  // no tutorial step holds the run still
+    std::vector<std::string> args = Headless("0.2 tap\n", 8);
+    args.insert(args.end(), {"--content", content.string()});
+    ASSERT_EQ(Run(args), 0) << err;
     auto trace = Trace();
     const json* activate = FindEvent(trace, "activate");
-    ASSERT_NE(activate, nullptr) << "level 1 has an ally just past the activation distance";
-    EXPECT_GE((*activate)["z"].get<double>(), 200.0);
+    ASSERT_NE(activate, nullptr) << "level 1 has allies past 30 units";
+    EXPECT_GE((*activate)["z"].get<double>(), 30.0);
 }
 
 TEST_F(RunnerTest, SameInputGivesTheSameTrace) {

@@ -129,7 +129,7 @@ TEST_F(ScreensRun, ScriptedButtonsPressOnlyWhatAFingerCould) {
 TEST_F(ScreensRun, AWonLevelPaysItsRewardAndTheNextLevelStartsAfterAPurchase) {
     Write("data/settings.json", R"({"Tutorial": 1, "Money": 100})");
     const std::string route = Read(fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo/win-level-1.input");
-    ASSERT_EQ(Run(route + "93 button ContinueButton\n94 button SpeedCard\n94.5 tap\n", 97, {"--narrate"}), 0) << err;
+    ASSERT_EQ(Run(route + "40 button ContinueButton\n41 button SpeedCard\n41.5 tap\n", 42.2, {"--narrate"}), 0) << err;
 
     std::vector<std::string> scenes;
     for (auto& e : Events("scene")) scenes.push_back(e["name"]);
@@ -257,7 +257,8 @@ TEST_F(ScreensRun, TheFirstLevelTeachesItsFourSwipesOnAFreshInstall) {
 }
 
 // The shipped fresh-install script: on nothing stored, it makes each swipe the tutorial shows 0.2 s after
-// the prompt (in unscaled time: the frame over 60), and that is enough to win level 1.
+// the prompt (in unscaled time: the frame over 60), then passes the level's other blockers under the
+// ground, and wins level 1.
 TEST_F(ScreensRun, TheFreshInstallScriptAnswersEachTutorialPromptAndWinsLevelOne) {
     Write("data/settings.json", "{}");
     const std::string script = Read(fs::path(FLIPCROWD_SOURCE_DIR) / "content/demo/fresh-install-level-1.input");
@@ -270,7 +271,7 @@ TEST_F(ScreensRun, TheFreshInstallScriptAnswersEachTutorialPromptAndWinsLevelOne
     for (auto& e : Events("tutorial"))
         if (!e["done"].get<bool>()) prompts.push_back(e["frame"].get<int>() / 60.0 + 0.2);
     ASSERT_EQ(prompts.size(), 4u);
-    ASSERT_EQ(swipes.size(), prompts.size());
+    ASSERT_GT(swipes.size(), prompts.size());
     for (size_t i = 0; i < prompts.size(); ++i) EXPECT_NEAR(swipes[i], prompts[i], 0.001) << "step " << i + 1;
     std::vector<std::string> ends;
     for (auto& e : Events("state"))

@@ -446,7 +446,7 @@ protected:
 };
 
 TEST_F(SoakRun, AShortSoakIsCleanAndItsLastRunReplaysAloneToTheSameTrace) {
-    // Sanitizer builds run slower; a dozen runs still play every level several times, guided or not.
+    // Sanitizer builds run slower; fifteen runs still play every shipped level once, six of them guided.
     const int runs = 15;
     const int last = runs - 1;
     ASSERT_EQ(Flipcrowd({"soak", "--runs", std::to_string(runs), "--seed", "3", "--keep-run", std::to_string(last),
@@ -455,7 +455,8 @@ TEST_F(SoakRun, AShortSoakIsCleanAndItsLastRunReplaysAloneToTheSameTrace) {
         << log;
     EXPECT_NE(log.find("soak: all 15 runs clean"), std::string::npos) << log;
     EXPECT_NE(log.find("soak: 15/15 runs"), std::string::npos) << log;
-    EXPECT_NE(log.find("levels 1:5 2:5 3:5"), std::string::npos) << log;
+    EXPECT_NE(log.find("levels 1:1 2:1 3:1 4:1 5:1 6:1 7:1 8:1 9:1 10:1 11:1 12:1 13:1 14:1 15:1,"), std::string::npos)
+        << log;
 
     const fs::path kept = run / "out" / ("soak-3-run-" + std::to_string(last));
     ASSERT_EQ(Flipcrowd({"--headless", "--replay", kept.string() + ".replay", "--trace", Path("replayed")}), 0) << log;
@@ -481,7 +482,7 @@ TEST_F(SoakRun, ASavedRunReplaysWithItsChecksAndStopsAtTheBrokenFrame) {
 
 TEST_F(SoakRun, BadFlagsAreUsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--runs", "0"}, {"--level", "4"}, {"--max-seconds", "0"}, {"--runs"}, {"--color", "blue"}};
+        {"--runs", "0"}, {"--level", "16"}, {"--max-seconds", "0"}, {"--runs"}, {"--color", "blue"}};
     for (std::vector<std::string> args : cases) {
         SCOPED_TRACE(args.front());
         args.insert(args.begin(), "soak");

@@ -59,7 +59,7 @@ TEST(WhatThePlayerSees, EveryWinningRunKeepsTheLeaderAndTheWayAheadInThePicture)
             EXPECT_LE(e.value("covered", 1.0), 0.5) << line;
         }
         EXPECT_TRUE(completed);
-        EXPECT_GE(views, 30) << "one a second of play";
+        EXPECT_GE(views, 20) << "one a second of play (every level takes 20 s or more)";
         if (level <= 3) {
             EXPECT_GT(upsideDown, 0) << "the first levels' routes run under a platform";
         }

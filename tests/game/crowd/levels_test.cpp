@@ -1,6 +1,5 @@
-// The shipped levels played by the real binary: with only a start tap each one shows the crowd
-// growing and shrinking, its contacts and its colours; the second keeps the first 80 units safe
-// whatever the vertical swipes early in the run.
+// The shipped levels played by the real binary: with only a start tap each meets its new thing and
+// plays on; the first keeps a new player's crowd whole until its saw whatever the early swipes.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +13,7 @@
 namespace {
 
 using nlohmann::json;
+using testsupport::EventsOf;
 
 class LevelsTest : public ::testing::Test {
 protected:
@@ -29,51 +29,52 @@ protected:
     testsupport::RunFolder run{"levels"};
 };
 
-TEST_F(LevelsTest, EachLevelPlayedWithOnlyATapGainsAndLosesMembersAndChangesColour) {
-    for (int level = 1; level <= 3; ++level) {
+// The first meeting with each level's new thing, with only a tap: the runner pays it or passes it and
+// the run goes on (levels 1-7 each bring one), and no level logs anything.
+TEST_F(LevelsTest, EachLevelsNewThingIsMetSafelyWithOnlyATap) {
+    struct New {
+        int level;
+        const char* ev;  // the trace event of the first meeting
+        json match;      // what that first event says
+    };
+    const New news[] = {
+        {1, "knockback", json::object()},               // a blocker: thrown back, nothing lost
+        {2, "crowd", {{"why", "remove"}}},              // the one blue ally costs a member
+        {3, "wall", {{"phase", "end"}, {"broke", true}}},
+        {4, "gate", {{"kind", "Add"}}},
+        {5, "boulder", {{"phase", "end"}, {"broke", true}}},
+        {6, "bullet", json::object()},
+        {7, "color", {{"name", "Red"}}},
+    };
+    for (int level = 1; level <= 15; ++level) {
         SCOPED_TRACE(level);
-        const std::vector<json> trace = Play(level, "0.5 tap\n", 32);
-        std::set<std::string> gains, losses, tags;
-        int colours = 0, contacts = 0;
-        for (const json& e : trace) {
-            const std::string ev = e.value("ev", "");
-            if (ev == "crowd") {
-                const std::string why = e.value("why", "");
-                (why == "ally" || why == "copy" ? gains : losses).insert(why);
-            }
-            if (ev == "contact") {
-                ++contacts;
-                tags.insert(e.value("tag", ""));
-            }
-            if (ev == "color") ++colours;
-            EXPECT_NE(ev, "log") << e.dump();
-        }
-        EXPECT_EQ(gains, (std::set<std::string>{"ally", "copy"}));
-        EXPECT_EQ(losses, (std::set<std::string>{"drop", "remove"}));
-        EXPECT_TRUE(tags.count("SawBlade") && tags.count("ColorPlatform") && tags.count("ColorChanger"));
-        EXPECT_GE(colours, 2);  // the level's colour, then a changer's
+        const std::vector<json> trace = Play(level, "0.5 tap\n", 40);
+        for (const json& e : EventsOf(trace, "log")) ADD_FAILURE() << e.dump();
+        EXPECT_FALSE(EventsOf(trace, "crowd").empty());
+        if (level > 7) continue;
+        const New& n = news[level - 1];
+        const json* first = testsupport::FindEvent(trace, n.ev, n.match);
+        ASSERT_NE(first, nullptr) << n.ev << " " << n.match.dump();
+        // Still playing two seconds on.
+        const double at = first->value("t", 0.0);
+        for (const json& e : EventsOf(trace, "fail")) EXPECT_GT(e.value("t", 0.0), at + 2.0) << e.dump();
     }
 }
 
-TEST_F(LevelsTest, TheSecondLevelCostsNothingBeforeDepthEightyWhateverTheEarlySwipes) {
+// Level 1 is the tutorial's: whatever a new player swipes early on, nothing costs a member in its first
+// 12 s (the saw stands at 104, and a blocker fails the level only at its sixth knock-back).
+TEST_F(LevelsTest, TheFirstLevelCostsNothingBeforeItsSawWhateverTheEarlySwipes) {
     for (const char* swipes : {"up up up", "down down down", "up down up", "down up down", "up up down"}) {
         SCOPED_TRACE(swipes);
         std::string script = "0.5 tap\n";
         std::istringstream words(swipes);
         std::string dir;
         for (int at = 2; words >> dir; at += 2) script += std::to_string(at) + " swipe " + dir + "\n";
-        const std::vector<json> trace = Play(2, script, 18);  // z about 87 at the end
-        double reached80 = 1e9;
-        for (const json& e : trace)
-            if (e.value("ev", "") == "runner" && e.value("z", 0.0) >= 80.0)
-                reached80 = std::min(reached80, e.value("t", 0.0));
-        ASSERT_LT(reached80, 1e9) << "the run stopped before z 80";
+        const std::vector<json> trace = Play(1, script, 12);
         int last = 1;
         for (const json& e : trace) {
-            if (e.value("t", 0.0) >= reached80) break;
             const std::string ev = e.value("ev", "");
-            EXPECT_TRUE(ev != "fail" && ev != "knockback" && ev != "wall" && ev != "boulder" && ev != "flash")
-                << e.dump();
+            EXPECT_TRUE(ev != "fail" && ev != "wall" && ev != "boulder" && ev != "flash") << e.dump();
             if (ev == "crowd") {
                 EXPECT_GE(e.value("size", 0), last) << e.dump();
                 last = e.value("size", 0);

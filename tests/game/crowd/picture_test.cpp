@@ -92,7 +92,8 @@ TEST_F(PictureTest, ACrowdOfTwentyFiveFollowsInSingleFileOnAPlatformsUnderside) 
 
 TEST_F(PictureTest, ALittlePersonOfEachCrowdColourStandsApart) {
     LoadGame(1);
-    platform::GameObject* templ = activeLevel()->transform()->Find("Allies/Ally_A")->gameObject();
+    platform::GameObject* templ =
+        activeLevel()->transform()->Find("Allies")->gameObject()->GetComponentInChildren<game::AllyCharController>(true)->gameObject();
     const char* names[] = {"Blue", "Red", "Yellow", "Green", "Purple"};
     for (int i = 0; i < 5; ++i) {
         platform::GameObject* person = platform::Instantiate(*templ, activeLevel()->transform(), false);

@@ -70,9 +70,9 @@ TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
         double seconds;
     };
     const Case cases[] = {
-        {"level 1: a jump up at the last moment, met by the blocker", 1, 1, {"0.5 tap", "30.9 swipe up"}, 45},
-        {"level 2: a blocker just after a drop down", 2, 4,
-         ScriptFile(fs::path(FLIPCROWD_TEST_DATA) / "scripts/knockback-after-drop-level-2.input"), 60},
+        {"level 1: a jump up at the last moment, met by the blocker", 1, 1, {"0.5 tap", "8.2 swipe up"}, 45},
+        {"level 11: a blocker just after a drop down", 11, 4,
+         ScriptFile(fs::path(FLIPCROWD_TEST_DATA) / "scripts/knockback-after-drop-level-11.input"), 60},
         {"level 1: taps only, bounced till the level fails", 1, 1, {"0.5 tap"}, 60},
     };
     for (const Case& c : cases) {
@@ -97,12 +97,15 @@ TEST_F(ShippedRuns, AfterEveryKnockBackTheLeaderRunsOnTheBodyOnTheTrack) {
 // that passes it, bounced again: the run must still end. The sixth knock-back by the same blocker fails
 // the level, the crowd falls and the fail screen offers a retry, on every shipped level.
 TEST_F(ShippedRuns, DoingNothingAtABlockerEndsOnTheFailScreen) {
-    for (int level : {1, 2, 3}) {
+    // The levels whose first blocker stands where a runner that only taps gets to it.
+    for (int level : {1, 11, 13}) {
         SCOPED_TRACE(testing::Message() << "level " << level);
         const auto lines = Play({{"Level", level}, {"Tutorial", 1}}, {"0.5 tap"}, 90, 1);
         EXPECT_EQ(FirstEndState(lines), "Failed");
         EXPECT_EQ(EventsOf(lines, "knockback").size(), 5u);
-        EXPECT_EQ(EventsOf(lines, "hint").size(), 1u) << "the way past was shown before the end";
+        size_t blockerHints = 0;
+        for (const auto& h : EventsOf(lines, "hint")) blockerHints += h.value("kind", "") == "blocker";
+        EXPECT_EQ(blockerHints, 1u) << "the way past was shown before the end";
         const auto fail = EventsOf(lines, "fail");
         ASSERT_EQ(fail.size(), 1u);
         bool screen = false;
@@ -187,11 +190,12 @@ TEST_F(ShippedRuns, ASwipeDownJustBeforeTheFinishLineStillEndsTheLevel) {
     }
 }
 
-// Level 3's high platform has faces of its own height, so they have camera and label poses of their own.
-TEST_F(ShippedRuns, UnderLevelThreesHighPlatformTheCameraHasAPoseOfItsOwn) {
-    const auto lines = Play(
-        {{"Level", 3}, {"Tutorial", 1}},
-        {"0.5 tap", "12.1 swipe up", "12.65 swipe up", "29.6 swipe down", "33.6 swipe up", "35.4 swipe up"}, 40, 1);
+// Level 13's third tier has faces of its own height, so they have camera and label poses of their own.
+TEST_F(ShippedRuns, UnderLevelThirteensThirdTierTheCameraHasAPoseOfItsOwn) {
+    const auto lines = Play({{"Level", 13}, {"Tutorial", 1}},
+                            {"0.5 tap", "5.33 swipe up", "5.89 swipe up", "12.47 swipe down", "14.01 swipe up",
+                             "14.61 swipe up", "15.15 swipe up", "15.9 swipe up", "16.5 swipe up"},
+                            40, 1);
     bool under = false;
     for (const auto& s : EventsOf(lines, "switch"))
         if (s.value("to", 0.0) == 6.0) {

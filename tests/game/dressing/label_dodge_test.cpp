@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         flowtest::FlowTest::SetUp();
         engine->SetSceneSource(std::make_shared<platform::FileSceneSource>());
-        settings.SetInt(game::DataStrings::level, 1);
+        settings.SetInt(game::DataStrings::level, 3);  // the level of number walls
         settings.SetInt(game::DataStrings::tutorial, 1);
         std::string error;
         ASSERT_TRUE(engine->LoadSceneNow("Game", &error)) << error;
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(LabelDodgeTest, OverAWallsNumberTheCountStepsAsideAndComesBackWhenClear) {
     // The runner a few units before the first wall, the label's holder put where the wall's number is.
-    Find("Player")->transform()->SetPosition({0, 0, 94});
+    Find("Player")->transform()->SetPosition({0, 0, 22});  // its first wall stands at 30
     platform::Transform* holder = Find("Player/CountHolder")->transform();
     const glm::vec3 home = holder->localPosition();
     holder->SetPosition(activeLevel()->transform()->Find("Obstacles/Wall_1/Label")->position());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,7 +23,10 @@ namespace fs = std::filesystem;
 class ContentRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / "flipcrowd_content_library_test";
+        // Tests run side by side as separate processes: a folder per process and test.
+        dir_ = fs::temp_directory_path() /
+               ("flipcrowd_content_library_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         for (const char* folder : {"materials", "sounds", "animators"}) fs::create_directories(dir_ / folder);
         saved_ = ContentLibrary::Root();
