@@ -1,6 +1,6 @@
 // The game in a phone's browser: build/web/ served on localhost, opened in headless Chromium with a
 // phone-sized touch viewport, with level 2 and the tutorial done stored first. A tap starts the run, a
-// touch swipe up switches the runner; the picture shows the game, the page's trace (the same JSON lines as
+// touch swipe down switches the runner; the picture shows the game, the page's trace (the same JSON lines as
 // the native --trace) has the start and the switch, the WebGL context can be lost and given back mid-run,
 // and after a reload the stored level is still there. Then: the page exports no measuring aid, it has a
 // manifest, and after one visit it opens and plays offline; a new build replaces the kept one.
@@ -83,12 +83,12 @@ try {
   await page.waitForTimeout(800);
   // A flick of 0.15 screen widths, as the input scripts give (a longer drag raises one swipe per 0.1).
   const flick = phone.viewport.width * 0.15;
-  await swipe(page, { x: 195, y: 560 }, { x: 195, y: 560 - flick }, 3);
+  await swipe(page, { x: 195, y: 560 }, { x: 195, y: 560 + flick }, 3);
   const switched = await waitForTrace(page, (l) => l.ev === 'switch', 'a switch').catch(() => null);
-  check(switched !== null, `a touch swipe up switches the runner (trace: switch ${switched ? switched.kind : 'missing'})`);
+  check(switched !== null, `a touch swipe down switches the runner (trace: switch ${switched ? switched.kind : 'missing'})`);
   const swipes = () => traceLines(page).then((lines) => lines.filter((l) => l.ev === 'swipe'));
   const first = await swipes();
-  check(first.length === 1 && first[0].dir === 'up', `the swipe reads as one upward swipe (${first.map((l) => l.dir)})`);
+  check(first.length === 1 && first[0].dir === 'down', `the swipe reads as one downward swipe (${first.map((l) => l.dir)})`);
 
   // Only the first finger is followed: a second one swiping while the first is held does nothing.
   await page.waitForTimeout(600);
@@ -125,7 +125,7 @@ try {
   const backAt = Math.max(...(await traceLines(page)).map((l) => l.frame));
   await waitForTrace(page, (l) => l.ev === 'runner' && l.frame > backAt, 'the run after the loss', 10000).catch(() => null);
   const switchesBefore = (await traceLines(page)).filter((l) => l.ev === 'switch').length;
-  await swipe(page, { x: 195, y: 460 }, { x: 195, y: 460 + flick }, 3);
+  await swipe(page, { x: 195, y: 460 }, { x: 195, y: 460 - flick }, 3);
   await waitForTrace(page, (l) => l.ev === 'switch' && l.frame > backAt, 'a switch after the loss', 5000).catch(() => null);
   const restored = await page.screenshot({ path: path.join(out, 'restored.png') });
   const back = await pictureStats(browser, restored);
