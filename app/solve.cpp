@@ -191,6 +191,7 @@ LevelRow SolveLevel(const SolveFlags& f, const std::map<std::string, int>& base,
     limits.jobs = f.jobs;
     if (f.beam > 0) limits.only = limits.widest = f.beam;
     row.outcome = Search(root, limits);
+    Verify(root, row.outcome);
     row.searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (row.outcome.won) {
         const fs::path replay = fs::path(f.out) / fmt::format("solve-level-{}.replay", level);
@@ -219,7 +220,11 @@ LevelRow SolveLevel(const SolveFlags& f, const std::map<std::string, int>& base,
 // ---------------------------------------------------------------------------------------------------
 // 3. The lines printed and the par file
 
-double Rounded(double v, double unit) { return std::round(v / unit) * unit; }
+// To the nearest `unit` (a power of ten below 1), written as JSON writes that decimal: 3.8, not 3.8000000000000003.
+double Rounded(double v, double unit) {
+    const double per = std::round(1.0 / unit);
+    return std::round(v * per) / per;
+}
 
 nlohmann::ordered_json JsonRow(const LevelRow& row) {
     const LevelOutcome& o = row.outcome;
@@ -378,6 +383,8 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                                level, f.maxWall);
         if (!row.outcome.fault.empty())
             err << fmt::format("flipcrowd solve: level {}: a run broke an invariant: {}\n", level, row.outcome.fault);
+        if (!row.outcome.verified.empty())
+            err << fmt::format("flipcrowd solve: level {}: the winning input {}\n", level, row.outcome.verified);
         if (!row.problem.empty()) err << fmt::format("flipcrowd solve: level {}: {}\n", level, row.problem);
         out << (f.json ? JsonRow(row).dump() : PlainRow(row)) << "\n" << std::flush;
         allWon = allWon && row.outcome.won && row.problem.empty();

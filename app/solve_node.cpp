@@ -176,6 +176,9 @@ public:
                 case NodeCommand::Kind::Clone: Fork(Swipe::None, false); break;  // both wait here
                 case NodeCommand::Kind::Write: Write(command); break;
                 case NodeCommand::Kind::RandomRun: Fork(Swipe::None, true, command.seed); break;
+                case NodeCommand::Kind::Play:
+                    if (Fork(Swipe::None, false)) Play(command);
+                    break;
             }
         }
     }
@@ -281,6 +284,7 @@ private:
         r.start = playStart_;
         r.swipes = swipes_;
         r.tick = TickOf(engine.time());
+        r.frame = static_cast<int32_t>(loop_.framesRun() + 1);
         r.reward = reward_;
         r.finalScore = finalScore_;
         r.multiplier = multiplier_;
@@ -327,10 +331,12 @@ private:
             close(channel_);
             close(sv[0]);
             channel_ = sv[1];
+            // The search's runs are not checked (the checks cost half a run); the winning input is played
+            // again, checked, before it is written (Play).
+            checking_ = false;
             if (randomPlayer) {
                 // The share of wins is all a random player is for here (the soak is where random play is
-                // checked), and the checks would cost a third of its run.
-                checking_ = false;
+                // checked).
                 player_ = std::make_unique<RandomPlayer>(seed, nullptr);
                 PlayRandom();
             }
@@ -360,6 +366,12 @@ private:
         }
         const long unscaledCap = std::lround((setup_.maxPlaySeconds + 60.0) * setup_.options.fps);
         for (;;) {
+            // A given swipe starts where the search made it: between the same two frames, after the
+            // tutorial's answer was looked for there.
+            while (!script_.empty() && script_.front().first <= loop_.framesRun() + 1) {
+                MakeSwipe(script_.front().second, loop_.framesRun() + 1);
+                script_.pop_front();
+            }
             if (!loop_.Step()) Fail(NodeReport::Kind::Error, "the run ended of itself");
             if (!session_.stuckOnLoading().empty()) Fail(NodeReport::Kind::Error, session_.stuckOnLoading());
             if (!checker_.fault().empty())
@@ -384,7 +396,7 @@ private:
             }
             const game::GameController* gc = game::GameController::Instance.Get();
             if (!gc || gc->state != game::GameState::Gameplay || !pending_.empty()) continue;
-            if (AnswerTutorial()) continue;
+            if (AnswerTutorial() || scripted_) continue;
             const int32_t tick = TickOf(engine.time());
             if (tick <= lastTick_) continue;
             game::PlayerController* runner = game::PlayerController::Instance.Get();
@@ -449,6 +461,17 @@ private:
         return playLimit_;
     }
     static constexpr double kPlaySlackSeconds = 20.0;
+
+    // The winning input again, from frame 0 and checked after every frame: the swipes at their frames,
+    // the start tap and the tutorial's answers as the search made them; reports the end and, after a
+    // win, waits (to write its replay).
+    void Play(const NodeCommand& command) {
+        checking_ = true;
+        scripted_ = true;
+        for (int i = 0; i < command.swipes && i < NodeCommand::kMostSwipes; ++i)
+            script_.emplace_back(command.swipeFrame[i], command.swipeDir[i]);
+        RunToStop();
+    }
 
     // A tutorial step holds time still until its swipe: make it 0.2 s (unscaled) after the prompt, as a
     // player reading it would. Not a decision: only that swipe lets the run go on.
@@ -516,6 +539,8 @@ private:
     std::vector<ReplayEvent> frameInput_;
     std::vector<std::string> traceLines_;  // with keepTrace: the run's trace so far
     bool checking_ = true;
+    bool scripted_ = false;  // Play: the input is given, nothing is decided
+    std::deque<std::pair<long, Swipe>> script_;  // Play: the swipes still to make, by frame
     bool tapped_ = false, started_ = false, won_ = false, failed_ = false, traceEnded_ = false;
     double playStart_ = 0.0, completedAt_ = 0.0, releasedAt_ = 0.0;
     long screenFrame_ = 0;

@@ -33,6 +33,7 @@ struct NodeReport {
     enum class Kind : int32_t { Decision, Won, Lost, Broken, Error, Written, Child, Levels };
     Kind kind = Kind::Error;
     int32_t tick = 0;         // Decision: the tick it stopped in
+    int32_t frame = 0;        // Decision: the frame a swipe made now begins in
     double time = 0.0;        // game time
     double simulated = 0.0;   // game seconds run since it was last told to run
     double start = 0.0;       // game time at which play began (the start tap took effect)
@@ -50,11 +51,16 @@ struct NodeReport {
 };
 
 struct NodeCommand {
-    enum class Kind : int32_t { Run, Clone, Write, RandomRun, Die };
+    enum class Kind : int32_t { Run, Clone, Write, RandomRun, Play, Die };
+    static constexpr int kMostSwipes = 1024;
     Kind kind = Kind::Die;
     int32_t forks = 0;              // Run: how many copies to fork, each making the swipe in `fork`
     Swipe fork[2] = {Swipe::None, Swipe::None};
     uint32_t seed = 0;              // RandomRun: the random player's seed
+    // Play: a copy plays these swipes, each beginning in its frame, checked by the invariants, to the end.
+    int32_t swipes = 0;
+    int32_t swipeFrame[kMostSwipes] = {};
+    Swipe swipeDir[kMostSwipes] = {};
     char replayPath[2048] = {};     // Write
     char tracePath[2048] = {};      // Write: the trace the search saw ("" for none)
 };

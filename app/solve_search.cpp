@@ -10,6 +10,8 @@
 
 #include "app/random_player.h"
 
+#include <fmt/format.h>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -143,13 +145,13 @@ private:
 // ---------------------------------------------------------------------------------------------------
 // 2. The search tree and its order
 
-using SwipeList = std::vector<std::pair<int32_t, Swipe>>;
+using SwipeList = std::vector<std::pair<int32_t, Swipe>>;  // (the frame it begins in, which way)
 
 struct TreeNode {
     enum class End { Open, Won, Lost, Pruned, Alias };
     int parent = -1;
     Swipe action = Swipe::None;
-    SwipeList swipes;  // the chosen swipes from the start, by tick
+    SwipeList swipes;  // the chosen swipes from the start, in order
     NodeReport report;
     int fd = -1;
     End end = End::Open;
@@ -417,10 +419,10 @@ private:
         std::vector<Swipe> swipes;
         if (r.canUp) swipes.push_back(Swipe::Up);
         if (r.canDown) swipes.push_back(Swipe::Down);
-        const int none = Add(n, Swipe::None, r.tick);
+        const int none = Add(n, Swipe::None, r.frame);
         for (Swipe s : swipes) {
             run.fork[run.forks++] = s;
-            const int child = Add(n, s, r.tick);
+            const int child = Add(n, s, r.frame);
             // The copies' sockets arrive on the job of the process, which carries on as `none`.
             tree_[static_cast<size_t>(none)].unborn.push_back(child);
         }
@@ -430,12 +432,12 @@ private:
         Queue(tree_[static_cast<size_t>(none)].fd, run, none, r.tick + 1);
     }
 
-    int Add(int parent, Swipe action, int32_t tick) {
+    int Add(int parent, Swipe action, int32_t frame) {
         TreeNode child;
         child.parent = parent;
         child.action = action;
         child.swipes = tree_[static_cast<size_t>(parent)].swipes;
-        if (action != Swipe::None) child.swipes.emplace_back(tick, action);
+        if (action != Swipe::None) child.swipes.emplace_back(frame, action);
         tree_.push_back(std::move(child));
         tree_[static_cast<size_t>(parent)].children.push_back(static_cast<int>(tree_.size() - 1));
         return static_cast<int>(tree_.size() - 1);
@@ -602,6 +604,7 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
                 outcome.swipes = found.report.swipes;
                 outcome.idleMax = IdleMax(beam.tree(), beam.best());
                 outcome.winner = found.fd;
+                outcome.input = found.swipes;
                 found.fd = -1;
                 bestNode = found;
             } else {
@@ -617,6 +620,44 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
     outcome.spent = spent;
     Kill(first);
     return outcome;
+}
+
+void Verify(int root, LevelOutcome& outcome) {
+    if (outcome.winner < 0) return;
+    NodeCommand play;
+    play.kind = NodeCommand::Kind::Play;
+    if (outcome.input.size() > static_cast<size_t>(NodeCommand::kMostSwipes)) {
+        outcome.verified = "the winning input has too many swipes to be played again";
+        return;
+    }
+    for (const auto& [frame, swipe] : outcome.input) {
+        play.swipeFrame[play.swipes] = frame;
+        play.swipeDir[play.swipes++] = swipe;
+    }
+    NodeReport r;
+    int copy = -1;
+    if (!RunOne(root, play, r, copy) || r.kind != NodeReport::Kind::Child || copy < 0) {
+        outcome.verified = "the winning input could not be played again";
+        return;
+    }
+    int unused = -1;
+    if (!Receive(copy, r, unused)) {
+        close(copy);
+        outcome.verified = "the winning input's checked run ended without a word";
+        return;
+    }
+    outcome.spent += r.simulated;
+    if (r.kind == NodeReport::Kind::Won && r.reward == outcome.reward) {
+        // The checked run writes the replay: it is the same run, watched.
+        Kill(outcome.winner);
+        outcome.winner = copy;
+        return;
+    }
+    outcome.verified = r.kind == NodeReport::Kind::Broken
+                           ? std::string("played again with the invariants checked: ") + r.text
+                           : fmt::format("played again it ended {} (reward {}), not as the search saw it",
+                                         r.kind == NodeReport::Kind::Won ? "won" : "lost", r.reward);
+    Kill(copy);
 }
 
 bool WriteWinner(LevelOutcome& outcome, const std::string& replayPath, const std::string& tracePath,

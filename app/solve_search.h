@@ -37,10 +37,17 @@ struct LevelOutcome {
     std::string fault;        // the first invariant a run broke
     std::string error;        // the level could not be searched at all
     int winner = -1;          // the winning process's socket, kept for Write
+    std::vector<std::pair<int32_t, Swipe>> input;  // the winner's swipes: the frame each begins in, which way
+    std::string verified;     // set when the winning input, played again with the checks, did not win alike
 };
 
 // Searches from the root node process (at frame 0 of the level's session; its socket `root`).
 LevelOutcome Search(int root, const SearchLimits& limits);
+
+// Plays the winner's input again from the root (frame 0) with the soak's invariants checked after every
+// frame, as the search's own runs are not; when it wins alike, that run becomes the winner (and writes the
+// replay). Otherwise `verified` says what happened.
+void Verify(int root, LevelOutcome& outcome);
 
 // The winner writes its replay (and, when `tracePath` is not empty, the trace it saw) and ends. False
 // with `error` set when it could not.

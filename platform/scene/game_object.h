@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <cstdint>
 #include <vector>
 
 #include "platform/scene/component.h"
@@ -94,17 +97,42 @@ T* GameObject::AddComponent() {
     return static_cast<T*>(Attach(std::make_unique<T>(), &ComponentTypeOf<T>()));
 }
 
+namespace detail {
+// `c` as a T, or null: dynamic_cast's answer, kept for each concrete type met, so that a look-up over many
+// components pays the cast once a type rather than once a component (a cast that fails compares type
+// names all along the hierarchy, and searches of a level's objects run every frame). Components derive
+// from Component without virtual bases, so the kept answer's downcast is the cast's own pointer.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        // A small table by the type's address: a miss (a type not met yet, or one that shares a slot)
+        // asks dynamic_cast and takes the slot.
+        struct Slot {
+            const std::type_info* type = nullptr;
+            bool is = false;
+        };
+        static Slot slots[64];
+        const std::type_info* type = &typeid(*c);
+        Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+        if (slot.type != type) slot = {type, dynamic_cast<T*>(c) != nullptr};
+        return slot.is ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
 }
 
 template <class T>
 void GameObject::GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
 }
 
 template <class T>
