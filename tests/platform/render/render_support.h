@@ -28,8 +28,7 @@ inline HeadlessGlContext* SharedContext(std::string* why = nullptr) {
 }
 
 // A second context sharing nothing with the first, as a WebGL context given back after a loss holds none
-// of the lost one's objects. Made on first use and never torn down, like the shared one (ending a
-// context here ends EGL's display, and with it every context of the program).
+// of the lost one's objects. Made on first use and never torn down, like the shared one.
 inline HeadlessGlContext* OtherContext(std::string* why = nullptr) {
     static std::string error;
     static HeadlessGlContext* context = HeadlessGlContext::Create(error).release();
