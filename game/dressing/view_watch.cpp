@@ -12,6 +12,7 @@
 #include "game/flow/level_detail_script.h"
 #include "game/finish/coin.h"
 #include "game/flow/game_controller.h"
+#include "game/runner/camera_shake.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
@@ -97,7 +98,14 @@ nlohmann::json ViewWatch::Measure() const {
         watched = runner->crowd().allyChars[0]->transform();
     if (!watched && motion.character) watched = motion.character->transform();
     if (!watched) return nullptr;
-    const Picture pic = Picture::Of(*camera);
+    Picture pic = Picture::Of(*camera);
+    // The line describes the framing, not a shake's wobble: a shake is a few frames of noise, and its
+    // random offsets are the one thing this line would otherwise read that no other line shows.
+    if (const CameraShake* shake = GetComponent<CameraShake>();
+        shake && shake->camTransform.Get() == camera->transform()) {
+        const platform::Transform* parent = camera->transform()->parent();
+        pic.eye = parent ? parent->TransformPoint(shake->restingPosition()) : shake->restingPosition();
+    }
 
     // The leader's middle, and whether an opaque platform stands in front of it.
     const glm::vec3 centre = watched->position() + watched->up() * 0.9f;
