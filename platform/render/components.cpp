@@ -86,8 +86,8 @@ void Renderer::SetSharedMaterial(MaterialPtr material) {
 
 Material& Renderer::material() {
     if (!hasOwnMaterial()) {
-        ownMaterial_ = std::make_shared<Material>(*sharedMaterial());
-        ownMaterial_->name += " (Instance)";
+        // In the objects' memory: a wall's fade makes one in play.
+        ownMaterial_ = std::allocate_shared<Material>(ObjectAllocator<Material>(), *sharedMaterial());
         if (sharedMaterials.empty())
             sharedMaterials.push_back(ownMaterial_);
         else

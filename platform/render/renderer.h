@@ -27,7 +27,9 @@ namespace platform {
 
 class Renderer : public Component {
 public:
-    std::vector<MaterialPtr> sharedMaterials;
+    // In the objects' memory, like the renderer itself: a copy made in play (a crowd member) costs no
+    // heap allocation for its slots.
+    ObjectList<MaterialPtr> sharedMaterials;
     float blobShadow = 0.0f;
     bool interpolate = true;
     bool fadeNearCamera = false;

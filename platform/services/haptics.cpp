@@ -28,6 +28,7 @@ HapticsState& State() {
 void Haptics::Play(int kind) {
     auto& s = State();
     // Dropping the older half at once keeps the record bounded without shifting it on every call.
+    if (s.played.capacity() < 2 * kMaxRecorded) s.played.reserve(2 * kMaxRecorded);
     if (s.played.size() >= 2 * kMaxRecorded) s.played.erase(s.played.begin(), s.played.end() - kMaxRecorded + 1);
     s.played.push_back(kind);
     if (!s.listeners.empty()) {
