@@ -124,8 +124,9 @@ int ShippedLevelCount() {
 // systems, seed 1, level N stored with its tutorial done), fed the winning script's input frame by frame
 // at 60 frames a second, until the level-complete screen has been up 3 s (tests/support/shipped_level.h).
 // Timed from the first frame after the game scene loaded; `allocations` counts every heap allocation of
-// the program over the same frames, `x_real_time` is the game time played over the time it took.
-// FLIPCROWD_ALLOCATION_STACKS=1 prints where the allocations of the last iteration came from.
+// the program over the same frames (the most of any iteration), `x_real_time` is the game time played
+// over the time it took. FLIPCROWD_ALLOCATION_STACKS=1 prints where the allocations of the last
+// iteration came from.
 void BM_ShippedLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool stacks = std::getenv("FLIPCROWD_ALLOCATION_STACKS") != nullptr;
@@ -143,7 +144,8 @@ void BM_ShippedLevel(benchmark::State& state) {
             while (step()) {
             }
             state.PauseTiming();
-            allocations = testalloc::AllocationsInProgram() - before;
+            // The most of any iteration: the first one is a fresh process's first play of the level.
+            allocations = std::max(allocations, testalloc::AllocationsInProgram() - before);
             if (recorder) {
                 recorder->Stop();
                 report = recorder->Report(60, 7);

@@ -54,7 +54,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static const std::vector<Renderer*>& All();
+    static const ObjectList<Renderer*>& All();  // in the objects' memory: copies made in play join it
 
 protected:
     template <class V>

@@ -118,12 +118,12 @@ void Button::OnEnable() {
 Button* Button::HitTest(glm::vec2 p, glm::vec2 screen) {
     // The topmost one takes the touch even when greyed out, so nothing under it is pressed instead.
     Button* hit = nullptr;
-    // Asked at every touch down and lift of play: one list kept for all of them.
-    static std::vector<Button*> buttons;
-    buttons.clear();
-    Engine::Current().ActiveScene().FindObjectsOfType<Button>(buttons);
-    for (Button* b : buttons)
-        if (b->isActiveAndEnabled() && b->Contains(p, screen)) hit = b;
+    // Asked at every touch down and lift of play: the scene's buttons in the order FindObjectsOfType
+    // lists them, without making the list.
+    for (GameObject* root : Engine::Current().ActiveScene().roots())
+        root->ForEachComponentInChildren<Button>(false, [&](Button* b) {
+            if (b->isActiveAndEnabled() && b->Contains(p, screen)) hit = b;
+        });
     return hit && hit->interactable ? hit : nullptr;
 }
 
