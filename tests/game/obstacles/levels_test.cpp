@@ -60,7 +60,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"boulder"},
         {"bullet"},
         {"color"},
-        {"gate", "wall"},
+        {"gate", "color"},
         {"gate", "bullet", "ball"},
         {"gate", "wall"},
         {"gate", "ball"},
