@@ -61,7 +61,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"bullet"},
         {"color"},
         {"gate", "color"},
-        {"gate", "bullet", "ball"},
+        {"gate", "contact"},
         {"gate", "wall"},
         {"gate", "ball"},
         {"gate", "bullet"},
