@@ -41,6 +41,10 @@
 #include "support/allocation_count.h"
 #include "support/shipped_level.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+
 namespace {
 
 using namespace platform;
@@ -127,6 +131,13 @@ int ShippedLevelCount() {
 // the program over the same frames (the most of any iteration), `x_real_time` is the game time played
 // over the time it took. FLIPCROWD_ALLOCATION_STACKS=1 prints where the allocations of the last
 // iteration came from.
+// Under `valgrind --tool=callgrind --collect-atstart=no` only the timed frames are counted.
+void PlayFramesCounted() {
+#ifdef CALLGRIND_TOGGLE_COLLECT
+    CALLGRIND_TOGGLE_COLLECT;
+#endif
+}
+
 void BM_ShippedLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool stacks = std::getenv("FLIPCROWD_ALLOCATION_STACKS") != nullptr;
@@ -141,8 +152,10 @@ void BM_ShippedLevel(benchmark::State& state) {
             if (stacks) recorder = std::make_unique<testalloc::AllocationStacks>(4096);
             const long before = testalloc::AllocationsInProgram();
             state.ResumeTiming();
+            PlayFramesCounted();
             while (step()) {
             }
+            PlayFramesCounted();
             state.PauseTiming();
             // The most of any iteration: the first one is a fresh process's first play of the level.
             allocations = std::max(allocations, testalloc::AllocationsInProgram() - before);
