@@ -264,12 +264,8 @@ void CrowdRoster::ShowFloatingText(platform::GameObject* templ, const std::strin
         world->text = text;
     else if (platform::Text* plain = copy->GetComponentInChildren<platform::Text>(true))
         plain->text = text;
-    FloatingText* self = copy->GetComponent<FloatingText>();
-    std::erase_if(floating_, [self](const platform::Ref<FloatingText>& f) { return !f || f.Get() == self || !f->rising(); });
-    for (const platform::Ref<FloatingText>& f : floating_)
-        if (std::fabs(f->transform()->position().z - copy->transform()->position().z) < 3.0f) f->StackUnder();
+    floating_.Show(copy->GetComponent<FloatingText>(), copy->transform()->position().z);
     copy->SetActive(true);
-    if (self) floating_.emplace_back(self);
 }
 
 void CrowdRoster::ShowSplash() {

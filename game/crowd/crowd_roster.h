@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "game/crowd/floating_text.h"
 #include "platform/core/coroutine.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
 
 namespace game {
-
-class FloatingText;
 
 class AllyCharController;
 class BonusTile;
@@ -114,7 +113,7 @@ private:
     double lastLavaTime = 0.0;
     bool failTraced_ = false;
     bool capWarned_ = false;
-    std::vector<platform::Ref<FloatingText>> floating_;  // the texts shown lately, newest last
+    FloatingTextColumn floating_;  // the texts shown lately
 };
 
 }  // namespace game
