@@ -85,6 +85,9 @@ NodeSetup SetupFor(const std::string& contentDir, const std::map<std::string, in
 // searcher on `channel`; with `probe`, reports the level count instead and ends.
 [[noreturn]] void ServeAsRoot(const NodeSetup& setup, int channel, bool probe);
 
+// The process-wide set-up a headless replay makes before its session (ServeAsRoot makes it first).
+void PrepareProcess();
+
 // Forks a node process that starts the session and waits at frame 0 for commands on its end of a socket
 // pair; returns the searcher's end (and the pid), or -1 when no process could be made.
 int SpawnRoot(const NodeSetup& setup, int& pid);
