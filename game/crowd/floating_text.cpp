@@ -81,48 +81,52 @@ void FloatingText::Place() {
     t->SetPosition(p);
 }
 
+namespace {
+// What a value animation from `from` to `to` shows at eased fraction e.
+float Between(float from, float to, float e) {
+    return e == 1.0f ? to : static_cast<float>(from + (static_cast<double>(to) - from) * static_cast<double>(e));
+}
+}  // namespace
+
+// Two animations a text instead of four: its life (the rise and the fade over _Time) and its step (a
+// line up, and the early fade at the top of a column, over _StackTime), each running from 0 to 1
+// linearly and eased here as the rise, the fade, the step and the early fade would be on their own; the
+// values are those four animations', to the bit. Half the work for a wall's burst of texts.
 void FloatingText::OnEnable() {
     using platform::Tweens;
-    rise_.Kill();
-    fade_.Kill();
-    stack_.Kill();
+    life_.Kill();
+    step_.Kill();
     baseY_ = transform()->position().y;
     risen_ = stacked_ = 0.0f;
     slots_ = 0;
     fadingEarly_ = false;
-    // Its rise runs first of its animations each frame, so the pushes it takes there start its step and
-    // fade over before they run, as pushes given before the frame's animations would.
-    rise_ = Tweens::Value(
-                0.0f, rise, time,
-                [this](float y) {
+    platform::TextMesh* label = GetComponentInChildren<platform::TextMesh>(true);
+    label_ = label;
+    if (label) label->color.a = 1.0f;
+    // Its life runs first of its animations each frame, so the pushes it takes there start its step over
+    // before the step runs, as pushes given before the frame's animations would.
+    life_ = Tweens::Value(
+                0.0f, 1.0f, time,
+                [this](float t) {
                     TakePushes();
-                    risen_ = y;
+                    risen_ = Between(0.0f, rise, platform::Evaluate(platform::Ease::OutQuad, t));
+                    if (!fadingEarly_)
+                        if (platform::TextMesh* l = label_.Get())
+                            l->color.a = Between(1.0f, 0.0f, platform::Evaluate(platform::Ease::InQuad, t));
                     Place();
                 },
                 this)
-                .SetEase(platform::Ease::OutQuad)
+                .SetEase(platform::Ease::Linear)
                 .OnComplete([this] { Leave(); });
-    platform::TextMesh* label = GetComponentInChildren<platform::TextMesh>(true);
-    label_ = label;
-    if (!label) return;
-    label->color.a = 1.0f;
-    platform::Ref<platform::TextMesh> ref = label;
-    fade_ = Tweens::Value(
-        1.0f, 0.0f, time,
-        [ref](float alpha) {
-            if (platform::TextMesh* l = ref.Get()) l->color.a = alpha;
-        },
-        this)
-        .SetEase(platform::Ease::InQuad);
 }
 
 void FloatingText::OnDisable() {
     // Pushed while it was still rising, earlier in this frame.
-    if (rise_.IsActive()) TakePushes();
+    if (life_.IsActive()) TakePushes();
     Leave();
 }
 
-bool FloatingText::rising() const { return gameObject()->activeInHierarchy() && rise_.IsActive(); }
+bool FloatingText::rising() const { return gameObject()->activeInHierarchy() && life_.IsActive(); }
 
 void FloatingText::TakePushes() {
     if (!column_ || seen_ == column_->shown()) return;
@@ -135,29 +139,28 @@ void FloatingText::StackUnder(int count) {
     using platform::Tweens;
     if (count <= 0) return;
     slots_ += count;
-    const float to = static_cast<float>(slots_) * line;
-    if (!stack_.RestartTo(stacked_, to))
-        stack_ = Tweens::Value(
-            stacked_, to, stackTime,
-            [this](float y) {
-                stacked_ = y;
-                Place();
-            },
-            this);
-    if (slots_ < maxStack) return;
+    stackFrom_ = stacked_;
+    stackTo_ = static_cast<float>(slots_) * line;
     // Pushed to the top of the column: gone early, so a burst never grows into a tower.
     platform::TextMesh* label = label_.Get();
-    if (!label) return;
-    if (fadingEarly_ && fade_.RestartTo(label->color.a, 0.0f)) return;
-    fade_.Kill();
-    platform::Ref<platform::TextMesh> ref = label;
-    fade_ = Tweens::Value(
-        label->color.a, 0.0f, stackTime,
-        [ref](float alpha) {
-            if (platform::TextMesh* l = ref.Get()) l->color.a = alpha;
-        },
-        this);
-    fadingEarly_ = true;
+    if (slots_ >= maxStack && label) {
+        fadingEarly_ = true;
+        fadeFrom_ = label->color.a;
+    }
+    if (step_.RestartTo(0.0f, 1.0f)) return;
+    step_ = Tweens::Value(
+                0.0f, 1.0f, stackTime,
+                [this](float t) {
+                    // Where it starts, where it is: nothing moves (a text pushed every frame).
+                    if (t == 0.0f) return;
+                    const float e = platform::Evaluate(platform::kDefaultEase, t);
+                    stacked_ = Between(stackFrom_, stackTo_, e);
+                    if (fadingEarly_)
+                        if (platform::TextMesh* l = label_.Get()) l->color.a = Between(fadeFrom_, 0.0f, e);
+                    Place();
+                },
+                this)
+                .SetEase(platform::Ease::Linear);
 }
 
 }  // namespace game

@@ -31,7 +31,10 @@ class FloatingTextColumn {
 public:
     static constexpr float kReach = 3.0f;
 
-    FloatingTextColumn() = default;
+    FloatingTextColumn() {
+        texts_.reserve(64);
+        depths_.reserve(64);
+    }
     FloatingTextColumn(const FloatingTextColumn&) = delete;
     FloatingTextColumn& operator=(const FloatingTextColumn&) = delete;
     ~FloatingTextColumn();
@@ -95,9 +98,10 @@ private:
     void Leave() { column_ = nullptr; }
     // Its own animations, ended or started over by their handles: a kill by target would walk every
     // animation alive, once per text of a burst.
-    platform::Tween rise_, fade_, stack_;
+    platform::Tween life_, step_;
     platform::Ref<platform::TextMesh> label_;
     float baseY_ = 0.0f, risen_ = 0.0f, stacked_ = 0.0f;
+    float stackFrom_ = 0.0f, stackTo_ = 0.0f, fadeFrom_ = 1.0f;  // the step's ends
     int slots_ = 0;
     bool fadingEarly_ = false;
     FloatingTextColumn* column_ = nullptr;

@@ -335,17 +335,17 @@ public:
     }
 };
 
-// Shows texts from inside a frame: in its Update, before the frame's animations, and in its LateUpdate,
-// after them.
-class ShowInFrame : public platform::Component {
+// Acts from inside a frame, `early` times in its Update (before the frame's animations) and `late` times
+// in its LateUpdate (after them).
+class ActInFrame : public platform::Component {
 public:
-    std::function<void()> show;
+    std::function<void()> act;
     int early = 0, late = 0;
     void Update() override {
-        for (; early > 0; --early) show();
+        for (; early > 0; --early) act();
     }
     void LateUpdate() override {
-        for (; late > 0; --late) show();
+        for (; late > 0; --late) act();
     }
 };
 
@@ -368,8 +368,8 @@ TEST_F(RosterTest, BurstsOfTextsStackAsIfEveryPushWereGivenAtOnce) {
         p->Begin();
         plain.push_back(p);
     };
-    auto* inFrame = engine->ActiveScene().CreateObject("Shows")->AddComponent<ShowInFrame>();
-    inFrame->show = show;
+    auto* inFrame = engine->ActiveScene().CreateObject("Shows")->AddComponent<ActInFrame>();
+    inFrame->act = show;
     // (depth, height, opacity) of every text showing, the game's and the plain ones.
     using Seen = std::vector<std::array<float, 3>>;
     auto seen = [&](bool game) {
@@ -406,6 +406,45 @@ TEST_F(RosterTest, BurstsOfTextsStackAsIfEveryPushWereGivenAtOnce) {
     }
     EXPECT_TRUE(stacked);
     EXPECT_TRUE(fadedEarly);
+}
+
+// Every loss and gain starts a counter on the count label and a pulse of its holder. Driven side by side
+// with counters and pulses that all run to their end, the label and the holder read the same each frame.
+TEST_F(RosterTest, TheCountLabelAndItsPulseReadAsIfEveryCounterAndPulseRanToItsEnd) {
+    LoadCrowd(Level());
+    StartRun();
+    GrowTo(80);
+    platform::Text* label = Find("Player/CountHolder/Count")->GetComponent<platform::Text>();
+    platform::Transform* holder = LabelHolder();
+    platform::GameObject* shadow = engine->ActiveScene().CreateObject("ShadowHolder");
+    shadow->transform()->SetLocalScale(holder->localScale());
+    const glm::vec3 rest = holder->localScale();
+    auto* shadowLabel = engine->ActiveScene().CreateObject("Shadow", shadow->transform())->AddComponent<platform::Text>();
+    shadowLabel->text = label->text;
+    auto drop = [&] {
+        player().DropAllies(1);
+        using platform::Tweens;
+        const int shown = std::stoi(shadowLabel->text);
+        Tweens::Count(shown, player().GetAllyCount(), 0.2f, [shadowLabel](int v) { shadowLabel->text = std::to_string(v); },
+                      shadowLabel);
+        Tweens::NewSequence()
+            .Append(Tweens::Scale(shadow->transform(), rest * 1.5f, 0.2f).SetEase(platform::Ease::InSine))
+            .Append(Tweens::Scale(shadow->transform(), rest, 0.1f).SetEase(platform::Ease::OutSine));
+    };
+    auto* inFrame = engine->ActiveScene().CreateObject("Drops")->AddComponent<ActInFrame>();
+    inFrame->act = drop;
+    bool pulsed = false;
+    for (int frame = 1; frame <= 60; ++frame) {
+        inFrame->early = frame <= 3 ? 4 : frame == 5 || frame == 9 ? 2 : (frame >= 12 && frame <= 20) ? 1 : 0;
+        inFrame->late = frame == 2 || frame == 9 || frame == 21 ? 2 : frame == 30 ? 1 : 0;
+        if (frame == 4 || frame == 40) drop();
+        Frame();
+        ASSERT_EQ(label->text, shadowLabel->text) << frame;
+        ASSERT_EQ(holder->localScale(), shadow->transform()->localScale()) << frame;
+        pulsed |= holder->localScale().x > rest.x * 1.2f;
+    }
+    EXPECT_TRUE(pulsed);
+    EXPECT_EQ(label->text, std::to_string(player().GetAllyCount()));
 }
 
 }  // namespace
