@@ -623,6 +623,30 @@ struct TweenSystem::Impl {
             r.position = local;
             return;
         }
+        // Most animations are one loop without delay or per-frame callback: what Goto, Locate and Apply
+        // work out for them, in the same arithmetic, without their generality.
+        if (r.kind != Kind::Sequence && r.delay == 0.0f && (r.loops == 1 || r.loops == 0) && !r.onUpdate &&
+            r.length > 0.0 && local >= 0.0) {
+            const bool done = Reached(local, r.length);
+            if (done) local = r.length;
+            r.last = local;
+            if (!r.started) {
+                if (!Capture(g, r)) return;
+                r.started = true;
+            }
+            const double q = local / r.length;
+            double k = q < 1.0 ? 0.0 : std::floor(q);
+            double rest = local - k * r.length;
+            if (Reached(rest, r.length)) {
+                k += 1.0;
+                rest = 0.0;
+            }
+            const double inLoop = k >= 1.0 ? r.length : std::max(0.0, rest);
+            const double fraction = std::clamp(inLoop / r.length, 0.0, 1.0);
+            if (!Write(g, r, Evaluate(r.ease, static_cast<float>(fraction)))) return;
+            if (done) Finish(g);
+            return;
+        }
         double end = EndOf(r);
         bool done = Reached(local, end);
         if (done) local = end;
