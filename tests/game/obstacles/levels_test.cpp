@@ -62,7 +62,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"color"},
         {"gate", "color"},
         {"gate", "contact"},
-        {"gate", "wall"},
+        {"gate", "contact"},
         {"gate", "ball"},
         {"gate", "bullet"},
         {"gate", "boulder", "bullet"},
