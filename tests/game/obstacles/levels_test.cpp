@@ -63,7 +63,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "color"},
         {"gate", "contact"},
         {"gate", "contact"},
-        {"gate", "ball"},
+        {"gate", "knockback"},
         {"gate", "bullet"},
         {"gate", "boulder", "bullet"},
         {"gate"},
