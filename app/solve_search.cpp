@@ -350,6 +350,8 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
     const NodeReport firstReport = r;
     double spent = outcome.spent;
     TreeNode bestNode;
+    std::vector<TreeNode> bestTree;  // the beam that found the best win, for what its choices were worth
+    int bestIndex = -1;
     for (int width = limits.only > 0 ? limits.only : 2; width <= limits.widest; width *= 2) {
         if (spent >= limits.budget) break;
         Beam beam(width, limits, spent, started, outcome);
@@ -366,11 +368,12 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
                 outcome.multiplier = found.report.multiplier;
                 outcome.seconds = found.report.seconds;
                 outcome.swipes = found.report.swipes;
-                outcome.idleMax = IdleMax(beam.tree(), beam.best());
                 outcome.winner = found.fd;
                 outcome.input = found.swipes;
                 found.fd = -1;
                 bestNode = found;
+                bestTree = beam.tree();
+                bestIndex = beam.best();
             } else {
                 Kill(found.fd);
             }
@@ -383,6 +386,14 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
     }
     outcome.spent = spent;
     Kill(first);
+    if (bestIndex >= 0) {
+        // Beside the budget: at most a few runs for each choice off the winner's path, most of them short.
+        const IdleMeasure idle = MeasureIdle(root, bestTree, bestIndex, {limits.jobs, limits.budget, started, limits.maxWall});
+        outcome.idleMax = idle.idleMax;
+        outcome.spent += idle.spent;
+        outcome.wallStopped = outcome.wallStopped || idle.wallStopped;
+        outcome.idleNote = idle.note;
+    }
     return outcome;
 }
 

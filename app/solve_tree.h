@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "app/solve_jobs.h"
 #include "app/solve_node.h"
 
 namespace app::solve {
@@ -47,8 +49,25 @@ inline bool Promising(const TreeNode& a, const TreeNode& b) {
     return InputBefore(a, b);
 }
 
+struct IdleLimits {
+    int jobs = 1;
+    double budget = 3000.0;         // game seconds the tries may simulate (beside the search's own)
+    WallClock::time_point started;  // when the level's search began (for the wall limit)
+    double maxWall = 120.0;
+};
+
+struct IdleMeasure {
+    double idleMax = 0.0;      // game seconds
+    double spent = 0.0;        // game seconds the tries simulated
+    bool wallStopped = false;  // the wall limit stopped the tries
+    std::string note;          // set when the figure rests on the search's runs alone, and why
+};
+
 // Along the winner's path (node `winner` of `tree`): the longest game time between two decision points
-// at which the choices differ, counting the start of play and the Completed state as the ends.
-double IdleMax(const std::vector<TreeNode>& tree, int winner);
+// at which the choices differ, counting the start of play and the Completed state as the ends. A choice
+// the beam did not show to be as good as the winner's is tried on the game, from the root process (at
+// frame 0), with the repairs a good player would make; it differs only when none of them reaches the
+// winner's reward.
+IdleMeasure MeasureIdle(int root, const std::vector<TreeNode>& tree, int winner, const IdleLimits& limits);
 
 }  // namespace app::solve
