@@ -53,6 +53,12 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, const Compon
     return c;
 }
 
+void GameObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (activeInHierarchy_) ++layerChanges_;
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

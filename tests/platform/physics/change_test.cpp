@@ -36,11 +36,11 @@ public:
             collider = go->AddComponent<SphereCollider>();
         } else {
             auto* capsule = go->AddComponent<CapsuleCollider>();
-            capsule->direction = 2;
-            capsule->height = 21;
+            capsule->SetDirection(2);
+            capsule->SetHeight(21);
             collider = capsule;
         }
-        collider->isTrigger = true;
+        collider->SetTrigger(true);
         coin = go->transform();
         GameObject* runner = Box("Runner", runnerAt, {1, 1, 1}, true);
         Body(runner, true);
@@ -87,26 +87,26 @@ TEST_F(ChangeTest, EveryChangeAnUnmovingBoxIsMadeFromShowsInTheNextStep) {
          0,
          {10, 0, 10},
          [](ChangeTest& t) {
-             t.collider->center = {10, 0, 0};
+             t.collider->SetCenter({10, 0, 0});
          }},
         {"box size",
          0,
          {10, 0, 10},
          [](ChangeTest& t) {
-             static_cast<BoxCollider*>(t.collider)->size = {21, 1, 1};
+             static_cast<BoxCollider*>(t.collider)->SetSize({21, 1, 1});
          }},
         {"sphere radius",
          1,
          {10, 0, 10},
-         [](ChangeTest& t) { static_cast<SphereCollider*>(t.collider)->radius = 10.5f; }},
+         [](ChangeTest& t) { static_cast<SphereCollider*>(t.collider)->SetRadius(10.5f); }},
         {"capsule direction",
          2,
          {10, 0, 10},
-         [](ChangeTest& t) { static_cast<CapsuleCollider*>(t.collider)->direction = 0; }},
+         [](ChangeTest& t) { static_cast<CapsuleCollider*>(t.collider)->SetDirection(0); }},
         {"capsule height",
          2,
          {0, 0, 30},
-         [](ChangeTest& t) { static_cast<CapsuleCollider*>(t.collider)->height = 41; }},
+         [](ChangeTest& t) { static_cast<CapsuleCollider*>(t.collider)->SetHeight(41); }},
         {"switched off, moved, switched on",
          0,
          {10, 0, 10},
@@ -171,18 +171,18 @@ TEST_F(ChangeTest, LayerAndSettingsOfAnUnmovingColliderReachQueries) {
         return found;
     };
     EXPECT_THAT(names(platforms), IsEmpty());
-    ground->layer = 8;
+    ground->SetLayer(8);
     EXPECT_THAT(names(platforms), IsEmpty());  // from the next step
     Step();
     EXPECT_THAT(names(platforms), ElementsAre("Ground"));
     Step(3);
-    ground->layer = 0;
+    ground->SetLayer(0);
     Step();
     EXPECT_THAT(names(platforms), IsEmpty());
     EXPECT_THAT(names(LayerMask::Everything), ElementsAre("Ground"));
 
     // A new size is seen by the next query, without a step in between.
-    ground->GetComponent<BoxCollider>()->size = {4, 1, 100};
+    ground->GetComponent<BoxCollider>()->SetSize({4, 1, 100});
     auto hits = Physics::BoxCastAll({0, 0, 60}, {0.1f, 0.1f, 0.1f}, {0, 0, -1});
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_NEAR(hits[0].distance, 60 - 50 - 0.1f, 1e-4f);

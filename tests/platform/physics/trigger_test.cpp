@@ -294,7 +294,7 @@ TEST_F(TriggerTest, TheSweepFindsWhatEveryPairTestFinds) {
                 GameObject *a = objects[i], *b = objects[j];
                 if (a->name >= b->name) continue;
                 bool aBody = a->GetComponent<Rigidbody>(), bBody = b->GetComponent<Rigidbody>();
-                bool trigger = a->GetComponent<BoxCollider>()->isTrigger || b->GetComponent<BoxCollider>()->isTrigger;
+                bool trigger = a->GetComponent<BoxCollider>()->isTrigger() || b->GetComponent<BoxCollider>()->isTrigger();
                 if (!trigger || !(aBody || bBody)) continue;
                 if (a->GetComponent<BoxCollider>()->bounds().Intersects(b->GetComponent<BoxCollider>()->bounds()))
                     expected.insert({a->name, b->name});
