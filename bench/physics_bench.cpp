@@ -6,7 +6,7 @@
 // 0.1 units along z per step (wrapping at the end) and keep entering, staying in and leaving volumes.
 // Every contact goes to a listener on the runner's root that overrides all three trigger callbacks.
 //
-// BM_PhysicsStep times the moves and one PhysicsWorld::Step (refresh, sort, sweep, contacts, delivery);
+// BM_PhysicsStep times the moves and one PhysicsWorld::Step (refresh, index, pairs, contacts, delivery);
 // BM_PhysicsFrame times a whole engine frame holding one fixed step. Both count heap allocations with a
 // replaced global operator new over the timed steps, after a warm-up (goal: 0 a step).
 #include <benchmark/benchmark.h>

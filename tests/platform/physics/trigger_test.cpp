@@ -264,9 +264,9 @@ TEST_F(TriggerTest, DeliveryHasItsPlaceInTheFixedStep) {
     EXPECT_EQ(log.back(), "AfterFixed");
 }
 
-// The sweep along z finds exactly the pairs a test of every pair finds, among boxes of every size,
+// The search along z finds exactly the pairs a test of every pair finds, among boxes of every size,
 // turned about z, with bodies here and there, while they move.
-TEST_F(TriggerTest, TheSweepFindsWhatEveryPairTestFinds) {
+TEST_F(TriggerTest, TheSearchFindsWhatEveryPairTestFinds) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> along(0, 60), across(-3, 3), extent(0.1f, 4), unit(0, 1);
     std::vector<GameObject*> objects;
