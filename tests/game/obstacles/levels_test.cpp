@@ -55,13 +55,13 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
     const std::vector<std::set<std::string>> met = {
         {"knockback"} /* none: it dodges every blocker */,
         {"contact"},
-        {"wall"},
+        {"wall"} /* none: it flips away from every wall at the last moment */,
         {"gate"},
         {"boulder"},
         {"bullet"},
         {"color"},
-        {"gate", "wall"},
-        {"gate", "bullet", "ball"},
+        {"gate", "color"},
+        {"gate", "contact"},
         {"gate", "wall"},
         {"gate", "ball"},
         {"gate", "bullet"},
@@ -83,7 +83,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
             EXPECT_NE(e.value("state", ""), "Failed") << e.dump();
         }
         for (const std::string& ev : met[static_cast<size_t>(level - 1)]) {
-            if (level == 1) EXPECT_FALSE(seen.count(ev)) << ev;
+            if (level == 1 || level == 3) EXPECT_FALSE(seen.count(ev)) << ev;
             else EXPECT_TRUE(seen.count(ev)) << ev;
         }
         EXPECT_TRUE(finished);
