@@ -366,7 +366,6 @@ void PhysicsWorld::UpdateBounds(int slot) {
             BodyDirty(slot);
         }
     }
-    gone_ = physics_detail::AwaitsDestruction(*p.object, p.parent);
 }
 
 void PhysicsWorld::MarkDoomed() {
@@ -900,8 +899,20 @@ bool PhysicsWorld::Integrate(BodySlot& slot, float dt) {
 void PhysicsWorld::FindPairs() {
     triggerPairs_.clear();
     collisionPairs_.clear();
-    // Only colliders on a body look: two without one never make a contact.
-    for (int slot : queriers_) {
+    // Only colliders on a body look: two without one never make a contact. Each looks at a stretch of
+    // pieces_ somewhere else: ask for the proxies and the stretches a few queries ahead.
+    constexpr size_t kProxyAhead = 8, kPiecesAhead = 4;
+    const size_t n = queriers_.size();
+    for (size_t q = 0; q < n; ++q) {
+        if (q + kProxyAhead < n) __builtin_prefetch(&proxies_[static_cast<size_t>(queriers_[q + kProxyAhead])]);
+        if (q + kPiecesAhead < n) {
+            const int at = proxies_[static_cast<size_t>(queriers_[q + kPiecesAhead])].piece;
+            if (at >= 0) {
+                const char* middle = reinterpret_cast<const char*>(pieces_.data() + at);
+                for (int line = -6; line <= 4; ++line) __builtin_prefetch(middle + line * 64);
+            }
+        }
+        const int slot = queriers_[q];
         const Proxy& p = proxies_[static_cast<size_t>(slot)];
         if (p.piece >= 0)
             Query(pieces_[static_cast<size_t>(p.piece)]);
@@ -1050,7 +1061,28 @@ void PhysicsWorld::Deliver() {
     if (delivering_) return;
     delivering_ = true;
     // Callbacks may end contacts (switching colliders off): those exits join the end of this loop.
+    // Each event reads its two proxies and then their objects and bodies, all scattered: ask for the
+    // proxies some events ahead and, once they are in, for what they point at.
+    constexpr size_t kProxiesAhead = 8, kObjectsAhead = 4;
+    auto ahead = [this](const Side& side, bool objects) {
+        if (side.slot < 0 || static_cast<size_t>(side.slot) >= proxies_.size()) return;
+        const Proxy& p = proxies_[static_cast<size_t>(side.slot)];
+        if (!objects) {
+            __builtin_prefetch(&p);
+        } else if (p.collider) {
+            __builtin_prefetch(p.object);
+            if (p.body) __builtin_prefetch(p.body);
+        }
+    };
     for (size_t i = 0; i < events_.size(); ++i) {
+        if (i + kProxiesAhead < events_.size()) {
+            ahead(events_[i + kProxiesAhead].a, false);
+            ahead(events_[i + kProxiesAhead].b, false);
+        }
+        if (i + kObjectsAhead < events_.size()) {
+            ahead(events_[i + kObjectsAhead].a, true);
+            ahead(events_[i + kObjectsAhead].b, true);
+        }
         Event e = events_[i];
         DeliverOne(e);
     }
@@ -1097,12 +1129,17 @@ void PhysicsWorld::Tell(const Side& selfSide, const Side& otherSide, const Event
     } else {
         body = AttachedBody(*self);
     }
-    GameObject* recipients[2] = {own, body && body->gameObject() != own ? body->gameObject() : nullptr};
-    const ObjectHandle handles[2] = {own->handle(), recipients[1] ? recipients[1]->handle() : ObjectHandle{}};
     unsigned bit = e.kind == EventKind::Enter  ? kTriggerEnterBit
                    : e.kind == EventKind::Stay ? kTriggerStayBit
                    : e.kind == EventKind::Exit ? kTriggerExitBit
                                                : kCollisionEnterBit;
+    // Objects none of whose components listens are left out before anything else of them is read.
+    GameObject* recipients[2] = {own, body && body->gameObject() != own ? body->gameObject() : nullptr};
+    for (GameObject*& r : recipients)
+        if (r && !(r->overriddenCallbacks() & bit)) r = nullptr;
+    if (!recipients[0] && !recipients[1]) return;
+    const ObjectHandle handles[2] = {recipients[0] ? recipients[0]->handle() : ObjectHandle{},
+                                     recipients[1] ? recipients[1]->handle() : ObjectHandle{}};
     // A pointer stays good until a callback runs (it may destroy anything); after one, look it up again.
     int calls = 0, otherAt = 0;
     for (int r = 0; r < 2; ++r) {
@@ -1174,7 +1211,7 @@ void PhysicsWorld::BoxCastAll(const glm::vec3& center, const glm::vec3& halfExte
             if (triggers == QueryTriggerInteraction::Ignore && p.collider->isTrigger()) continue;
             if (p.collider->IsDestroyPending()) continue;
             UpdateBounds(slot);
-            if (gone_) continue;
+            if (physics_detail::AwaitsDestruction(*p.object, p.parent)) continue;
             RaycastHit hit;
             if (!SweepBox(center, h, d, reach, p.min, p.max, hit)) continue;
             hit.collider = p.collider;
@@ -1200,7 +1237,7 @@ void PhysicsWorld::OverlapBox(const glm::vec3& center, const glm::vec3& halfExte
             if (triggers == QueryTriggerInteraction::Ignore && p.collider->isTrigger()) continue;
             if (p.collider->IsDestroyPending()) continue;
             UpdateBounds(slot);
-            if (gone_) continue;
+            if (physics_detail::AwaitsDestruction(*p.object, p.parent)) continue;
             bool overlap = true;
             for (int k = 0; k < 3; ++k) overlap = overlap && p.min[k] < hi[k] && lo[k] < p.max[k];
             if (overlap) found.push_back(p.collider);

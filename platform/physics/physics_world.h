@@ -65,18 +65,16 @@ public:
     size_t triggerContactCount() const { return contacts_.size(); }
 
 private:
-    struct Proxy {
+    // The first line holds what delivery and the pair search read, the rest what the refresh and the
+    // index read for the colliders that changed.
+    struct alignas(64) Proxy {
         Collider* collider = nullptr;  // null: a free slot
+        GameObject* object = nullptr;  // the collider's
         Rigidbody* body = nullptr;
-        glm::vec3 min{0.0f}, max{0.0f};
-        uint32_t id = 0;  // the order its collider joined this world in: half of a pair key
         uint32_t generation = 0;
-        int piece = -1;        // its first piece's index in pieces_; -1: none (wide, or not placed yet)
-        int pieces = 0;        // how many pieces it has there
-        int wide = -1;         // its index in wide_ while its box is placed apart
-        int solid = -1;        // its entry's index in solids_
-        int querier = -1;      // its index in queriers_ while it has a body
-        int prevInBody = -1, nextInBody = -1;  // the colliders of its body
+        uint32_t id = 0;  // the order its collider joined this world in: half of a pair key
+        glm::vec3 min{0.0f}, max{0.0f};
+        int piece = -1;  // its first piece's index in pieces_; -1: none (wide, or not placed yet)
         bool trigger = false;
         bool bodyDirty = true;
         bool behind = false;    // box, body or trigger changed since its pieces were written: in behind_
@@ -84,7 +82,11 @@ private:
         bool arriving = false;  // waiting in arriving_ for pieces or a solid entry
         bool doomed = false;    // this step: its collider or an object above it goes at the frame's end
 
-        GameObject* object = nullptr;
+        int pieces = 0;     // how many pieces it has in pieces_
+        int wide = -1;      // its index in wide_ while its box is placed apart
+        int solid = -1;     // its entry's index in solids_
+        int querier = -1;   // its index in queriers_ while it has a body
+        int prevInBody = -1, nextInBody = -1;  // the colliders of its body
         Transform* transform = nullptr;
         const Transform* parent = nullptr;  // the transform's parent when the box was made
         uint64_t pose = 0;                  // the transform's change count when the box was made; 0: never
@@ -148,7 +150,7 @@ private:
     };
 
     // refresh
-    void UpdateBounds(int slot);  // also sets gone_
+    void UpdateBounds(int slot);
     void MarkDoomed();            // doomed_: the slots under the engine's pending destroys, in slot order
     void RefreshMoved();          // the boxes of the colliders on transforms that turned stale
     void RefreshChanged();        // the colliders whose settings were set
@@ -231,7 +233,6 @@ private:
     // At least the longest solid's z extent (it only shrinks when solids_ is compacted): how far below
     // a body's box a solid that reaches into it can start.
     float longestSolidZ_ = 0.0f;
-    bool gone_ = false;  // set by UpdateBounds: the object or an ancestor awaits destruction
     bool stepping_ = false;
     bool delivering_ = false;
 };

@@ -29,6 +29,9 @@ class Scene;
 struct ComponentType;
 
 class GameObject final : public Object {
+    // First, on the line of the handle: physics reads it for every object in a contact.
+    unsigned overridden_ = 0;
+
 public:
     ~GameObject() override;
 
@@ -66,6 +69,9 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     const ObjectList<std::unique_ptr<Component>>& components() const { return components_; }
+    // The callbacks (ComponentType::Callback bits) that some component ever attached here overrides:
+    // physics tells an object of a contact only when one of them might listen.
+    unsigned overriddenCallbacks() const { return overridden_; }
 
 private:
     friend class Scene;
