@@ -64,7 +64,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "contact"},
         {"gate", "contact"},
         {"gate", "knockback"},
-        {"gate", "bullet"},
+        {"gate", "color"},
         {"gate", "boulder", "bullet"},
         {"gate"},
         {"gate", "wall"},
