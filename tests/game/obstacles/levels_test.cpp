@@ -65,7 +65,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "contact"},
         {"gate", "knockback"},
         {"gate", "color"},
-        {"gate", "boulder", "bullet"},
+        {"gate", "bullet", "color"},
         {"gate"},
         {"gate", "wall"},
     };
