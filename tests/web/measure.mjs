@@ -1,14 +1,14 @@
 // Measures the page in headless Chromium on its software renderer (SwiftShader), phone viewport: the time
 // from opening the page to the drawn start screen, and the frames per second during a run with a crowd
-// of a given size (grown at the start of the run through the measuring build's aid): first as the page
-// plays, lowering and raising the scale it draws the world at, then again with the world held at full
-// size for comparison. A measuring tool, not a test: it passes no judgement and is not run by ./test. It
+// of a given size (grown at the start of the run through the measuring build's aid): as the page plays,
+// lowering and raising the scale it draws the world at, and with the world held at full size for
+// comparison, in turns (--rounds of each), so both see the same stretches of the level. A measuring tool, not a test: it passes no judgement and is not run by ./test. It
 // plays the measuring build, which scripts/web-build.sh --measure makes in build/web-measure/ (the page
 // players get has no such aid). The cores it runs on and the machine's load are printed with the figures;
 // to hold the browser to two cores: taskset -c 0,1 node tests/web/measure.mjs ...
 //
-//   node tests/web/measure.mjs [--site build/web-measure] [--crowd 50] [--seconds 10] [--settle 4]
-//                              [--opens 3] [--dpr 2] [--screenshot FILE.png]
+//   node tests/web/measure.mjs [--site build/web-measure] [--crowd 50] [--seconds 10] [--rounds 4]
+//                              [--settle 4] [--opens 3] [--dpr 2] [--screenshot FILE.png]
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -26,6 +26,7 @@ const seconds = Number(option('--seconds', '10'));
 const opens = Number(option('--opens', '3'));
 // How long the page may take to find its scale before the frames are counted.
 const settle = Number(option('--settle', '4'));
+const rounds = Math.max(1, Number(option('--rounds', '4')));
 const screenshot = option('--screenshot', '');
 // The phone's pixel ratio (the page draws at most 2 pixels per CSS pixel).
 const device = { ...phone, deviceScaleFactor: Number(option('--dpr', String(phone.deviceScaleFactor))) };
@@ -95,15 +96,30 @@ try {
 
   const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
   console.log(`renderer: ${renderer}; canvas ${canvas[0]} x ${canvas[1]} pixels`);
+  // The page's own choice first, from the start of the run, then in turns with full size; the page's
+  // choice picks up where it was left (a held scale does not count towards it).
+  const add = (sum, r) => {
+    if (!sum) return { ...r, scales: { ...r.scales } };
+    for (const [k, n] of Object.entries(r.scales)) sum.scales[k] = (sum.scales[k] || 0) + n;
+    return { frames: sum.frames + r.frames, ms: sum.ms + r.ms, worst: Math.max(sum.worst, r.worst), scales: sum.scales, final: r.final };
+  };
+  let scaled = null, full = null;
   await page.evaluate(() => Module._flipcrowd_world_scale(0));
   await page.waitForTimeout(settle * 1000);
-  const scaled = await count(seconds * 1000);
-  if (screenshot) await page.screenshot({ path: screenshot });
-  await page.evaluate(() => Module._flipcrowd_world_scale(1));
-  await page.waitForTimeout(500);
-  const full = await count(seconds * 1000);
+  for (let round = 0; round < rounds; ++round) {
+    if (round > 0) {
+      await page.evaluate(() => Module._flipcrowd_world_scale(0));
+      await page.waitForTimeout(300);
+    }
+    scaled = add(scaled, await count(seconds * 1000 / rounds));
+    if (screenshot && round === 0) await page.screenshot({ path: screenshot });
+    await page.evaluate(() => Module._flipcrowd_world_scale(1));
+    await page.waitForTimeout(300);
+    full = add(full, await count(seconds * 1000 / rounds));
+  }
   const sizes = (await traceLines(page)).filter((l) => l.ev === 'crowd').map((l) => l.size);
-  console.log(`run with a crowd of ${size} (largest seen ${Math.max(size, ...sizes)}):`);
+  console.log(`run with a crowd of ${size} (largest seen ${Math.max(size, ...sizes)}, at the end ` +
+              `${await page.evaluate(() => Module._flipcrowd_grow_crowd(0))}), ${rounds} turns of each:`);
   say('  the world scaled as the page chooses', scaled);
   say('  the world held at full size', full);
 } finally {
