@@ -57,15 +57,15 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"contact"},
         {"wall"} /* none: it flips away from every wall at the last moment */,
         {"gate"},
-        {"boulder"},
+        {"boulder"} /* none: under the ground while the first rolls over, then under each at the last moment */,
         {"bullet"},
         {"color"},
         {"gate", "color"},
         {"gate", "contact"},
-        {"gate", "wall"},
-        {"gate", "ball"},
-        {"gate", "bullet"},
-        {"gate", "boulder", "bullet"},
+        {"gate", "contact"},
+        {"gate", "knockback"},
+        {"gate", "color"},
+        {"gate", "bullet", "color"},
         {"gate"},
         {"gate", "wall"},
     };
@@ -83,7 +83,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
             EXPECT_NE(e.value("state", ""), "Failed") << e.dump();
         }
         for (const std::string& ev : met[static_cast<size_t>(level - 1)]) {
-            if (level == 1 || level == 3) EXPECT_FALSE(seen.count(ev)) << ev;
+            if (level == 1 || level == 3 || level == 5) EXPECT_FALSE(seen.count(ev)) << ev;
             else EXPECT_TRUE(seen.count(ev)) << ev;
         }
         EXPECT_TRUE(finished);
