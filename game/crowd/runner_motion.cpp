@@ -441,7 +441,7 @@ void RunnerMotion::FindFaceTiers() {
     const LevelDetailScript* level = RunningLevel();
     if (!level) return;
     level->gameObject()->ForEachComponentInChildren<platform::Collider>(false, [this](const platform::Collider* box) {
-        if (box->isTrigger || !box->enabled() || !platform::InMask(platformLayer, box->gameObject()->layer)) return;
+        if (box->isTrigger() || !box->enabled() || !platform::InMask(platformLayer, box->gameObject()->layer())) return;
         const platform::Bounds b = box->bounds();
         if (b.min().x > 0.0f || b.max().x < 0.0f) return;
         const float top = b.max().y;
