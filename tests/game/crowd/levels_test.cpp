@@ -22,7 +22,8 @@ protected:
         run.Clear();
         run.WriteSettings({{"Level", level}, {"Tutorial", 1}});
         run.WriteInput(script);
-        const testsupport::Exit exit = run.Play(seconds);
+        // A fixed seed: a turret's shots and a fall's scatter are random, and the test must not be.
+        const testsupport::Exit exit = run.Play(seconds, {"--seed", "1"});
         EXPECT_TRUE(exit.Ok()) << exit.Output();
         return run.Trace();
     }

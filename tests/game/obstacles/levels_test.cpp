@@ -21,7 +21,9 @@ protected:
         run.Clear();
         run.WriteSettings({{"Level", level}, {"Tutorial", 1}});
         run.WriteInput(script);
-        const testsupport::Exit exit = run.Play(seconds);
+        // Seed 1, as the golden traces play these scripts: a turret's shots are random, and a route that
+        // meets one on one seed may miss it on another.
+        const testsupport::Exit exit = run.Play(seconds, {"--seed", "1"});
         EXPECT_TRUE(exit.Ok()) << exit.Output();
         return run.Trace();
     }
