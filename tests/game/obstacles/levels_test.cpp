@@ -66,7 +66,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "knockback"},
         {"gate", "color"},
         {"gate", "bullet", "color"},
-        {"gate"},
+        {"gate", "color"},
         {"gate", "wall"},
     };
     for (int level = 1; level <= 15; ++level) {
