@@ -67,7 +67,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "color"},
         {"gate", "bullet", "color"},
         {"gate", "color"},
-        {"gate", "wall"},
+        {"gate", "color"},
     };
     for (int level = 1; level <= 15; ++level) {
         SCOPED_TRACE(level);
