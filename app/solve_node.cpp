@@ -238,6 +238,10 @@ private:
         // The copies first, from this very state; each makes its swipe, this one goes on without.
         for (int i = 0; i < command.forks && i < 2; ++i)
             if (Fork(command.fork[i], false)) return;  // the copy waits to be told to run
+        if (command.endAfterForks) {
+            Send(channel_, Snapshot(NodeReport::Kind::Forked));
+            Quit();
+        }
         RunToStop();
     }
 
@@ -366,7 +370,7 @@ private:
             const platform::Bounds b = c->bounds();
             const float lo = b.center.z - b.extents.z, hi = b.center.z + b.extents.z;
             if (hi < from || lo > to) continue;
-            const bool platform = platform::InMask(m.platformLayer, c->gameObject()->layer);
+            const bool platform = platform::InMask(m.platformLayer, c->gameObject()->layer());
             if (platform && lo < from && hi > to) continue;
             return false;
         }
