@@ -162,10 +162,7 @@ TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
         {2, "win-level-2.input", {{"2", "level_2_start"}}},
         {3, "win-level-3.input", {{"2", "level_3_start"}, {"7.2", "at_a_wall_with_a_crowd"}}},
         {4, "win-level-4.input", {{"2.6", "after_a_gate"}}},
-        {13,
-         "0.5 tap\n5.33 swipe up\n5.89 swipe up\n12.47 swipe down\n14.01 swipe up\n14.61 swipe up\n15.15 swipe "
-         "up\n15.9 swipe up\n",
-         {{"16.6", "under_the_third_tier_level_13"}}},
+        {13, "0.5 tap\n3.1 swipe up\n8.0 swipe up\n8.6 swipe up\n9.2 swipe up\n", {{"9.9", "under_the_third_tier_level_13"}}},
     };
     for (const Play& r : plays) {
         SCOPED_TRACE(r.script);

@@ -64,8 +64,8 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "contact"},
         {"gate", "contact"},
         {"gate", "knockback"},
-        {"gate", "bullet"},
-        {"gate", "boulder", "bullet"},
+        {"gate", "color"},
+        {"gate", "bullet", "color"},
         {"gate"},
         {"gate", "wall"},
     };
