@@ -116,7 +116,7 @@ std::vector<Thing> Survey(platform::GameObject& level, uint32_t platformLayer) {
     for (platform::Collider* c : colliders) {
         platform::GameObject& o = *c->gameObject();
         const platform::Bounds b = c->bounds();
-        if (!c->isTrigger && (platformLayer & (1u << o.layer)) != 0) {
+        if (!c->isTrigger() && (platformLayer & (1u << o.layer())) != 0) {
             out.push_back(FromBounds(Kind::Platform, b, Hex(0xF2EEE8)));
         } else if (auto* strip = o.GetComponent<game::ColorPlatform>()) {
             out.push_back(FromBounds(Kind::Strip, b, CrowdColour(strip->color)));

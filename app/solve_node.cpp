@@ -366,7 +366,7 @@ private:
             const platform::Bounds b = c->bounds();
             const float lo = b.center.z - b.extents.z, hi = b.center.z + b.extents.z;
             if (hi < from || lo > to) continue;
-            const bool platform = platform::InMask(m.platformLayer, c->gameObject()->layer);
+            const bool platform = platform::InMask(m.platformLayer, c->gameObject()->layer());
             if (platform && lo < from && hi > to) continue;
             return false;
         }
