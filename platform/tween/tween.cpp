@@ -897,6 +897,15 @@ bool Tween::RestartTo(float from, float to) {
     return true;
 }
 
+bool Tween::RestartTo(int from, int to) {
+    FLIPCROWD_TWEEN_RECORD(false);
+    if (r->nested || r->kind != Kind::Int) return false;
+    r->fromValue = from;
+    r->toValue = to;
+    system->impl_->Restart(*r);
+    return true;
+}
+
 float Tween::Duration() const {
     FLIPCROWD_TWEEN_RECORD(0.0f);
     return static_cast<float>(r->length);
