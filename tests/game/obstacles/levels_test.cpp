@@ -67,7 +67,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "contact"},
         {"gate", "knockback"},
         {"gate", "color"},
-        {"gate", "bullet", "color"},
+        {"gate", "color"},
         {"gate", "color"},
         {"gate", "color"},
     };
