@@ -116,7 +116,7 @@ std::vector<Thing> Survey(platform::GameObject& level, uint32_t platformLayer) {
     for (platform::Collider* c : colliders) {
         platform::GameObject& o = *c->gameObject();
         const platform::Bounds b = c->bounds();
-        if (!c->isTrigger && (platformLayer & (1u << o.layer)) != 0) {
+        if (!c->isTrigger() && (platformLayer & (1u << o.layer())) != 0) {
             out.push_back(FromBounds(Kind::Platform, b, Hex(0xF2EEE8)));
         } else if (auto* strip = o.GetComponent<game::ColorPlatform>()) {
             out.push_back(FromBounds(Kind::Strip, b, CrowdColour(strip->color)));
@@ -183,6 +183,7 @@ struct Swipe {
 
 struct Run {
     std::vector<Thing> things;
+    int level = 0;  // the level number played: a replay's own, whatever --level says
     std::string levelName, colour;
     std::vector<WayPoint> way;
     std::vector<Swipe> swipes;
@@ -202,6 +203,7 @@ public:
         game::GameController* game = game::GameController::Instance.Get();
         if (!run_.built && levels && levels->activeLevel() && runner) {
             run_.built = true;
+            run_.level = levels->externalLevel;
             run_.things = Survey(*levels->activeLevel(), static_cast<uint32_t>(runner->motion().platformLayer));
             if (const auto* info = levels->currentLevelInfo.Get()) {
                 run_.levelName = info->levelName;
@@ -533,13 +535,13 @@ int DrawLevelMap(const MapRequest& request, std::ostream& out, std::ostream& err
     for (const Thing& t : run.things)
         if (t.kind != Kind::Platform && t.kind != Kind::Tile && t.kind != Kind::Strip) DrawThing(canvas, t);
     DrawWay(canvas, run);
-    DrawFrame(canvas, run, request.level, source, yMin, yMax);
+    DrawFrame(canvas, run, run.level, source, yMin, yMax);
     std::string error;
     if (!platform::WritePng(request.outPath, canvas.image(), error)) {
         err << "flipcrowd check --map: " << error << "\n";
         return 1;
     }
-    out << fmt::format("{}: level {}, {} things, way {} ({} swipes)\n", request.outPath, request.level,
+    out << fmt::format("{}: level {}, {} things, way {} ({} swipes)\n", request.outPath, run.level,
                        run.things.size(), run.ending.empty() ? "unfinished" : run.ending, run.swipes.size());
     return 0;
 }

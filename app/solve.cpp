@@ -251,7 +251,7 @@ std::string PlainRow(const LevelRow& row) {
                                              row.searchSeconds, o.width, o.spent, o.runs);
     if (!o.won)
         return fmt::format("level {}: not found in the budget; {}; {}", row.level, random, searched);
-    return fmt::format("level {}: won, reward {}, multiplier {:g}, {:.2f} s, {} swipe{}, idle at most {:.1f} s, {}, {}, {}",
+    return fmt::format("level {}: won, reward {}, multiplier {:g}, {:.2f} s, {} swipe{}, longest idle {:.1f} s, {}, {}, {}",
                        row.level, o.reward, Rounded(o.multiplier, 1e-4), o.seconds, o.swipes,
                        o.swipes == 1 ? "" : "s", o.idleMax, random, searched,
                        row.replay.empty() ? "no replay" : row.replay);
@@ -385,6 +385,8 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             err << fmt::format("flipcrowd solve: level {}: a run broke an invariant: {}\n", level, row.outcome.fault);
         if (!row.outcome.verified.empty())
             err << fmt::format("flipcrowd solve: level {}: the winning input {}\n", level, row.outcome.verified);
+        if (!row.outcome.idleNote.empty())
+            err << fmt::format("flipcrowd solve: level {}: idle_max: {}\n", level, row.outcome.idleNote);
         if (!row.problem.empty()) err << fmt::format("flipcrowd solve: level {}: {}\n", level, row.problem);
         out << (f.json ? JsonRow(row).dump() : PlainRow(row)) << "\n" << std::flush;
         allWon = allWon && row.outcome.won && row.problem.empty();

@@ -1,9 +1,12 @@
 // Contents:
-//   1. Messages over the sockets
-//   2. A node: the session, its input and what it watches
-//   3. Running to the next stop, forking, writing the replay
+//   1. A node: the session, its input and what it watches
+//   2. Running to the next stop, forking, writing the replay
+//   3. Walks and tries: what a choice off the winner's path is worth
 //   4. Random players
-//   5. Spawning the first process
+//   5. The first process's service
+//
+// The messages over the sockets are in app/solve_messages.cpp, spawning the first process in
+// app/solve_spawn.cpp.
 
 #include "app/solve_node.h"
 
@@ -11,11 +14,9 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -32,99 +33,15 @@
 #include "game/flow/level_manager.h"
 #include "game/flow/level_screens.h"
 #include "platform/backend/headless/virtual_clock.h"
-#include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/runtime/loop.h"
-#include "platform/services/app.h"
-#include "platform/services/haptics.h"
 #include "platform/services/trace.h"
 
 namespace app::solve {
 
 // ---------------------------------------------------------------------------------------------------
-// 1. Messages over the sockets
-
-namespace {
-
-template <class T>
-bool SendPacket(int fd, const T& value, int passFd) {
-    iovec io{const_cast<T*>(&value), sizeof(T)};
-    msghdr msg{};
-    msg.msg_iov = &io;
-    msg.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (passFd >= 0) {
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&msg);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
-    }
-    for (;;) {
-        ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
-        if (n == static_cast<ssize_t>(sizeof(T))) return true;
-        if (n < 0 && errno == EINTR) continue;
-        return false;
-    }
-}
-
-template <class T>
-bool ReceivePacket(int fd, T& value, int* receivedFd) {
-    if (receivedFd) *receivedFd = -1;
-    iovec io{&value, sizeof(T)};
-    msghdr msg{};
-    msg.msg_iov = &io;
-    msg.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    for (;;) {
-        ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
-        if (n < 0 && errno == EINTR) continue;
-        if (n != static_cast<ssize_t>(sizeof(T))) return false;
-        break;
-    }
-    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-        int passed = -1;
-        std::memcpy(&passed, CMSG_DATA(c), sizeof(int));
-        if (receivedFd)
-            *receivedFd = passed;
-        else
-            close(passed);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool Send(int fd, const NodeCommand& command) { return SendPacket(fd, command, -1); }
-bool Send(int fd, const NodeReport& report, int passFd) { return SendPacket(fd, report, passFd); }
-bool Receive(int fd, NodeReport& report, int& receivedFd) { return ReceivePacket(fd, report, &receivedFd); }
-bool Receive(int fd, NodeCommand& command) { return ReceivePacket(fd, command, nullptr); }
-
-NodeSetup SetupFor(const std::string& contentDir, const std::map<std::string, int>& settings, uint32_t seed) {
-    Options given;
-    given.headless = true;
-    given.seed = seed;
-    given.contentDir = contentDir;
-    given.startSettings = settings;
-    std::map<std::string, int, std::less<>> stored(settings.begin(), settings.end());
-    NodeSetup setup;
-    setup.header = ReplayOf(given, stored);
-    // The bot's runs are watched by the soak's invariants, and so are their replays.
-    setup.header.checks = true;
-    std::string error;
-    setup.options.headless = true;
-    ApplyReplay(setup.header, setup.options, error);
-    return setup;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// 2. A node: the session, its input and what it watches
+// 1. A node: the session, its input and what it watches
 
 namespace {
 
@@ -178,6 +95,12 @@ public:
                 case NodeCommand::Kind::RandomRun: Fork(Swipe::None, true, command.seed); break;
                 case NodeCommand::Kind::Play:
                     if (Fork(Swipe::None, false)) Play(command);
+                    break;
+                case NodeCommand::Kind::Walk:
+                    if (Fork(Swipe::None, false)) Walk(command);
+                    break;
+                case NodeCommand::Kind::Try:
+                    if (Fork(Swipe::None, false)) Try(command);
                     break;
             }
         }
@@ -309,7 +232,7 @@ private:
     }
 
     // ---------------------------------------------------------------------------------------------------
-    // 3. Running to the next stop, forking, writing the replay
+    // 2. Running to the next stop, forking, writing the replay
 
     void RunOn(const NodeCommand& command) {
         // The copies first, from this very state; each makes its swipe, this one goes on without.
@@ -368,7 +291,8 @@ private:
         for (;;) {
             // A given swipe starts where the search made it: between the same two frames, after the
             // tutorial's answer was looked for there.
-            while (!script_.empty() && script_.front().first <= loop_.framesRun() + 1) {
+            if (!checks_.empty() && AtCheck()) return;
+            while (!holding_ && !script_.empty() && script_.front().first <= loop_.framesRun() + 1) {
                 MakeSwipe(script_.front().second, loop_.framesRun() + 1);
                 script_.pop_front();
             }
@@ -386,6 +310,11 @@ private:
                     Send(channel_, Snapshot(NodeReport::Kind::Won));
                     return;
                 }
+                // A try is over once its reward is known.
+                if (screenFrame_ && trying_) {
+                    Send(channel_, Snapshot(NodeReport::Kind::Won));
+                    Quit();
+                }
                 continue;
             }
             if (loop_.framesRun() > unscaledCap || (started_ && engine.time() - playStart_ > PlayLimit())) {
@@ -396,7 +325,9 @@ private:
             }
             const game::GameController* gc = game::GameController::Instance.Get();
             if (!gc || gc->state != game::GameState::Gameplay || !pending_.empty()) continue;
-            if (AnswerTutorial() || scripted_) continue;
+            if (AnswerTutorial()) continue;
+            if (holding_) Undo();
+            if (scripted_) continue;
             const int32_t tick = TickOf(engine.time());
             if (tick <= lastTick_) continue;
             game::PlayerController* runner = game::PlayerController::Instance.Get();
@@ -435,7 +366,7 @@ private:
             const platform::Bounds b = c->bounds();
             const float lo = b.center.z - b.extents.z, hi = b.center.z + b.extents.z;
             if (hi < from || lo > to) continue;
-            const bool platform = platform::InMask(m.platformLayer, c->gameObject()->layer);
+            const bool platform = platform::InMask(m.platformLayer, c->gameObject()->layer());
             if (platform && lo < from && hi > to) continue;
             return false;
         }
@@ -511,6 +442,74 @@ private:
     }
 
     // ---------------------------------------------------------------------------------------------------
+    // 3. Walks and tries: what a choice off the winner's path is worth
+
+    // The winner's input again, unchecked, from frame 0: it stops at the marked decision points of the
+    // winner's path, where the searcher forks copies that make the other choices (Run) and tries them.
+    void Walk(const NodeCommand& command) {
+        scripted_ = true;
+        for (int i = 0; i < command.swipes && i < NodeCommand::kMostSwipes; ++i)
+            script_.emplace_back(command.swipeFrame[i], command.swipeDir[i]);
+        for (int i = 0; i < command.checks && i < NodeCommand::kMostChecks; ++i)
+            checks_.push_back({command.checkFrame[i], command.checkSignature[i], command.checkStop[i] != 0});
+        RunToStop();
+    }
+
+    // One try of a choice made at a walk's stop: the winner's swipes up to that frame are dropped (the
+    // choice stands in their place), the rest as the repair says; it runs to its end, or until it is back
+    // in the winner's state at one of the winner's decision points, with the winner's input still to come.
+    void Try(const NodeCommand& command) {
+        trying_ = true;
+        DropScriptTo(command.tryFrame);
+        divergedUntil_ = command.tryFrame;
+        if (command.repair == NodeCommand::Repair::Back) {
+            holding_ = true;
+            undo_ = command.undo;
+            undoTick_ = command.undoTick;
+        } else if (command.repair == NodeCommand::Repair::Early && !script_.empty()) {
+            divergedUntil_ = static_cast<int32_t>(script_.front().first);
+            script_.pop_front();
+        }
+        RunToStop();
+    }
+
+    void DropScriptTo(long frame) {
+        while (!script_.empty() && script_.front().first <= frame) script_.pop_front();
+    }
+
+    // At a check: a walk stops there if it is marked; a try that is in the winner's state there, with the
+    // same input to come, ends as the winner does and says so.
+    bool AtCheck() {
+        const long frame = loop_.framesRun() + 1;
+        while (!checks_.empty() && checks_.front().frame < frame) checks_.pop_front();
+        if (checks_.empty() || checks_.front().frame != frame) return false;
+        const Check check = checks_.front();
+        checks_.pop_front();
+        if (!trying_) {
+            if (check.stop) Send(channel_, Snapshot(NodeReport::Kind::Decision));
+            return check.stop;
+        }
+        if (holding_ || frame <= divergedUntil_ || !pending_.empty()) return false;
+        const NodeReport r = Snapshot(NodeReport::Kind::Rejoined);
+        if (r.signature != check.signature) return false;
+        Send(channel_, r);
+        Quit();
+    }
+
+    // Back: the undoing swipe at the first tick it would switch; the winner's swipes after it follow.
+    void Undo() {
+        game::PlayerController* runner = game::PlayerController::Instance.Get();
+        if (TickOf(session_.engine().time()) < undoTick_ || !runner ||
+            !runner->motion().SwipeWouldSwitch(undo_ == Swipe::Up))
+            return;
+        const long frame = loop_.framesRun() + 1;
+        MakeSwipe(undo_, frame);
+        holding_ = false;
+        divergedUntil_ = static_cast<int32_t>(frame);
+        DropScriptTo(frame);
+    }
+
+    // ---------------------------------------------------------------------------------------------------
     // 4. Random players
 
     // The soak's random player from frame 1 until the level is won, lost or left, or the soak's longest run.
@@ -548,69 +547,23 @@ private:
     double multiplier_ = 0.0;
     double playLimit_ = 0.0;
     int32_t lastTick_ = -1;
+    struct Check {
+        long frame;
+        uint64_t signature;
+        bool stop;
+    };
+    std::deque<Check> checks_;  // Walk: the winner's decision points still to come
+    bool trying_ = false;       // Try: ends at its reward, or back on the winner's line
+    bool holding_ = false;      // Try, Back: the winner's swipes wait until the choice is undone
+    Swipe undo_ = Swipe::None;
+    int32_t undoTick_ = 0;
+    int32_t divergedUntil_ = 0;  // Try: its input differs from the winner's up to this frame
 };
 
-// ---------------------------------------------------------------------------------------------------
-// 5. Spawning the first process
-
-// The process-wide set-up a headless replay makes before its session, so the runs match it.
-void PrepareProcess() {
-    signal(SIGCHLD, SIG_IGN);  // copies that end are reaped by the system, not left for this process
-    platform::Application::SetOpenUrlBackendEnabled(false);
-    platform::Haptics::SetBackendEnabled(false);
-    // Warnings and errors still reach the trace, where the checker sees them; the console stays quiet.
-    platform::Log::SetConsoleEnabled(false);
-}
-
-// flipcrowd-sim beside this binary: the game without the window's libraries, cheaper to fork.
-std::string SimBinary() {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "";
-    self[n] = '\0';
-    std::string path(self);
-    const size_t slash = path.find_last_of('/');
-    path = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/flipcrowd-sim";
-    return access(path.c_str(), X_OK) == 0 ? path : "";
-}
-
-int SpawnWith(const NodeSetup& setup, int& pid, bool probe) {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return -1;
-    // Made before the fork: nothing but exec and the node's own set-up happens in the child.
-    const std::string sim = SimBinary();
-    nlohmann::json settings = nlohmann::json::object();
-    if (setup.options.startSettings)
-        for (const auto& [key, value] : *setup.options.startSettings) settings[key] = value;
-    const std::string fdText = std::to_string(sv[1]), seedText = std::to_string(setup.header.seed);
-    const std::string settingsText = settings.dump();
-    pid = fork();
-    if (pid < 0) {
-        close(sv[0]);
-        close(sv[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        close(sv[0]);
-        if (!sim.empty()) {
-            const int flags = fcntl(sv[1], F_GETFD);
-            if (flags >= 0) fcntl(sv[1], F_SETFD, flags & ~FD_CLOEXEC);
-            std::vector<char*> args = {const_cast<char*>(sim.c_str()), const_cast<char*>(fdText.c_str()),
-                                       const_cast<char*>(setup.header.content.c_str()),
-                                       const_cast<char*>(seedText.c_str()), const_cast<char*>(settingsText.c_str())};
-            if (probe) args.push_back(const_cast<char*>("probe"));
-            if (!probe && setup.keepTrace) args.push_back(const_cast<char*>("trace"));
-            args.push_back(nullptr);
-            execv(sim.c_str(), args.data());
-            // No helper to be had: this process serves as it is.
-        }
-        ServeAsRoot(setup, sv[1], probe);
-    }
-    close(sv[1]);
-    return sv[0];
-}
-
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// 5. The first process's service
 
 void ServeAsRoot(const NodeSetup& setup, int channel, bool probe) {
     PrepareProcess();
@@ -621,8 +574,5 @@ void ServeAsRoot(const NodeSetup& setup, int channel, bool probe) {
     if (probe) node->ReportLevels();
     node->Serve();
 }
-
-int SpawnRoot(const NodeSetup& setup, int& pid) { return SpawnWith(setup, pid, false); }
-int SpawnLevelProbe(const NodeSetup& setup, int& pid) { return SpawnWith(setup, pid, true); }
 
 }  // namespace app::solve

@@ -30,7 +30,9 @@ inline constexpr double kTickSeconds = 0.1;
 inline constexpr int32_t kSwipeTicks = 4;
 
 struct NodeReport {
-    enum class Kind : int32_t { Decision, Won, Lost, Broken, Error, Written, Child, Levels };
+    // Rejoined: a try came back to the winner's state at one of its decision points (so it ends as the
+    // winner does).
+    enum class Kind : int32_t { Decision, Won, Lost, Broken, Error, Written, Child, Levels, Rejoined };
     Kind kind = Kind::Error;
     int32_t tick = 0;         // Decision: the tick it stopped in
     int32_t frame = 0;        // Decision: the frame a swipe made now begins in
@@ -51,16 +53,34 @@ struct NodeReport {
 };
 
 struct NodeCommand {
-    enum class Kind : int32_t { Run, Clone, Write, RandomRun, Play, Die };
+    enum class Kind : int32_t { Run, Clone, Write, RandomRun, Play, Die, Walk, Try };
+    // How a try goes on from the choice it made (Try): with the winner's later swipes as they are; with
+    // the swipe that undoes the choice, at the first tick after it where that swipe would switch, then the
+    // winner's swipes after that; or with the choice in place of the winner's next swipe, made early.
+    enum class Repair : int32_t { Keep, Back, Early };
     static constexpr int kMostSwipes = 1024;
+    static constexpr int kMostChecks = 1024;
     Kind kind = Kind::Die;
     int32_t forks = 0;              // Run: how many copies to fork, each making the swipe in `fork`
     Swipe fork[2] = {Swipe::None, Swipe::None};
     uint32_t seed = 0;              // RandomRun: the random player's seed
     // Play: a copy plays these swipes, each beginning in its frame, checked by the invariants, to the end.
+    // Walk: a copy plays them unchecked, stopping (a Decision report) at each check marked `checkStop`.
     int32_t swipes = 0;
     int32_t swipeFrame[kMostSwipes] = {};
     Swipe swipeDir[kMostSwipes] = {};
+    // Walk: the winner's decision points (the frame a swipe made there begins in, the state's signature),
+    // in order; the walk's tries end at the first of them they come back to.
+    int32_t checks = 0;
+    int32_t checkFrame[kMostChecks] = {};
+    uint64_t checkSignature[kMostChecks] = {};
+    uint8_t checkStop[kMostChecks] = {};
+    // Try, sent to a copy that has made its choice at a stop of a walk (frame `tryFrame`): a copy of it
+    // drops the winner's swipes up to that frame and plays on as `repair` says, to its end.
+    Repair repair = Repair::Keep;
+    int32_t tryFrame = 0;
+    Swipe undo = Swipe::None;   // Back: the swipe that undoes the choice
+    int32_t undoTick = 0;       // Back: not before this tick
     char replayPath[2048] = {};     // Write
     char tracePath[2048] = {};      // Write: the trace the search saw ("" for none)
 };
@@ -84,6 +104,9 @@ NodeSetup SetupFor(const std::string& contentDir, const std::map<std::string, in
 // The first node, in a process of its own (flipcrowd-sim's main): starts the session and serves the
 // searcher on `channel`; with `probe`, reports the level count instead and ends.
 [[noreturn]] void ServeAsRoot(const NodeSetup& setup, int channel, bool probe);
+
+// The process-wide set-up a headless replay makes before its session (ServeAsRoot makes it first).
+void PrepareProcess();
 
 // Forks a node process that starts the session and waits at frame 0 for commands on its end of a socket
 // pair; returns the searcher's end (and the pid), or -1 when no process could be made.

@@ -1,189 +1,31 @@
 // Contents:
-//   1. Running commands on node processes, a few at a time
-//   2. The search tree and its order
-//   3. One beam, from the first decision point
-//   4. What the choices were worth: the longest stretch with nothing to decide
-//   5. Widening the beam within the budget; the winner's replay
-//   6. Random players
+//   1. One beam, from the first decision point
+//   2. Widening the beam within the budget; the winner's replay
+//
+// Elsewhere: the job runner (app/solve_jobs.cpp), the search tree and its order (app/solve_tree.h), the
+// longest stretch with nothing to decide (app/solve_idle.cpp), the random players (app/solve_random.cpp).
 
 #include "app/solve_search.h"
 
-#include "app/random_player.h"
-
 #include <fmt/format.h>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <deque>
-#include <functional>
 #include <limits>
 #include <set>
 #include <map>
 #include <unordered_map>
 
+#include "app/solve_jobs.h"
+#include "app/solve_tree.h"
+
 namespace app::solve {
 
 namespace {
 
-using WallClock = std::chrono::steady_clock;
-
-double WallSince(WallClock::time_point t) { return std::chrono::duration<double>(WallClock::now() - t).count(); }
-
-void Tell(int fd, NodeCommand::Kind kind) {
-    NodeCommand c;
-    c.kind = kind;
-    Send(fd, c);
-}
-
-void Kill(int& fd) {
-    if (fd < 0) return;
-    Tell(fd, NodeCommand::Kind::Die);
-    close(fd);
-    fd = -1;
-}
-
 // ---------------------------------------------------------------------------------------------------
-// 1. Running commands on node processes, a few at a time
-
-// Each job sends one command to a process (or none, to one already running) and lasts until that process
-// reports; Child reports on the way hand over the sockets of its copies. At most `jobs` run at once, so
-// the search uses the cores it was given and no more; the order they finish in changes nothing, since
-// every choice waits for all of them.
-class Jobs {
-public:
-    using OnReport = std::function<void(int tag, const NodeReport& report, int passedFd)>;
-
-    Jobs(int jobs, WallClock::time_point started, double maxWall)
-        : jobs_(std::max(1, jobs)), started_(started), maxWall_(maxWall) {}
-
-    // `endsWithChild`: the job is over at its first Child report (a clone, a random run's start).
-    // `first`: ahead of everything queued (a process already running, waited for).
-    void Queue(int fd, std::optional<NodeCommand> command, int tag, bool endsWithChild = false, bool first = false) {
-        if (first)
-            queue_.push_front({fd, command, tag, endsWithChild});
-        else
-            queue_.push_back({fd, command, tag, endsWithChild});
-    }
-
-    // One round: starts what the limit allows, waits a little for reports and hands them on. False once
-    // the wall limit has passed (nothing more is started; what runs is still waited for).
-    bool Step(const OnReport& onReport) {
-        const bool inTime = WallSince(started_) <= maxWall_;
-        while (inTime && !queue_.empty() && static_cast<int>(running_.size()) < jobs_) {
-            Job job = queue_.front();
-            queue_.pop_front();
-            if (job.command && !Send(job.fd, *job.command)) {
-                NodeReport r;
-                r.kind = NodeReport::Kind::Error;
-                std::snprintf(r.text, sizeof r.text, "a run's process went away");
-                onReport(job.tag, r, -1);
-                continue;
-            }
-            running_.push_back(job);
-        }
-        if (running_.empty()) return inTime;
-        std::vector<pollfd> polls;
-        for (const Job& job : running_) polls.push_back({job.fd, POLLIN, 0});
-        if (poll(polls.data(), polls.size(), 200) <= 0) return inTime;
-        // Newest first, so that erasing keeps the indexes of those still to look at.
-        for (size_t i = polls.size(); i-- > 0;) {
-            if (!polls[i].revents) continue;
-            Job job = running_[i];
-            NodeReport r;
-            int passed = -1;
-            bool over = true;
-            if (!Receive(job.fd, r, passed)) {
-                r = NodeReport();
-                r.kind = NodeReport::Kind::Error;
-                std::snprintf(r.text, sizeof r.text, "a run's process ended without a word");
-            } else if (r.kind == NodeReport::Kind::Child) {
-                over = job.endsWithChild;
-            }
-            if (over) running_.erase(running_.begin() + static_cast<long>(i));
-            onReport(job.tag, r, passed);
-        }
-        return inTime;
-    }
-
-    // Jobs not started yet are dropped, their sockets handed back.
-    void DropQueued(const std::function<void(int tag, int fd)>& dropped) {
-        for (Job& job : queue_) dropped(job.tag, job.fd);
-        queue_.clear();
-    }
-
-    bool idle() const { return queue_.empty() && running_.empty(); }
-
-    // Runs everything queued, and whatever the reports queue on the way. False when the wall limit
-    // stopped it (the jobs under way are waited for; those not started are dropped).
-    bool Drain(const OnReport& onReport, const std::function<void(int tag, int fd)>& dropped) {
-        bool whole = true;
-        while (!idle()) {
-            if (!Step(onReport)) {
-                whole = false;
-                DropQueued(dropped);
-            }
-        }
-        return whole;
-    }
-
-private:
-    struct Job {
-        int fd;
-        std::optional<NodeCommand> command;
-        int tag;
-        bool endsWithChild;
-    };
-    int jobs_;
-    WallClock::time_point started_;
-    double maxWall_;
-    std::deque<Job> queue_;
-    std::vector<Job> running_;
-};
-
-// ---------------------------------------------------------------------------------------------------
-// 2. The search tree and its order
-
-using SwipeList = std::vector<std::pair<int32_t, Swipe>>;  // (the frame it begins in, which way)
-
-struct TreeNode {
-    enum class End { Open, Won, Lost, Pruned, Alias };
-    int parent = -1;
-    Swipe action = Swipe::None;
-    SwipeList swipes;  // the chosen swipes from the start, in order
-    NodeReport report;
-    int fd = -1;
-    End end = End::Open;
-    int alias = -1;
-    std::vector<int> children;
-    std::vector<int> unborn;  // copies asked for whose sockets have not come yet, in fork order
-};
-
-// Fewer swipes first, then the earlier (and up before down) at the first difference: a fixed order that
-// breaks every tie the game's state leaves.
-bool InputBefore(const TreeNode& a, const TreeNode& b) {
-    if (a.swipes.size() != b.swipes.size()) return a.swipes.size() < b.swipes.size();
-    return a.swipes < b.swipes;
-}
-
-// The better of two wins: the higher reward, then the input order.
-bool BetterWin(const TreeNode& a, const TreeNode& b) {
-    if (a.report.reward != b.report.reward) return a.report.reward > b.report.reward;
-    return InputBefore(a, b);
-}
-
-// Which of two runs at the same tick the beam keeps first: the larger crowd and score, then the farther
-// along (a knock-back costs ground), then the input order.
-bool Promising(const TreeNode& a, const TreeNode& b) {
-    const int va = a.report.crowd + a.report.score, vb = b.report.crowd + b.report.score;
-    if (va != vb) return va > vb;
-    if (a.report.z != b.report.z) return a.report.z > b.report.z;
-    return InputBefore(a, b);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// 3. One beam, from the first decision point
+// 1. One beam, from the first decision point
 
 class Beam {
 public:
@@ -456,88 +298,10 @@ private:
     int best_ = -1;
 };
 
-// ---------------------------------------------------------------------------------------------------
-// 4. What the choices were worth: the longest stretch with nothing to decide
-
-// The best reward the search reached after a node, or that every run after it lost, or that it does not
-// know (runs the beam dropped, or cut short).
-struct Worth {
-    enum class Kind { Unknown, Lost, Won } kind = Kind::Unknown;
-    int reward = 0;
-};
-
-class Worths {
-public:
-    explicit Worths(const std::vector<TreeNode>& tree) : tree_(tree), memo_(tree.size()), done_(tree.size(), false) {}
-
-    Worth Of(int n) {
-        if (done_[static_cast<size_t>(n)]) return memo_[static_cast<size_t>(n)];
-        const TreeNode& node = tree_[static_cast<size_t>(n)];
-        Worth w;
-        if (node.alias >= 0) {
-            w = Of(node.alias);
-        } else if (node.children.empty()) {
-            if (node.end == TreeNode::End::Won) w = {Worth::Kind::Won, node.report.reward};
-            if (node.end == TreeNode::End::Lost) w.kind = Worth::Kind::Lost;
-        } else {
-            bool allLost = true;
-            for (int c : node.children) {
-                const Worth cw = Of(c);
-                if (cw.kind == Worth::Kind::Won && (w.kind != Worth::Kind::Won || cw.reward > w.reward)) w = cw;
-                allLost = allLost && cw.kind == Worth::Kind::Lost;
-            }
-            if (w.kind != Worth::Kind::Won && allLost) w.kind = Worth::Kind::Lost;
-        }
-        done_[static_cast<size_t>(n)] = true;
-        memo_[static_cast<size_t>(n)] = w;
-        return w;
-    }
-
-private:
-    const std::vector<TreeNode>& tree_;
-    std::vector<Worth> memo_;
-    std::vector<bool> done_;
-};
-
-// Along the winner's path: the decision points at which the choices differ (the best rewards after two
-// of them differ by a coin or more, or one of them loses while another wins); the longest game time
-// between two of them, counting the start of play and the Completed state as the ends.
-double IdleMax(const std::vector<TreeNode>& tree, int winner) {
-    Worths worths(tree);
-    std::vector<double> moments;
-    const NodeReport& end = tree[static_cast<size_t>(winner)].report;
-    for (int n = tree[static_cast<size_t>(winner)].parent; n >= 0; n = tree[static_cast<size_t>(n)].parent) {
-        const TreeNode& node = tree[static_cast<size_t>(n)];
-        bool won = false, lost = false;
-        int low = 0, high = 0;
-        for (int c : node.children) {
-            const Worth w = worths.Of(c);
-            if (w.kind == Worth::Kind::Lost) lost = true;
-            if (w.kind != Worth::Kind::Won) continue;
-            low = won ? std::min(low, w.reward) : w.reward;
-            high = won ? std::max(high, w.reward) : w.reward;
-            won = true;
-        }
-        if (won && (lost || high - low >= 1)) moments.push_back(node.report.time);
-    }
-    moments.push_back(end.start);
-    moments.push_back(end.start + end.seconds);
-    std::sort(moments.begin(), moments.end());
-    double longest = 0.0;
-    for (size_t i = 1; i < moments.size(); ++i) longest = std::max(longest, moments[i] - moments[i - 1]);
-    return longest;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// 5. Widening the beam within the budget; the winner's replay
-
-// Runs one job on one process and waits for its report (the search's own set-up steps).
-bool RunOne(int fd, const NodeCommand& command, NodeReport& report, int& passed) {
-    if (!Send(fd, command)) return false;
-    return Receive(fd, report, passed);
-}
-
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// 2. Widening the beam within the budget; the winner's replay
 
 LevelOutcome Search(int root, const SearchLimits& limits) {
     LevelOutcome outcome;
@@ -586,6 +350,8 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
     const NodeReport firstReport = r;
     double spent = outcome.spent;
     TreeNode bestNode;
+    std::vector<TreeNode> bestTree;  // the beam that found the best win, for what its choices were worth
+    int bestIndex = -1;
     for (int width = limits.only > 0 ? limits.only : 2; width <= limits.widest; width *= 2) {
         if (spent >= limits.budget) break;
         Beam beam(width, limits, spent, started, outcome);
@@ -602,11 +368,12 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
                 outcome.multiplier = found.report.multiplier;
                 outcome.seconds = found.report.seconds;
                 outcome.swipes = found.report.swipes;
-                outcome.idleMax = IdleMax(beam.tree(), beam.best());
                 outcome.winner = found.fd;
                 outcome.input = found.swipes;
                 found.fd = -1;
                 bestNode = found;
+                bestTree = beam.tree();
+                bestIndex = beam.best();
             } else {
                 Kill(found.fd);
             }
@@ -619,6 +386,14 @@ LevelOutcome Search(int root, const SearchLimits& limits) {
     }
     outcome.spent = spent;
     Kill(first);
+    if (bestIndex >= 0) {
+        // Beside the budget: at most a few runs for each choice off the winner's path, most of them short.
+        const IdleMeasure idle = MeasureIdle(root, bestTree, bestIndex, {limits.jobs, limits.budget, started, limits.maxWall});
+        outcome.idleMax = idle.idleMax;
+        outcome.spent += idle.spent;
+        outcome.wallStopped = outcome.wallStopped || idle.wallStopped;
+        outcome.idleNote = idle.note;
+    }
     return outcome;
 }
 
@@ -691,43 +466,5 @@ bool WriteWinner(LevelOutcome& outcome, const std::string& replayPath, const std
 }
 
 void DropWinner(LevelOutcome& outcome) { Kill(outcome.winner); }
-
-// ---------------------------------------------------------------------------------------------------
-// 6. Random players
-
-std::optional<double> RandomWinShare(int root, uint32_t seed, int runs, int jobs, double maxWall,
-                                     std::string& fault) {
-    Jobs pool(jobs, WallClock::now(), maxWall);
-    int won = 0, ended = 0;
-    std::vector<int> fds(static_cast<size_t>(runs), -1);
-    // Starting run k is a job on the root, which forks the player's process and is done; the run's own
-    // job (tagged runs + k) takes its place at once, since the player plays from the moment it exists.
-    for (int k = 0; k < runs; ++k) {
-        NodeCommand c;
-        c.kind = NodeCommand::Kind::RandomRun;
-        c.seed = RunSeed(seed, k);
-        pool.Queue(root, c, k, true);
-    }
-    const bool whole = pool.Drain(
-        [&](int tag, const NodeReport& r, int passed) {
-            if (r.kind == NodeReport::Kind::Child) {
-                fds[static_cast<size_t>(tag)] = passed;
-                pool.Queue(passed, std::nullopt, runs + tag, false, true);
-                return;
-            }
-            const int k = tag >= runs ? tag - runs : tag;
-            if (fds[static_cast<size_t>(k)] >= 0) close(fds[static_cast<size_t>(k)]);
-            fds[static_cast<size_t>(k)] = -1;
-            ++ended;
-            if (r.kind == NodeReport::Kind::Won) ++won;
-            if (r.kind == NodeReport::Kind::Broken && fault.empty()) fault = r.text;
-        },
-        [&](int tag, int fd) {
-            if (fd != root) close(fd);
-            (void)tag;
-        });
-    if (!whole || ended < runs) return std::nullopt;
-    return static_cast<double>(won) / runs;
-}
 
 }  // namespace app::solve

@@ -39,6 +39,7 @@ struct LevelOutcome {
     int winner = -1;          // the winning process's socket, kept for Write
     std::vector<std::pair<int32_t, Swipe>> input;  // the winner's swipes: the frame each begins in, which way
     std::string verified;     // set when the winning input, played again with the checks, did not win alike
+    std::string idleNote;     // set when idle_max rests on the search's runs alone, and why
 };
 
 // Searches from the root node process (at frame 0 of the level's session; its socket `root`).

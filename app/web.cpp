@@ -9,6 +9,7 @@
 #include "platform/backend/web/web_storage.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/render/dynamic_resolution.h"
 #include "platform/render/render_system.h"
 #include "platform/runtime/loop.h"
 #include "platform/services/trace.h"
@@ -29,6 +30,10 @@ struct WebPlay {
     std::unique_ptr<web::WebClock> clock;
     std::unique_ptr<platform::Loop> loop;
     platform::RenderSystem* render = nullptr;
+    // A phone's fill rate is what runs out first on a busy machine: the world gives up pixels (never
+    // below half a side) before the frame rate does; the interface keeps them all.
+    platform::DynamicResolution resolution;
+    float heldScale = 0.0f;  // a scale held by a measurement (0: the page chooses)
     bool shown = false;
     bool stuckTold = false;
 };
@@ -73,6 +78,9 @@ void StartPlaying(bool persistent, const std::string& why) {
     });
     p.loop->SetAfterFrame([] {
         play->session->EndFrame();
+        if (play->heldScale <= 0.0f && play->resolution.Frame(play->session->engine().unscaledDeltaTime()) &&
+            play->render)
+            play->render->SetWorldScale(play->resolution.scale());
         // The game scene behind the loading screen could not be read: the page says so once.
         if (const std::string& stuck = play->session->stuckOnLoading(); !stuck.empty() && !play->stuckTold) {
             play->stuckTold = true;
@@ -89,6 +97,14 @@ void StartPlaying(bool persistent, const std::string& why) {
 }
 
 }  // namespace
+
+void HoldWorldScale(float scale) {
+    if (!play) return;
+    play->heldScale = scale > 0.0f ? scale : 0.0f;
+    if (play->render) play->render->SetWorldScale(play->heldScale > 0.0f ? play->heldScale : play->resolution.scale());
+}
+
+float WorldScale() { return play && play->render ? play->render->worldScale() : 1.0f; }
 
 int RunWeb(const Options& options) {
     play = new WebPlay();

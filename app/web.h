@@ -14,4 +14,11 @@ inline constexpr const char* kWebDataDir = "/data";
 // the game (no WebGL2), after putting a message on the page.
 int RunWeb(const Options& options);
 
+// The scale the page draws the world at (the interface is always at full size). The page lowers it while
+// frames take too long and raises it again when they are quick (platform/render/dynamic_resolution.h);
+// HoldWorldScale(s) fixes it at s (1: full size) until HoldWorldScale(0) hands it back to the page. For
+// measurements (app/web_measure.cpp).
+void HoldWorldScale(float scale);
+float WorldScale();
+
 }  // namespace app

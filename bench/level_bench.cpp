@@ -1,14 +1,17 @@
 // A whole level simulated headless without drawing, as a soak run or a replay plays it: the shipped game
 // scene on level 1 with a crowd of about 200, for 40 s of game time at 60 frames a second (2,400 frames,
-// 2,000 fixed steps). The runner's forward speed is raised to 12 so that the 40 s hold the whole level:
-// waiting allies, coins, colour strips, saw blades, enemies, colour changers, the high platform over the
-// blocker (two swipes up, given by depth as a script would), the finish line and the bonus row. The
-// crowd is grown to 200 by copies once the run starts.
+// 2,000 fixed steps). The runner's forward speed is raised to 12 so that the 40 s hold the whole level
+// and a long run past the finish line: waiting allies, coins, saw blades, gates, the high platform over
+// the blocker, the finish line and the bonus row. The swipes are the level's winning script's
+// (content/demo/win-level-1.input), given by depth: each where the script's swipe falls at the level's
+// own speed, so that the run follows the winning way however the level is laid out. The crowd is grown
+// to 200 by copies once the run starts.
 //
 // BM_Level/crowd:N/speed:S: one such run per iteration (loading and growing the crowd are not timed);
-// speed 5, the level's own, covers most of the level (z 0 to about 200 of 256) instead. Counters:
-// x_real_time (40 s over the time measured), members (the crowd at the end), z (where the runner got to).
-// The target is 2,000 times real time: under 20 ms for the 40 s.
+// speed 5, the level's own, covers less of it in the 40 s. Counters: x_real_time (40 s over the time
+// measured), members (the crowd at the end), z (where the runner got to). A run whose crowd did not
+// reach the finish line is an error: the level has changed under the swipes. The target is 3,000 times
+// real time for the speed-12 row.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +45,27 @@ namespace {
 
 using namespace platform;
 
+// The winning script's swipes as depths: the runner's z at each swipe when the level is played at its
+// own forward speed from the script's first tap. `up` tells the direction.
+struct SwipeAt {
+    float z;
+    bool up;
+};
+std::vector<SwipeAt> WinningSwipes(int level, float ownSpeed, std::string& error) {
+    const std::string path = std::string(FLIPCROWD_CONTENT_DIR) + "/demo/win-level-" + std::to_string(level) + ".input";
+    const auto script = app::LoadInputScript(path, error);
+    std::vector<SwipeAt> swipes;
+    if (!script) return swipes;
+    double tap = -1;
+    for (const app::ScriptCommand& c : *script) {
+        if (c.kind == app::ScriptCommand::Kind::Tap && tap < 0) tap = c.time;
+        if (c.kind == app::ScriptCommand::Kind::Swipe && tap >= 0 && (c.argument == "up" || c.argument == "down"))
+            swipes.push_back({ownSpeed * static_cast<float>(c.time - tap), c.argument == "up"});
+    }
+    if (swipes.empty()) error = path + ": no swipes after a tap";
+    return swipes;
+}
+
 void BM_Level(benchmark::State& state) {
     const int crowd = static_cast<int>(state.range(0));
     const float speed = static_cast<float>(state.range(1));
@@ -50,6 +74,7 @@ void BM_Level(benchmark::State& state) {
     Settings::Install(&settings);
     int members = 0;
     float reached = 0;
+    std::vector<SwipeAt> swipes;
     for (auto _ : state) {
         state.PauseTiming();
         settings.SetInt("Level", 1);
@@ -65,24 +90,38 @@ void BM_Level(benchmark::State& state) {
         engine->Frame(1.0 / 60);
         game::GameController::Instance->StartGame();
         game::PlayerController& runner = *game::PlayerController::Instance.Get();
+        if (swipes.empty()) {
+            swipes = WinningSwipes(1, runner.motion().forwardSpeed, error);
+            if (swipes.empty()) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+        }
         runner.motion().forwardSpeed = speed;
         runner.AddAlly(crowd - runner.GetAllyCount());
-        int swipes = 0;
+        size_t next = 0;
         state.ResumeTiming();
         for (int frame = 0; frame < 2400; ++frame) {
-            // Up under the high platform as it begins, then around its edge onto its top.
             const float z = runner.transform()->position().z;
-            if ((swipes == 0 && z >= 134.0f) || (swipes == 1 && z >= 142.0f)) {
-                runner.OnSwipeUp();
-                ++swipes;
+            if (next < swipes.size() && z >= swipes[next].z) {
+                if (swipes[next].up)
+                    runner.OnSwipeUp();
+                else
+                    runner.OnSwipeDown();
+                ++next;
             }
             engine->Frame(1.0 / 60);
         }
         state.PauseTiming();
         members = runner.GetAllyCount();
         reached = runner.transform()->position().z;
+        const bool finished = runner.motion().finishLineReached && members > 0;
         engine.reset();
         state.ResumeTiming();
+        if (speed > 5.0f && !finished) {
+            state.SkipWithError("the crowd did not reach the finish line: the level has changed under the swipes");
+            break;
+        }
     }
     Settings::Install(nullptr);
     state.counters["x_real_time"] =

@@ -6,7 +6,7 @@
 // 0.1 units along z per step (wrapping at the end) and keep entering, staying in and leaving volumes.
 // Every contact goes to a listener on the runner's root that overrides all three trigger callbacks.
 //
-// BM_PhysicsStep times the moves and one PhysicsWorld::Step (refresh, sort, sweep, contacts, delivery);
+// BM_PhysicsStep times the moves and one PhysicsWorld::Step (refresh, index, pairs, contacts, delivery);
 // BM_PhysicsFrame times a whole engine frame holding one fixed step. Both count heap allocations with a
 // replaced global operator new over the timed steps, after a warm-up (goal: 0 a step).
 #include <benchmark/benchmark.h>
@@ -49,9 +49,9 @@ struct Track {
         GameObject* level = scene.CreateObject("Level");
         for (int i = 0; i < platforms; ++i) {
             GameObject* p = scene.CreateObject("Platform", level->transform());
-            p->layer = 8;
+            p->SetLayer(8);
             p->transform()->SetLocalPosition({0, unit(rng) < 0.5f ? 0.0f : 4.0f, i * length / platforms});
-            p->AddComponent<BoxCollider>()->size = {4, 1, 30};
+            p->AddComponent<BoxCollider>()->SetSize({4, 1, 30});
         }
         const int volumes = colliders - kMovers - platforms;
         std::vector<Transform*> groups;
@@ -60,8 +60,8 @@ struct Track {
             GameObject* v = scene.CreateObject("Volume", groups[static_cast<size_t>(i % 50)]);
             v->transform()->SetPosition({across(rng), unit(rng) < 0.5f ? 1.0f : 5.0f, along(rng)});
             auto* box = v->AddComponent<BoxCollider>();
-            box->isTrigger = true;
-            box->size = {1, 1, 1};
+            box->SetTrigger(true);
+            box->SetSize({1, 1, 1});
         }
         for (int i = 0; i < kMovers; ++i) {
             GameObject* root = scene.CreateObject("Runner");
@@ -70,8 +70,8 @@ struct Track {
             listeners.push_back(root->AddComponent<Listener>());
             GameObject* volume = scene.CreateObject("Volume", root->transform());
             auto* box = volume->AddComponent<BoxCollider>();
-            box->isTrigger = true;
-            box->size = {0.8f, 1, 0.8f};
+            box->SetTrigger(true);
+            box->SetSize({0.8f, 1, 0.8f});
             movers.push_back(root->transform());
         }
     }

@@ -90,5 +90,5 @@ function(flipcrowd_web_site target out exports)
 endfunction()
 
 flipcrowd_web_site(flipcrowd "${FLIPCROWD_WEB_OUTPUT}" "'_main'")
-flipcrowd_web_site(flipcrowd_measure "${FLIPCROWD_WEB_MEASURE_OUTPUT}" "'_main','_flipcrowd_grow_crowd','_flipcrowd_heap_peak'"
+flipcrowd_web_site(flipcrowd_measure "${FLIPCROWD_WEB_MEASURE_OUTPUT}" "'_main','_flipcrowd_grow_crowd','_flipcrowd_heap_peak','_flipcrowd_world_scale'"
                    EXCLUDE_FROM_ALL SOURCES app/web_measure.cpp)

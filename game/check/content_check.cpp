@@ -110,7 +110,7 @@ public:
     }
     bool IsTrigger(int i) const {
         for (size_t k = 0; k < object(i).components.size(); ++k)
-            if (auto* collider = As<platform::Collider>(i, k); collider && collider->isTrigger) return true;
+            if (auto* collider = As<platform::Collider>(i, k); collider && collider->isTrigger()) return true;
         return false;
     }
 
@@ -317,7 +317,7 @@ struct PlatformBox {
 bool BoxOf(const Model& m, int i, PlatformBox& out) {
     for (size_t k = 0; k < m.object(i).components.size(); ++k) {
         const auto* collider = m.As<platform::Collider>(i, k);
-        if (!collider || collider->isTrigger) continue;
+        if (!collider || collider->isTrigger()) continue;
         const platform::Bounds b = collider->bounds();
         out = {i, b.min().y, b.max().y, b.min().x, b.max().x, b.min().z, b.max().z};
         return true;
@@ -390,7 +390,7 @@ void CheckForcedGroups(const Model& m, RuleFindings& out) {
 // The box of object i's own trigger volume. False when it has none.
 bool TriggerBoxOf(const Model& m, int i, platform::Bounds& out) {
     for (size_t k = 0; k < m.object(i).components.size(); ++k)
-        if (const auto* collider = m.As<platform::Collider>(i, k); collider && collider->isTrigger) {
+        if (const auto* collider = m.As<platform::Collider>(i, k); collider && collider->isTrigger()) {
             out = collider->bounds();
             return true;
         }

@@ -264,12 +264,8 @@ void CrowdRoster::ShowFloatingText(platform::GameObject* templ, const std::strin
         world->text = text;
     else if (platform::Text* plain = copy->GetComponentInChildren<platform::Text>(true))
         plain->text = text;
-    FloatingText* self = copy->GetComponent<FloatingText>();
-    std::erase_if(floating_, [self](const platform::Ref<FloatingText>& f) { return !f || f.Get() == self || !f->rising(); });
-    for (const platform::Ref<FloatingText>& f : floating_)
-        if (std::fabs(f->transform()->position().z - copy->transform()->position().z) < 3.0f) f->StackUnder();
+    floating_.Show(copy->GetComponent<FloatingText>(), copy->transform()->position().z);
     copy->SetActive(true);
-    if (self) floating_.emplace_back(self);
 }
 
 void CrowdRoster::ShowSplash() {
@@ -302,16 +298,40 @@ void CrowdRoster::AnimatePlayerCount() {
         ec != std::errc() || end != text.data() + text.size())
         shown = 0;
     platform::Ref<platform::Text> ref = label;
-    Tweens::Count(
+    // Every counter writes the label each frame, oldest first, and none outlasts a newer one: only the
+    // newest is ever seen, so the older one ends here (a wall's count-down starts one a member).
+    count_.Kill();
+    count_ = Tweens::Count(
         shown, GetAllyCount(), 0.2f,
         [ref](int value) {
             if (platform::Text* l = ref.Get()) l->text = std::to_string(value);
         },
         label);
-    if (platform::Transform* holder = label->transform()->parent())
-        Tweens::NewSequence()
-            .Append(Tweens::Scale(holder, playerCountScale * 1.5f, 0.2f).SetEase(platform::Ease::InSine))
-            .Append(Tweens::Scale(holder, playerCountScale, 0.1f).SetEase(platform::Ease::OutSine));
+    platform::Transform* holder = label->transform()->parent();
+    if (!holder) return;
+    // The same holds for the pulses once the newest has run. Until then a pulse yet to run starts from
+    // the scale written just before it in its first frame of animations: by the newest pulse that has run,
+    // or by an older one yet to run. One made before the frame's animations writes that very scale in its
+    // first frame and can go; one made after them is a frame into its pulse by then and stays.
+    platform::Engine& engine = platform::Engine::Current();
+    const platform::TweenSystem& tweens = platform::TweenSystem::Current();
+    const bool beforeAnimations = tweens.animatedFrame() != engine.frameCount();
+    if (pulse_.IsActive()) {
+        if (tweens.animatedFrame() >= pulseRuns_) {
+            for (platform::Sequence& older : olderPulses_) older.Kill();
+            olderPulses_.clear();
+            olderPulses_.push_back(pulse_);
+        } else if (pulseFromZero_) {
+            pulse_.Kill();
+        } else {
+            olderPulses_.push_back(pulse_);
+        }
+    }
+    pulse_ = Tweens::NewSequence()
+                 .Append(Tweens::Scale(holder, playerCountScale * 1.5f, 0.2f).SetEase(platform::Ease::InSine))
+                 .Append(Tweens::Scale(holder, playerCountScale, 0.1f).SetEase(platform::Ease::OutSine));
+    pulseRuns_ = beforeAnimations ? engine.frameCount() : engine.frameCount() + 1;
+    pulseFromZero_ = beforeAnimations;
 }
 
 platform::Coroutine CrowdRoster::ShowPassThroughEffect() {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "game/crowd/floating_text.h"
 #include "platform/core/coroutine.h"
+#include "platform/tween/tween.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
 
 namespace game {
-
-class FloatingText;
 
 class AllyCharController;
 class BonusTile;
@@ -28,7 +28,7 @@ class PlayerController;
 
 class CrowdRoster {
 public:
-    explicit CrowdRoster(PlayerController& host) : host_(host) {}
+    explicit CrowdRoster(PlayerController& host) : host_(host) { olderPulses_.reserve(4); }
     CrowdRoster(const CrowdRoster&) = delete;
     CrowdRoster& operator=(const CrowdRoster&) = delete;
 
@@ -114,7 +114,14 @@ private:
     double lastLavaTime = 0.0;
     bool failTraced_ = false;
     bool capWarned_ = false;
-    std::vector<platform::Ref<FloatingText>> floating_;  // the texts shown lately, newest last
+    FloatingTextColumn floating_;  // the texts shown lately
+    // The count label's newest counter and pulse, the frame whose animations first run that pulse and
+    // whether it is made in that frame, and the older pulses it may still depend on.
+    platform::Tween count_;
+    platform::Sequence pulse_;
+    long pulseRuns_ = 0;
+    bool pulseFromZero_ = false;
+    std::vector<platform::Sequence> olderPulses_;
 };
 
 }  // namespace game

@@ -437,7 +437,7 @@ void RunnerMotion::FindFaceTiers() {
     const LevelDetailScript* level = RunningLevel();
     if (!level) return;
     for (const platform::Collider* box : level->gameObject()->GetComponentsInChildren<platform::Collider>(false)) {
-        if (box->isTrigger || !box->enabled() || !platform::InMask(platformLayer, box->gameObject()->layer)) continue;
+        if (box->isTrigger() || !box->enabled() || !platform::InMask(platformLayer, box->gameObject()->layer())) continue;
         const platform::Bounds b = box->bounds();
         if (b.min().x > 0.0f || b.max().x < 0.0f) continue;
         const float top = b.max().y;

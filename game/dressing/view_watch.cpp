@@ -41,7 +41,7 @@ bool Playing() {
 
 // The box a solid collider fills, as a model matrix of the unit box.
 glm::mat4 ColliderBox(const platform::BoxCollider& c) {
-    return glm::scale(glm::translate(c.transform()->localToWorldMatrix(), c.center), c.size);
+    return glm::scale(glm::translate(c.transform()->localToWorldMatrix(), c.center()), c.size());
 }
 
 // Whether a platform's own mesh is drawn opaque (an OccluderFade copy is see-through).
@@ -128,7 +128,7 @@ nlohmann::json ViewWatch::Measure() const {
     const GameController* session = GameController::Instance.Get();
     if (const LevelDetailScript* level = session ? session->currentLevelInfo.Get() : nullptr)
         for (platform::BoxCollider* c : level->gameObject()->GetComponentsInChildren<platform::BoxCollider>(false))
-            if (c->enabled() && !c->isTrigger && platform::InMask(motion.platformLayer, c->gameObject()->layer))
+            if (c->enabled() && !c->isTrigger() && platform::InMask(motion.platformLayer, c->gameObject()->layer()))
                 platforms.push_back(c);
 
     float covered = 0.0f;

@@ -41,7 +41,7 @@ void ThrowBall::OnTriggerEnter(platform::Collider& other) {
     // Once it has hit, the ball only takes the other members it touches in that step.
     if (other.CompareTag("Player") && hitStep_ < 0) {
         const platform::Collider* first = other.gameObject()->GetComponent<platform::Collider>();
-        if (first && first->isTrigger) {
+        if (first && first->isTrigger()) {
             CollidedWithPlayer(other.gameObject());
         } else if (!playedSound) {
             playedSound = true;
@@ -66,7 +66,7 @@ void ThrowBall::CollidedWithPlayer(platform::GameObject* /*player*/) {
         body->isKinematic = false;
         body->useGravity = true;
     }
-    if (platform::Collider* c = col.Get()) c->isTrigger = false;
+    if (platform::Collider* c = col.Get()) c->SetTrigger(false);
     const RunnerPort* runner = RunnerPort::Instance.Get();
     if (platform::Rigidbody* body = rb.Get()) body->velocity = {0.0f, 0.0f, -(runner ? runner->forwardSpeed() : 0.0f)};
     if (platform::Trace::Enabled()) platform::Trace::Emit("ball", {{"object", name()}, {"phase", "solid"}});

@@ -50,8 +50,8 @@ public:
         if (!own || !volume || !body) return HintSwipe::None;
         // The volume's reach below and above the body's feet, upright.
         const float scale = leader->transform()->lossyScale().y;
-        low_ = (volume->center.y - volume->size.y / 2.0f) * scale;
-        high_ = (volume->center.y + volume->size.y / 2.0f) * scale;
+        low_ = (volume->center().y - volume->size().y / 2.0f) * scale;
+        high_ = (volume->center().y + volume->size().y / 2.0f) * scale;
         x_ = body->position().x;
 
         const Face start{own, runner_.motion().isAbovePlatform};

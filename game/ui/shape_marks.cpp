@@ -143,7 +143,7 @@ void ShapeMarks::MarkAll() {
         platform::Transform* t = changer->transform();
         if (HasMark(*t)) continue;
         const auto* box = changer->GetComponent<platform::BoxCollider>();
-        const glm::vec3 at = box ? box->center : glm::vec3(0.0f, 1.2f, 0.0f);
+        const glm::vec3 at = box ? box->center() : glm::vec3(0.0f, 1.2f, 0.0f);
         AddMark(*t, at, markSize * 1.4f, "", changer->color);
     }
     for (ColorPlatform* platform : scene->FindObjectsOfType<ColorPlatform>(true)) {
@@ -151,8 +151,8 @@ void ShapeMarks::MarkAll() {
         const auto* box = platform->GetComponentInChildren<platform::BoxCollider>(true);
         platform::Transform* t = box ? box->transform() : platform->transform();
         if (HasMark(*t)) continue;
-        const glm::vec3 centre = box ? box->center : glm::vec3(0.0f);
-        const glm::vec3 size = box ? box->size : glm::vec3(0.0f);
+        const glm::vec3 centre = box ? box->center() : glm::vec3(0.0f);
+        const glm::vec3 size = box ? box->size() : glm::vec3(0.0f);
         const float scaleZ = std::max(std::abs(t->lossyScale().z), 1e-4f);
         const float worldLength = size.z * scaleZ;
         const int count = std::max(1, static_cast<int>(std::floor(worldLength / stripSpacing)));

@@ -12,20 +12,23 @@ namespace platform {
 
 class BoxCollider final : public Collider {
 public:
-    glm::vec3 size{1.0f};
+    const glm::vec3& size() const { return size_; }
+    void SetSize(const glm::vec3& size) { Set(size_, size); }
 
     Bounds WorldBounds(const glm::mat3& axes, const glm::vec3& origin) const override;
     bool Validate(std::string& error) const;
 
     template <class V>
     void Fields(V& v) {
-        v.Field("isTrigger", isTrigger);
-        v.Field("center", center);
-        v.Field("size", size);
+        v.Field("isTrigger", isTrigger_);
+        v.Field("center", center_);
+        v.Field("size", size_);
     }
 
 private:
-    Shape shape() const override { return {center, size, 0}; }
+    Shape shape() const override { return {center_, size_, 0}; }
+
+    glm::vec3 size_{1.0f};
 };
 
 }  // namespace platform

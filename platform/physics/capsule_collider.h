@@ -14,24 +14,31 @@ namespace platform {
 
 class CapsuleCollider final : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    float radius() const { return radius_; }
+    void SetRadius(float radius) { Set(radius_, radius); }
+    float height() const { return height_; }
+    void SetHeight(float height) { Set(height_, height); }
+    int direction() const { return direction_; }
+    void SetDirection(int direction) { Set(direction_, direction); }
 
     Bounds WorldBounds(const glm::mat3& axes, const glm::vec3& origin) const override;
     bool Validate(std::string& error) const;
 
     template <class V>
     void Fields(V& v) {
-        v.Field("isTrigger", isTrigger);
-        v.Field("center", center);
-        v.Field("radius", radius);
-        v.Field("height", height);
-        v.Field("direction", direction);
+        v.Field("isTrigger", isTrigger_);
+        v.Field("center", center_);
+        v.Field("radius", radius_);
+        v.Field("height", height_);
+        v.Field("direction", direction_);
     }
 
 private:
-    Shape shape() const override { return {center, {radius, height, 0.0f}, direction}; }
+    Shape shape() const override { return {center_, {radius_, height_, 0.0f}, direction_}; }
+
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
 };
 
 }  // namespace platform

@@ -7,6 +7,9 @@
 // - `isTrigger` picks a trigger volume (contacts only) or a solid (bodies rest on it, collisions).
 // - Its shape sits at `center` in the object's local space and follows the object's world pose; physics
 //   checks the world-space axis-aligned box around the placed shape (bounds()).
+// - Settings change only through their setters, which tell the world: a collider whose settings and
+//   transform stay as they are costs a physics step nothing. Physics sees a change from its next step;
+//   queries see it at once.
 // - attachedRigidbody() is the nearest enabled Rigidbody on the object or an ancestor, or null.
 #pragma once
 
@@ -36,10 +39,12 @@ struct Bounds {
 
 class Collider : public Component {
 public:
-    bool isTrigger = false;
-    glm::vec3 center{0.0f};
-
     ~Collider() override;
+
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
+    const glm::vec3& center() const { return center_; }
+    void SetCenter(const glm::vec3& center);
 
     Rigidbody* attachedRigidbody() const;
     // The world box around the shape as the transforms stand now.
@@ -60,6 +65,18 @@ protected:
         int direction = 0;
     };
     virtual Shape shape() const = 0;
+
+    // Sets a setting and tells the world when it differs (a NaN always does).
+    template <class T>
+    void Set(T& setting, const T& value) {
+        if (setting == value) return;
+        setting = value;
+        SettingsChanged();
+    }
+    void SettingsChanged();
+
+    bool isTrigger_ = false;
+    glm::vec3 center_{0.0f};
 
 private:
     friend class PhysicsWorld;

@@ -44,6 +44,13 @@ void Collider::OnDisable() {
     if (world_) world_->Remove(*this);
 }
 
+void Collider::SetTrigger(bool trigger) { Set(isTrigger_, trigger); }
+void Collider::SetCenter(const glm::vec3& center) { Set(center_, center); }
+
+void Collider::SettingsChanged() {
+    if (world_ && proxy_ >= 0) world_->SettingsChanged(*this);
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     if (world_) return world_->AttachedBody(*this);
     return nullptr;
@@ -56,12 +63,12 @@ Bounds Collider::bounds() const {
 }
 
 Bounds BoxCollider::WorldBounds(const glm::mat3& axes, const glm::vec3& origin) const {
-    return {origin + axes * center, Abs(axes, glm::abs(size) * 0.5f)};
+    return {origin + axes * center_, Abs(axes, glm::abs(size_) * 0.5f)};
 }
 
 bool BoxCollider::Validate(std::string& error) const {
-    if (!Finite(size) || size.x < 0 || size.y < 0 || size.z < 0) {
-        error = fmt::format("size must not be negative, got [{}, {}, {}]", size.x, size.y, size.z);
+    if (!Finite(size_) || size_.x < 0 || size_.y < 0 || size_.z < 0) {
+        error = fmt::format("size must not be negative, got [{}, {}, {}]", size_.x, size_.y, size_.z);
         return false;
     }
     return true;
@@ -69,35 +76,35 @@ bool BoxCollider::Validate(std::string& error) const {
 
 Bounds SphereCollider::WorldBounds(const glm::mat3& axes, const glm::vec3& origin) const {
     float scale = std::max({glm::length(axes[0]), glm::length(axes[1]), glm::length(axes[2])});
-    return {origin + axes * center, glm::vec3(std::abs(radius) * scale)};
+    return {origin + axes * center_, glm::vec3(std::abs(radius_) * scale)};
 }
 
 bool SphereCollider::Validate(std::string& error) const {
-    if (!std::isfinite(radius) || radius < 0) {
-        error = fmt::format("radius must not be negative, got {}", radius);
+    if (!std::isfinite(radius_) || radius_ < 0) {
+        error = fmt::format("radius must not be negative, got {}", radius_);
         return false;
     }
     return true;
 }
 
 Bounds CapsuleCollider::WorldBounds(const glm::mat3& axes, const glm::vec3& origin) const {
-    int axis = std::clamp(direction, 0, 2);
+    int axis = std::clamp(direction_, 0, 2);
     glm::vec3 along = axes[axis];
     float alongScale = glm::length(along);
     float across = std::max(glm::length(axes[(axis + 1) % 3]), glm::length(axes[(axis + 2) % 3]));
-    float r = std::abs(radius) * across;
-    float halfSegment = std::max(std::abs(height) * 0.5f * alongScale - r, 0.0f);
+    float r = std::abs(radius_) * across;
+    float halfSegment = std::max(std::abs(height_) * 0.5f * alongScale - r, 0.0f);
     glm::vec3 dir = alongScale > 0 ? along / alongScale : glm::vec3(0.0f);
-    return {origin + axes * center, glm::abs(dir) * halfSegment + glm::vec3(r)};
+    return {origin + axes * center_, glm::abs(dir) * halfSegment + glm::vec3(r)};
 }
 
 bool CapsuleCollider::Validate(std::string& error) const {
-    if (!std::isfinite(radius) || radius < 0 || !std::isfinite(height) || height < 0) {
-        error = fmt::format("radius and height must not be negative, got {} and {}", radius, height);
+    if (!std::isfinite(radius_) || radius_ < 0 || !std::isfinite(height_) || height_ < 0) {
+        error = fmt::format("radius and height must not be negative, got {} and {}", radius_, height_);
         return false;
     }
-    if (direction < 0 || direction > 2) {
-        error = fmt::format("direction must be 0 (x), 1 (y) or 2 (z), got {}", direction);
+    if (direction_ < 0 || direction_ > 2) {
+        error = fmt::format("direction must be 0 (x), 1 (y) or 2 (z), got {}", direction_);
         return false;
     }
     return true;

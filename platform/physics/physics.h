@@ -9,9 +9,10 @@
 // - Shapes are checked as world-space axis-aligned boxes: the box around the shape as it is placed,
 //   rotated and scaled (a box turned 90 degrees about z swaps its x and y extents).
 // - Each fixed step, after every FixedUpdate: (1) bodies integrate and are pushed out of solids (see
-//   rigidbody.h); (2) overlaps are found (sort-and-sweep along z; pairs with no rigid body on either side
-//   are never looked at); (3) the contacts found are delivered; then routines waiting for the fixed step
-//   run. Contacts are collected as handles during (1)-(2) and delivered only after.
+//   rigidbody.h); (2) overlaps are found (each collider on a body looks along z at the boxes near it;
+//   pairs with no rigid body on either side are never looked at); (3) the contacts found are delivered;
+//   then routines waiting for the fixed step run. Contacts are collected as handles during (1)-(2) and
+//   delivered only after.
 // - Triggers: a pair of colliders overlapping with volume, at least one a trigger, at least one with an
 //   attached body, not both on the same body. OnTriggerEnter in the step the overlap begins,
 //   OnTriggerStay in every later step it lasts, OnTriggerExit in the first step it has ended.
@@ -23,8 +24,10 @@
 // - A collider that is switched off, whose object is deactivated, or which is destroyed ends its
 //   contacts with OnTriggerExit at once (to whoever is still active). An object destroyed by a callback
 //   is not called again in the same delivery, and the next step treats it as gone.
-// - Queries look at the colliders on the layers of the mask as their transforms stand at the call.
-//   Layer changes are seen from the next step. Query cost grows with the colliders on the asked
+// - A step costs what moved or changed and what is on a body, not what stands: colliders' settings
+//   and objects' layers change through setters that tell the world (collider.h, GameObject::SetLayer).
+// - Queries look at the colliders on the layers of the mask as their transforms and settings stand at
+//   the call. Layer changes are seen from the next step. Query cost grows with the colliders on the asked
 //   layers: give query targets (platforms) a layer of their own.
 // - On a scene change the world forgets the old scene's colliders and bodies without callbacks.
 #pragma once

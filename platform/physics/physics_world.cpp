@@ -2,7 +2,7 @@
 //   1. Tolerances and box maths: pair keys, the box sweep
 //   2. Construction and teardown
 //   3. Registration: colliders, bodies, layers, a scene's leaving
-//   4. The step: bounds, integration and pushes, the sweep, pairs, merging with the last step
+//   4. The step: refresh, the index along z, integration and pushes, pairs, merging with the last step
 //   5. Delivery: trigger and collision events, as handles
 //   6. Queries: box casts and overlaps
 
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/physics/pose.h"
 #include "platform/runtime/engine.h"
@@ -28,8 +29,6 @@ namespace {
 constexpr float kTouch = 1e-3f;
 // Pushes per body per step: enough for a floor and a wall at once.
 constexpr int kPushPasses = 4;
-// More new colliders than this in one step (a level coming in) are sorted in one go, not one by one.
-constexpr size_t kResortAbove = 64;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // The callback bits of ComponentType::unusedCallbacks.
@@ -132,15 +131,15 @@ void PhysicsWorld::Add(Collider& c) {
     p.object = c.gameObject();
     p.transform = c.transform();
     p.id = nextId_++;
-    p.trigger = c.isTrigger;
+    p.trigger = c.isTrigger_;
     p.layer = -1;
     c.proxy_ = slot;
-    MoveLayer(slot, c.gameObject()->layer);
+    MoveLayer(slot, c.gameObject()->layer());
     UpdateBounds(slot);
     p.transform->Watch(&moved_);
-    p.body = ResolveBody(c);
+    SetBody(slot, ResolveBody(c));
     p.bodyDirty = false;
-    added_.push_back({p.min, p.max, nullptr, slot, p.generation, p.id, false});
+    Arrive(slot);
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -167,27 +166,66 @@ void PhysicsWorld::RemoveSlot(int slot, bool notify) {
 void PhysicsWorld::FreeSlot(int slot) {
     Proxy& p = proxies_[static_cast<size_t>(slot)];
     MoveLayer(slot, -1);
-    if (p.order >= 0) {
-        order_[static_cast<size_t>(p.order)].slot = -1;
-        ++deadEntries_;
-        p.order = -1;
-    }
+    SetBody(slot, nullptr);
+    RemovePieces(slot);
+    RemoveSolid(slot);
     p.collider->proxy_ = -1;
     p.collider = nullptr;
     p.object = nullptr;
     p.transform->Unwatch();
     p.transform = nullptr;
     p.parent = nullptr;
-    p.body = nullptr;
     p.generation++;
     freeSlots_.push_back(slot);
 }
 
+void PhysicsWorld::SettingsChanged(Collider& c) {
+    if (c.world_ != this || c.proxy_ < 0) return;
+    Proxy& p = proxies_[static_cast<size_t>(c.proxy_)];
+    if (p.changed) return;
+    p.changed = true;
+    changed_.push_back(c.proxy_);
+}
+
+// Keeps the body's list of colliders and the list of colliders with a body in step with `body`.
 void PhysicsWorld::SetBody(int slot, Rigidbody* body) {
     Proxy& p = proxies_[static_cast<size_t>(slot)];
     if (p.body == body) return;
+    if (p.body) {
+        int& first = bodies_[static_cast<size_t>(p.body->slot_)].firstCollider;
+        if (p.prevInBody >= 0)
+            proxies_[static_cast<size_t>(p.prevInBody)].nextInBody = p.nextInBody;
+        else
+            first = p.nextInBody;
+        if (p.nextInBody >= 0) proxies_[static_cast<size_t>(p.nextInBody)].prevInBody = p.prevInBody;
+        p.prevInBody = p.nextInBody = -1;
+    }
+    if (!body && p.querier >= 0) {
+        int last = queriers_.back();
+        queriers_[static_cast<size_t>(p.querier)] = last;
+        proxies_[static_cast<size_t>(last)].querier = p.querier;
+        queriers_.pop_back();
+        p.querier = -1;
+    }
+    if (body) {
+        int& first = bodies_[static_cast<size_t>(body->slot_)].firstCollider;
+        p.nextInBody = first;
+        if (first >= 0) proxies_[static_cast<size_t>(first)].prevInBody = slot;
+        first = slot;
+        if (p.querier < 0) {
+            p.querier = static_cast<int>(queriers_.size());
+            queriers_.push_back(slot);
+        }
+    }
     p.body = body;
     Behind(slot);
+}
+
+void PhysicsWorld::BodyDirty(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.bodyDirty) return;
+    p.bodyDirty = true;
+    unresolved_.push_back(slot);
 }
 
 void PhysicsWorld::Behind(int slot) {
@@ -222,21 +260,22 @@ void PhysicsWorld::Add(Rigidbody& body) {
     scratch_.clear();
     body.gameObject()->GetComponentsInChildren<Collider>(scratch_, false);
     for (Collider* c : scratch_)
-        if (c->world_ == this && c->proxy_ >= 0) proxies_[static_cast<size_t>(c->proxy_)].bodyDirty = true;
+        if (c->world_ == this && c->proxy_ >= 0) BodyDirty(c->proxy_);
 }
 
 void PhysicsWorld::Remove(Rigidbody& body) {
     if (body.world_ != this || body.slot_ < 0) return;
     size_t slot = static_cast<size_t>(body.slot_);
+    // Its colliders look for a body again (one further up, or none).
+    while (bodies_[slot].firstCollider >= 0) {
+        int s = bodies_[slot].firstCollider;
+        SetBody(s, nullptr);
+        BodyDirty(s);
+    }
     bodies_[slot] = bodies_.back();
     bodies_[slot].body->slot_ = static_cast<int>(slot);
     bodies_.pop_back();
     body.slot_ = -1;
-    for (size_t slot = 0; slot < proxies_.size(); ++slot)
-        if (proxies_[slot].body == &body) {
-            SetBody(static_cast<int>(slot), nullptr);
-            proxies_[slot].bodyDirty = true;
-        }
 }
 
 Rigidbody* PhysicsWorld::ResolveBody(const Collider& collider) const {
@@ -277,22 +316,25 @@ void PhysicsWorld::Forget(const Scene* scene) {
     bool bodiesGone = false;
     for (BodySlot& b : bodies_)
         if (!scene || b.body->gameObject()->scene() == scene) {
-            b.body->slot_ = -1;
+            while (b.firstCollider >= 0) {
+                int s = b.firstCollider;
+                SetBody(s, nullptr);
+                BodyDirty(s);
+            }
             bodiesGone = true;
         }
     if (bodiesGone) {
+        for (BodySlot& b : bodies_)
+            if (!scene || b.body->gameObject()->scene() == scene) b.body->slot_ = -1;
         std::erase_if(bodies_, [](const BodySlot& b) { return b.body->slot_ < 0; });
         for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i].body->slot_ = static_cast<int>(i);
-        for (size_t slot = 0; slot < proxies_.size(); ++slot)
-            if (proxies_[slot].body && proxies_[slot].body->slot_ < 0) {
-                SetBody(static_cast<int>(slot), nullptr);
-                proxies_[slot].bodyDirty = true;
-            }
     }
+    if (any) MergeArrivals();  // drops the holes the scene left
+    if (colliderCount() == 0) longestSolidZ_ = 0.0f;
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The step
+// The step: refresh
 
 void PhysicsWorld::UpdateBounds(int slot) {
     Proxy& p = proxies_[static_cast<size_t>(slot)];
@@ -303,23 +345,27 @@ void PhysicsWorld::UpdateBounds(int slot) {
         physics_detail::WorldFrame frame;
         physics_detail::ReadWorldFrame(*p.transform, frame);
         Bounds b = p.collider->WorldBounds(frame.axes, frame.origin);
-        p.min = b.min();
-        p.max = b.max();
-        if (!Finite(p.min) || !Finite(p.max)) {
+        glm::vec3 min = b.min(), max = b.max();
+        if (!Finite(min) || !Finite(max)) {
             // A broken pose touches nothing and sorts last.
-            p.min = glm::vec3(kInf);
-            p.max = glm::vec3(kInf);
+            min = glm::vec3(kInf);
+            max = glm::vec3(kInf);
         }
-        Behind(slot);
+        // Memory compared, as the settings are: a box made again the same (a turn about its own axis,
+        // a move there and back) leaves its pieces alone.
+        if (std::memcmp(&min, &p.min, sizeof min) != 0 || std::memcmp(&max, &p.max, sizeof max) != 0) {
+            p.min = min;
+            p.max = max;
+            Behind(slot);
+        }
         p.pose = frame.count;
         p.shape = shape;
         p.parent = p.transform->parent();
         if (frame.chain != p.chain) {
             p.chain = frame.chain;
-            p.bodyDirty = true;
+            BodyDirty(slot);
         }
     }
-    gone_ = physics_detail::AwaitsDestruction(*p.object, p.parent);
 }
 
 void PhysicsWorld::MarkDoomed() {
@@ -350,11 +396,47 @@ void PhysicsWorld::RefreshMoved() {
         auto* t = static_cast<Transform*>(ObjectTable::Resolve(h));
         if (!t) continue;
         for (const auto& component : t->gameObject()->components()) {
-            auto* c = dynamic_cast<Collider*>(component.get());
+            auto* c = detail::ComponentAs<Collider>(component.get());
             if (!c || c->world_ != this || c->proxy_ < 0) continue;
             if (!proxies_[static_cast<size_t>(c->proxy_)].doomed) UpdateBounds(c->proxy_);
         }
     }
+}
+
+void PhysicsWorld::RefreshChanged() {
+    for (size_t i = 0; i < changed_.size(); ++i) {
+        const int slot = changed_[i];
+        Proxy& p = proxies_[static_cast<size_t>(slot)];
+        if (!p.changed) continue;
+        p.changed = false;
+        if (!p.collider || p.doomed) continue;
+        if (p.trigger != p.collider->isTrigger_) {
+            p.trigger = p.collider->isTrigger_;
+            Behind(slot);
+        }
+        UpdateBounds(slot);
+    }
+    changed_.clear();
+}
+
+void PhysicsWorld::RefreshLayers() {
+    if (GameObject::LayerChanges() == seenLayerChanges_) return;
+    seenLayerChanges_ = GameObject::LayerChanges();
+    for (size_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (p.collider && !p.doomed && p.object->layer() != p.layer) MoveLayer(static_cast<int>(i), p.object->layer());
+    }
+}
+
+void PhysicsWorld::ResolveBodies() {
+    for (size_t i = 0; i < unresolved_.size(); ++i) {
+        const int slot = unresolved_[i];
+        Proxy& p = proxies_[static_cast<size_t>(slot)];
+        if (!p.collider || p.doomed || !p.bodyDirty) continue;
+        SetBody(slot, ResolveBody(*p.collider));
+        p.bodyDirty = false;
+    }
+    unresolved_.clear();
 }
 
 void PhysicsWorld::ReserveForPlay() {
@@ -366,14 +448,25 @@ void PhysicsWorld::ReserveForPlay() {
     room(freeSlots_, n);
     room(moved_, 2 * n);
     room(moving_, 2 * n);
-    room(order_, 1024);
-    room(added_, 1024);
+    // The piece lists are made over on arrivals: each needs room for all of them.
+    const size_t pieces = pieces_.size() + 4096;
+    room(pieces_, 4096);
+    room(nextPieces_, pieces);
+    room(incomingPieces_, 4096);
+    const size_t solids = solids_.size() + 1024;
+    room(solids_, 1024);
+    room(nextSolids_, solids);
+    room(incomingSolids_, 1024);
+    room(wide_, 256);
+    room(queriers_, 1024);
     room(behind_, n);
+    room(changed_, n);
+    room(arriving_, n);
+    room(unresolved_, n);
     room(doomed_, 1024);
     for (auto& list : layers_) room(list, 256);
-    room(activeBodies_, 1024);
-    room(activeOthers_, 1024);
     room(triggerPairs_, 4096);
+    room(pairScratch_, 4096);
     room(collisionPairs_, 1024);
     room(contacts_, 4096);
     room(nextContacts_, 4096);
@@ -396,8 +489,6 @@ void PhysicsWorld::Step(float dt) {
     stepping_ = true;
 
     // refresh: boxes, layers, bodies; what was destroyed since the last step leaves now
-    for (BodySlot& b : bodies_) b.firstCollider = -1;
-    longestSolidZ_ = 0.0f;
     MarkDoomed();
     // The boxes of what moved; every box after a bound was passed (or on the first step).
     if (refreshAll_) {
@@ -408,114 +499,313 @@ void PhysicsWorld::Step(float dt) {
     } else {
         RefreshMoved();
     }
-    // Every proxy's settings: its collider and object are read, its transform is not.
-    // 10,000 colliders and their objects are 20,000 scattered cache lines or more: ask for the ones this
-    // reads (the collider's start and settings, the object's layer) well ahead.
-    constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < proxies_.size(); ++i) {
-        if (i + kAhead < proxies_.size()) {
-            const Proxy& next = proxies_[i + kAhead];
-            if (next.collider) {
-                __builtin_prefetch(next.collider);
-                __builtin_prefetch(&next.collider->isTrigger);
-                __builtin_prefetch(&next.collider->center + 1);
-                __builtin_prefetch(&next.object->layer);
-            }
-        }
-        Proxy& p = proxies_[i];
-        if (!p.collider || p.doomed) continue;
-        Collider& c = *p.collider;
-        const int slot = static_cast<int>(i);
-        if (p.object->layer != p.layer) MoveLayer(slot, p.object->layer);
-        if (p.trigger != c.isTrigger) {
-            p.trigger = c.isTrigger;
-            Behind(slot);
-        }
-        const Collider::Shape shape = c.shape();
-        if (std::memcmp(&shape, &p.shape, sizeof shape) != 0) UpdateBounds(slot);
-        if (p.bodyDirty) {
-            SetBody(slot, ResolveBody(c));
-            p.bodyDirty = false;
-        }
-        if (p.body) {
-            BodySlot& b = bodies_[static_cast<size_t>(p.body->slot_)];
-            p.nextInBody = b.firstCollider;
-            b.firstCollider = slot;
-        }
-        if (!p.trigger) longestSolidZ_ = std::max(longestSolidZ_, p.max.z - p.min.z);
-    }
+    RefreshChanged();
+    RefreshLayers();
+    ResolveBodies();
     for (int slot : doomed_) {
         proxies_[static_cast<size_t>(slot)].doomed = false;
         RemoveSlot(slot, true);
     }
 
-    SortOrder();
+    UpdateIndex();
     bool moved = false;
     for (BodySlot& b : bodies_) moved = Integrate(b, dt) || moved;
-    if (moved) SortOrder();
+    if (moved) UpdateIndex();
 
-    Sweep();
+    FindPairs();
     MergeTriggers();
     MergeCollisions();
     stepping_ = false;
     Deliver();
 }
 
-void PhysicsWorld::SortOrder() {
-    for (int slot : behind_) {
+// ---------------------------------------------------------------------------------------------------
+// The step: the index along z
+
+namespace {
+// Boxes are cut along z into pieces of kPiece, the last between half and one and a half of that, so
+// every piece that can meet a box starts at most the longest piece's length (reach_) below the box.
+constexpr float kPiece = 1.0f;
+// Boxes beyond this in z (where rounding nears a piece's length), or longer than this many pieces, are
+// kept apart and looked at by every query.
+constexpr float kFar = 1.0e6f;
+constexpr float kMostPieces = 4096.0f;
+
+// How many pieces a box from minZ to maxZ is cut into: `current` while it still fits (a box turning
+// about y keeps changing its length, not its pieces); 0 for a box kept apart.
+int PieceCount(float minZ, float maxZ, int current) {
+    const float length = maxZ - minZ;
+    if (!(minZ >= -kFar && maxZ <= kFar && length <= kMostPieces * kPiece)) return 0;  // NaN fails too
+    auto fits = [&](int n) {
+        const float last = length - static_cast<float>(n - 1) * kPiece;
+        return n >= 1 && last >= 0.0f && last <= 1.5f * kPiece;
+    };
+    if (fits(current)) return current;
+    return std::max(1, static_cast<int>(std::lround(length / kPiece)));
+}
+}  // namespace
+
+PhysicsWorld::Piece PhysicsWorld::PieceOf(int slot, int k, int count) const {
+    const Proxy& p = proxies_[static_cast<size_t>(slot)];
+    Piece piece;
+    piece.min = p.min;
+    piece.max = p.max;
+    piece.key = k == 0 ? p.min.z : p.min.z + static_cast<float>(k) * kPiece;
+    piece.end = k + 1 == count ? kInf : p.min.z + static_cast<float>(k + 1) * kPiece;
+    piece.body = p.body;
+    piece.slot = slot;
+    piece.id = p.id;
+    piece.trigger = p.trigger;
+    piece.first = k == 0;
+    return piece;
+}
+
+void PhysicsWorld::Arrive(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.arriving) return;
+    p.arriving = true;
+    arriving_.push_back(slot);
+}
+
+void PhysicsWorld::UpdateIndex() {
+    for (size_t i = 0; i < behind_.size(); ++i) {
+        const int slot = behind_[i];
         Proxy& p = proxies_[static_cast<size_t>(slot)];
+        if (!p.behind) continue;
         p.behind = false;
-        if (!p.collider || p.order < 0) continue;  // freed, or new: its entry is written below
-        Entry& e = order_[static_cast<size_t>(p.order)];
-        e.min = p.min;
-        e.max = p.max;
-        e.body = p.body;
-        e.trigger = p.trigger;
+        if (!p.collider) continue;
+        PlacePieces(slot);
+        PlaceSolid(slot);
     }
     behind_.clear();
-    if (deadEntries_ > 0) {
-        size_t kept = 0;
-        for (size_t i = 0; i < order_.size(); ++i) {
-            if (order_[i].slot < 0) continue;
-            if (kept != i) {
-                order_[kept] = order_[i];
-                proxies_[static_cast<size_t>(order_[kept].slot)].order = static_cast<int>(kept);
-            }
-            ++kept;
-        }
-        order_.resize(kept);
-        deadEntries_ = 0;
-    }
-    size_t fresh = 0;
-    for (const Entry& e : added_) {
-        Proxy& p = proxies_[static_cast<size_t>(e.slot)];
-        if (!p.collider || p.generation != e.generation) continue;
-        p.order = static_cast<int>(order_.size());
-        order_.push_back({p.min, p.max, p.body, e.slot, e.generation, p.id, p.trigger});
-        ++fresh;
-    }
-    added_.clear();
-    auto before = [](const Entry& a, const Entry& b) { return a.min.z < b.min.z; };
-    if (fresh > kResortAbove) {
-        std::stable_sort(order_.begin(), order_.end(), before);
-        for (size_t i = 0; i < order_.size(); ++i)
-            proxies_[static_cast<size_t>(order_[i].slot)].order = static_cast<int>(i);
+    // Arrivals, and holes once they are a quarter of a list, make the lists over in one pass.
+    if (!arriving_.empty() || holes_ > pieces_.size() / 4 + 256 || solidHoles_ > solids_.size() / 4 + 64)
+        MergeArrivals();
+}
+
+// Moves a collider's pieces in place when it keeps their number; otherwise it leaves them and
+// arrives again. A box that stays apart stays in wide_.
+void PhysicsWorld::PlacePieces(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.arriving && p.piece < 0 && p.wide < 0) return;  // placed when it arrives
+    const int count = PieceCount(p.min.z, p.max.z, p.pieces);
+    if (p.wide >= 0) {
+        if (count == 0) return;  // read from its proxy
+        int last = wide_.back();
+        wide_[static_cast<size_t>(p.wide)] = last;
+        proxies_[static_cast<size_t>(last)].wide = p.wide;
+        wide_.pop_back();
+        p.wide = -1;
+        Arrive(slot);
         return;
     }
-    // Insertion sort: between two steps things move a little, so this is close to one pass.
-    for (size_t i = 1; i < order_.size(); ++i) {
-        if (!(order_[i - 1].min.z > order_[i].min.z)) continue;
-        Entry e = order_[i];
-        size_t j = i;
-        while (j > 0 && order_[j - 1].min.z > e.min.z) {
-            order_[j] = order_[j - 1];
-            proxies_[static_cast<size_t>(order_[j].slot)].order = static_cast<int>(j);
-            --j;
-        }
-        order_[j] = e;
-        proxies_[static_cast<size_t>(e.slot)].order = static_cast<int>(j);
+    if (count == p.pieces && MovePieces(slot, count)) return;
+    RemovePieces(slot);
+    if (count == 0) {
+        p.wide = static_cast<int>(wide_.size());
+        wide_.push_back(slot);
+    } else {
+        Arrive(slot);
     }
 }
+
+bool PhysicsWorld::MovePieces(int slot, int count) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (count == 1) {  // most boxes
+        const size_t i = static_cast<size_t>(p.piece);
+        const bool right = p.min.z >= pieces_[i].key;
+        pieces_[i] = PieceOf(slot, 0, 1);
+        reach_ = std::max(reach_, pieces_[i].span());
+        ShiftPiece(i, right);
+        return true;
+    }
+    // A collider's pieces lie in order from its first on (their keys rise a whole piece at a time).
+    int at[4];
+    if (count > 4) return false;  // long colliders seldom move: leave and arrive again
+    const float lastKey = pieces_[static_cast<size_t>(p.piece)].max.z;
+    int found = 0;
+    for (size_t i = static_cast<size_t>(p.piece); found < count && i < pieces_.size() && pieces_[i].key <= lastKey; ++i)
+        if (pieces_[i].slot == slot) at[found++] = static_cast<int>(i);
+    if (found != count) return false;
+    const float oldKey = pieces_[static_cast<size_t>(at[0])].key;
+    const bool right = p.min.z >= oldKey;
+    for (int k = 0; k < count; ++k) {
+        const Piece next = PieceOf(slot, k, count);
+        if ((next.key >= pieces_[static_cast<size_t>(at[k])].key) != right &&
+            next.key != pieces_[static_cast<size_t>(at[k])].key)
+            return false;  // rounding turned one piece the other way: not worth the care
+    }
+    // Rising keys move right, the last piece first, so each moves through pieces already in order;
+    // falling ones left, the first piece first.
+    for (int n = 0; n < count; ++n) {
+        const int k = right ? count - 1 - n : n;
+        const size_t i = static_cast<size_t>(at[k]);
+        pieces_[i] = PieceOf(slot, k, count);
+        reach_ = std::max(reach_, pieces_[i].span());
+        ShiftPiece(i, right);
+    }
+    return true;
+}
+
+void PhysicsWorld::ShiftPiece(size_t i, bool right) {
+    const Piece moving = pieces_[i];
+    auto place = [this](size_t at) {
+        const Piece& piece = pieces_[at];
+        if (piece.first && piece.slot >= 0) proxies_[static_cast<size_t>(piece.slot)].piece = static_cast<int>(at);
+    };
+    if (right) {
+        while (i + 1 < pieces_.size() && pieces_[i + 1].key < moving.key) {
+            pieces_[i] = pieces_[i + 1];
+            place(i);
+            ++i;
+        }
+    } else {
+        while (i > 0 && pieces_[i - 1].key > moving.key) {
+            pieces_[i] = pieces_[i - 1];
+            place(i);
+            --i;
+        }
+    }
+    pieces_[i] = moving;
+    place(i);
+}
+
+void PhysicsWorld::RemovePieces(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.wide >= 0) {
+        int last = wide_.back();
+        wide_[static_cast<size_t>(p.wide)] = last;
+        proxies_[static_cast<size_t>(last)].wide = p.wide;
+        wide_.pop_back();
+        p.wide = -1;
+    }
+    if (p.piece < 0) return;
+    const float lastKey = pieces_[static_cast<size_t>(p.piece)].max.z;
+    int found = 0;
+    for (size_t i = static_cast<size_t>(p.piece); found < p.pieces && i < pieces_.size() && pieces_[i].key <= lastKey;
+         ++i)
+        if (pieces_[i].slot == slot) {
+            pieces_[i].slot = -1;
+            pieces_[i].first = false;
+            ++found;
+        }
+    holes_ += static_cast<size_t>(found);
+    p.piece = -1;
+    p.pieces = 0;
+}
+
+void PhysicsWorld::PlaceSolid(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.trigger) {
+        RemoveSolid(slot);
+        return;
+    }
+    longestSolidZ_ = std::max(longestSolidZ_, p.max.z - p.min.z);  // a NaN extent leaves it
+    if (p.solid < 0) {
+        Arrive(slot);
+        return;
+    }
+    solids_[static_cast<size_t>(p.solid)].minZ = p.min.z;
+    ShiftSolid(static_cast<size_t>(p.solid));
+}
+
+void PhysicsWorld::ShiftSolid(size_t i) {
+    const Solid moving = solids_[i];
+    auto before = [](const Solid& a, const Solid& b) { return a.minZ < b.minZ || (a.minZ == b.minZ && a.id < b.id); };
+    auto place = [this](size_t at) {
+        if (solids_[at].slot >= 0) proxies_[static_cast<size_t>(solids_[at].slot)].solid = static_cast<int>(at);
+    };
+    while (i + 1 < solids_.size() && before(solids_[i + 1], moving)) {
+        solids_[i] = solids_[i + 1];
+        place(i);
+        ++i;
+    }
+    while (i > 0 && before(moving, solids_[i - 1])) {
+        solids_[i] = solids_[i - 1];
+        place(i);
+        --i;
+    }
+    solids_[i] = moving;
+    place(i);
+}
+
+void PhysicsWorld::RemoveSolid(int slot) {
+    Proxy& p = proxies_[static_cast<size_t>(slot)];
+    if (p.solid < 0) return;
+    solids_[static_cast<size_t>(p.solid)].slot = -1;
+    ++solidHoles_;
+    p.solid = -1;
+}
+
+// The arrivals' pieces and solid entries, sorted, merged with the lists in one pass that also drops
+// the holes: a level coming in costs one pass, not one per collider.
+void PhysicsWorld::MergeArrivals() {
+    incomingPieces_.clear();
+    incomingSolids_.clear();
+    for (int slot : arriving_) {
+        Proxy& p = proxies_[static_cast<size_t>(slot)];
+        if (!p.arriving) continue;
+        p.arriving = false;
+        if (!p.collider) continue;
+        if (p.piece < 0 && p.wide < 0) {
+            const int count = PieceCount(p.min.z, p.max.z, 0);
+            if (count == 0) {
+                p.wide = static_cast<int>(wide_.size());
+                wide_.push_back(slot);
+            } else {
+                for (int k = 0; k < count; ++k) incomingPieces_.push_back(PieceOf(slot, k, count));
+                p.pieces = count;
+            }
+        }
+        if (!p.trigger && p.solid < 0) {
+            incomingSolids_.push_back({p.min.z, p.id, slot, p.generation});
+            longestSolidZ_ = std::max(longestSolidZ_, p.max.z - p.min.z);
+        }
+    }
+    arriving_.clear();
+
+    std::sort(incomingPieces_.begin(), incomingPieces_.end(),
+              [](const Piece& a, const Piece& b) { return a.key < b.key; });
+    nextPieces_.clear();
+    size_t j = 0;
+    for (const Piece& piece : pieces_) {
+        if (piece.slot < 0) continue;
+        while (j < incomingPieces_.size() && incomingPieces_[j].key < piece.key) nextPieces_.push_back(incomingPieces_[j++]);
+        nextPieces_.push_back(piece);
+    }
+    while (j < incomingPieces_.size()) nextPieces_.push_back(incomingPieces_[j++]);
+    pieces_.swap(nextPieces_);
+    holes_ = 0;
+    reach_ = 0.0f;
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        if (pieces_[i].first) proxies_[static_cast<size_t>(pieces_[i].slot)].piece = static_cast<int>(i);
+        reach_ = std::max(reach_, pieces_[i].span());
+    }
+
+    auto before = [](const Solid& a, const Solid& b) { return a.minZ < b.minZ || (a.minZ == b.minZ && a.id < b.id); };
+    std::sort(incomingSolids_.begin(), incomingSolids_.end(), before);
+    nextSolids_.clear();
+    j = 0;
+    // The longest solid is worked out again over what stays.
+    float longest = 0.0f;
+    for (const Solid& solid : solids_) {
+        if (solid.slot < 0) continue;
+        while (j < incomingSolids_.size() && before(incomingSolids_[j], solid)) nextSolids_.push_back(incomingSolids_[j++]);
+        nextSolids_.push_back(solid);
+    }
+    while (j < incomingSolids_.size()) nextSolids_.push_back(incomingSolids_[j++]);
+    solids_.swap(nextSolids_);
+    solidHoles_ = 0;
+    for (size_t i = 0; i < solids_.size(); ++i) {
+        const Proxy& p = proxies_[static_cast<size_t>(solids_[i].slot)];
+        proxies_[static_cast<size_t>(solids_[i].slot)].solid = static_cast<int>(i);
+        longest = std::max(longest, p.max.z - p.min.z);
+    }
+    longestSolidZ_ = longest;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The step: bodies
 
 bool PhysicsWorld::Integrate(BodySlot& slot, float dt) {
     Rigidbody& rb = *slot.body;
@@ -557,11 +847,13 @@ bool PhysicsWorld::Integrate(BodySlot& slot, float dt) {
         hi += move;
         for (int pass = 0; pass < kPushPasses; ++pass) {
             bool pushed = false;
-            auto end = std::upper_bound(order_.begin(), order_.end(), hi.z,
-                                        [](float z, const Entry& e) { return z < e.min.z; });
-            for (auto it = end; it != order_.begin();) {
+            // From the highest low z at or below the box's top down to where no solid can reach it.
+            auto end = std::upper_bound(solids_.begin(), solids_.end(), hi.z,
+                                        [](float z, const Solid& e) { return z < e.minZ; });
+            for (auto it = end; it != solids_.begin();) {
                 --it;
-                if (it->min.z < lo.z - longestSolidZ_) break;
+                if (it->minZ < lo.z - longestSolidZ_) break;
+                if (it->slot < 0) continue;
                 const Proxy& o = proxies_[static_cast<size_t>(it->slot)];
                 if (!o.collider || o.generation != it->generation || o.trigger || o.body == &rb) continue;
                 if (o.body && !o.body->isKinematic) continue;  // bodies do not push each other
@@ -601,41 +893,69 @@ bool PhysicsWorld::Integrate(BodySlot& slot, float dt) {
     return true;
 }
 
-void PhysicsWorld::Sweep() {
+// ---------------------------------------------------------------------------------------------------
+// The step: pairs and contacts
+
+void PhysicsWorld::FindPairs() {
     triggerPairs_.clear();
     collisionPairs_.clear();
-    activeBodies_.clear();
-    activeOthers_.clear();
-    // Along z: a box is tested against the boxes still open where it starts. Boxes with no body are
-    // tested only against boxes with one, since two of them never make a contact.
-    // Written without branches where it can be: whether a box has closed, or meets this one, is a
-    // coin toss the processor cannot learn.
-    auto visit = [this](std::vector<Open>& open, const Entry& e) {
-        size_t kept = 0;
-        for (size_t i = 0; i < open.size(); ++i) {
-            const Open o = open[i];
-            open[kept] = o;
-            kept += !(o.maxZ < e.min.z);
+    // Only colliders on a body look: two without one never make a contact. Each looks at a stretch of
+    // pieces_ somewhere else: ask for the proxies and the stretches a few queries ahead.
+    constexpr size_t kProxyAhead = 8, kPiecesAhead = 4;
+    const size_t n = queriers_.size();
+    for (size_t q = 0; q < n; ++q) {
+        if (q + kProxyAhead < n) __builtin_prefetch(&proxies_[static_cast<size_t>(queriers_[q + kProxyAhead])]);
+        if (q + kPiecesAhead < n) {
+            const int at = proxies_[static_cast<size_t>(queriers_[q + kPiecesAhead])].piece;
+            if (at >= 0) {
+                const char* middle = reinterpret_cast<const char*>(pieces_.data() + at);
+                for (int line = -6; line <= 4; ++line) __builtin_prefetch(middle + line * 64);
+            }
         }
-        open.resize(kept);
-        for (const Open& o : open) {
-            const Entry& a = order_[static_cast<size_t>(o.entry)];
-            // Not one body's own colliders, nor two without one, and near enough to touch.
-            bool near = a.body != e.body;
-            for (int k = 0; k < 3; ++k) near = near & !(a.min[k] > e.max[k] + kTouch) & !(e.min[k] > a.max[k] + kTouch);
-            if (near) TestPair(a, e);
-        }
-    };
-    for (size_t i = 0; i < order_.size(); ++i) {
-        const Entry& e = order_[i];
-        visit(activeBodies_, e);
-        if (e.body) visit(activeOthers_, e);
-        (e.body ? activeBodies_ : activeOthers_).push_back({e.max.z, static_cast<int>(i)});
+        const int slot = queriers_[q];
+        const Proxy& p = proxies_[static_cast<size_t>(slot)];
+        if (p.piece >= 0)
+            Query(pieces_[static_cast<size_t>(p.piece)]);
+        else
+            Query(PieceOf(slot, 0, 1));
     }
 }
 
-// Called for boxes on different bodies (or one without) that touch; the sweep has ruled out the rest.
-void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
+// Tests `self` (a collider with a body, as its first piece, or whole when it is kept apart) against
+// every box that can meet it, each pair once. Written without branches where it can be: whether a
+// box meets this one is a coin toss the processor cannot learn.
+void PhysicsWorld::Query(const Piece& self) {
+    // Every piece that can hold the higher low z of a pair starts at most reach_ below this box; the
+    // margin covers the rounding of the subtraction (a few units in the last place).
+    const float reach = reach_ * 1.0001f;
+    const float lo = self.min.z - reach - (std::abs(self.min.z) + reach) * 2.5e-7f, hi = self.max.z;
+    auto visit = [&](const Piece& other, bool whole) {
+        // Holes and one body's own colliders (itself among them); of two bodies' colliders, the one in
+        // the lower slot tests the pair.
+        if (other.slot < 0 || other.body == self.body || (other.body && other.slot < self.slot)) return;
+        const float z = std::max(self.min.z, other.min.z);
+        bool near = whole | ((other.key <= z) & (z < other.end));  // the one piece that holds z
+        // Near enough to touch: within kTouch across, overlapping along z.
+        for (int k = 0; k < 2; ++k)
+            near = near & !(other.min[k] > self.max[k] + kTouch) & !(self.min[k] > other.max[k] + kTouch);
+        near = near & (other.min.z <= self.max.z) & (self.min.z <= other.max.z);
+        if (near) TestPair(self, other);
+    };
+    const Proxy& p = proxies_[static_cast<size_t>(self.slot)];
+    if (p.piece >= 0) {
+        const size_t at = static_cast<size_t>(p.piece);
+        for (size_t i = at; i-- > 0 && pieces_[i].key >= lo;) visit(pieces_[i], false);
+        for (size_t i = at; i < pieces_.size() && pieces_[i].key <= hi; ++i) visit(pieces_[i], false);
+    } else {
+        auto it = std::lower_bound(pieces_.begin(), pieces_.end(), lo,
+                                   [](const Piece& piece, float z) { return piece.key < z; });
+        for (; it != pieces_.end() && it->key <= hi; ++it) visit(*it, false);
+    }
+    for (int slot : wide_) visit(PieceOf(slot, 0, 1), true);
+}
+
+// Called for boxes on different bodies (or one without) that touch; the search has ruled out the rest.
+void PhysicsWorld::TestPair(const Piece& a, const Piece& b) {
     Pair pair{PairKey(a.id, b.id), a.id < b.id ? a.slot : b.slot, a.id < b.id ? b.slot : a.slot};
     if (a.trigger || b.trigger) {
         for (int k = 0; k < 3; ++k)
@@ -647,8 +967,34 @@ void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
     if (aMoves || bMoves) collisionPairs_.push_back(pair);
 }
 
+// By key (each pair is found once, so keys differ and any sort gives this order). A comparison sort of
+// a step's pairs, which come in no order of key, mispredicts about every other comparison: a radix
+// sort over the bytes in which the keys differ has no such branch.
+void PhysicsWorld::SortPairs(std::vector<Pair>& pairs) {
+    const size_t n = pairs.size();
+    if (n < 64) {
+        std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+        return;
+    }
+    uint64_t differ = 0;
+    for (const Pair& pair : pairs) differ |= pair.key ^ pairs[0].key;
+    pairScratch_.resize(n);
+    Pair* from = pairs.data();
+    Pair* to = pairScratch_.data();
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((differ >> shift) & 0xFF) == 0) continue;
+        size_t at[256] = {};
+        for (size_t i = 0; i < n; ++i) ++at[(from[i].key >> shift) & 0xFF];
+        size_t sum = 0;
+        for (size_t& a : at) sum += std::exchange(a, sum);
+        for (size_t i = 0; i < n; ++i) to[at[(from[i].key >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != pairs.data()) std::copy(from, from + n, pairs.data());
+}
+
 void PhysicsWorld::MergeTriggers() {
-    std::sort(triggerPairs_.begin(), triggerPairs_.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    SortPairs(triggerPairs_);
     nextContacts_.clear();
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < triggerPairs_.size()) {
@@ -674,8 +1020,7 @@ void PhysicsWorld::MergeTriggers() {
 }
 
 void PhysicsWorld::MergeCollisions() {
-    std::sort(collisionPairs_.begin(), collisionPairs_.end(),
-              [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    SortPairs(collisionPairs_);
     nextCollisionContacts_.clear();
     size_t i = 0;
     for (const Pair& q : collisionPairs_) {
@@ -716,7 +1061,28 @@ void PhysicsWorld::Deliver() {
     if (delivering_) return;
     delivering_ = true;
     // Callbacks may end contacts (switching colliders off): those exits join the end of this loop.
+    // Each event reads its two proxies and then their objects and bodies, all scattered: ask for the
+    // proxies some events ahead and, once they are in, for what they point at.
+    constexpr size_t kProxiesAhead = 8, kObjectsAhead = 4;
+    auto ahead = [this](const Side& side, bool objects) {
+        if (side.slot < 0 || static_cast<size_t>(side.slot) >= proxies_.size()) return;
+        const Proxy& p = proxies_[static_cast<size_t>(side.slot)];
+        if (!objects) {
+            __builtin_prefetch(&p);
+        } else if (p.collider) {
+            __builtin_prefetch(p.object);
+            if (p.body) __builtin_prefetch(p.body);
+        }
+    };
     for (size_t i = 0; i < events_.size(); ++i) {
+        if (i + kProxiesAhead < events_.size()) {
+            ahead(events_[i + kProxiesAhead].a, false);
+            ahead(events_[i + kProxiesAhead].b, false);
+        }
+        if (i + kObjectsAhead < events_.size()) {
+            ahead(events_[i + kObjectsAhead].a, true);
+            ahead(events_[i + kObjectsAhead].b, true);
+        }
         Event e = events_[i];
         DeliverOne(e);
     }
@@ -763,12 +1129,17 @@ void PhysicsWorld::Tell(const Side& selfSide, const Side& otherSide, const Event
     } else {
         body = AttachedBody(*self);
     }
-    GameObject* recipients[2] = {own, body && body->gameObject() != own ? body->gameObject() : nullptr};
-    const ObjectHandle handles[2] = {own->handle(), recipients[1] ? recipients[1]->handle() : ObjectHandle{}};
     unsigned bit = e.kind == EventKind::Enter  ? kTriggerEnterBit
                    : e.kind == EventKind::Stay ? kTriggerStayBit
                    : e.kind == EventKind::Exit ? kTriggerExitBit
                                                : kCollisionEnterBit;
+    // Objects none of whose components listens are left out before anything else of them is read.
+    GameObject* recipients[2] = {own, body && body->gameObject() != own ? body->gameObject() : nullptr};
+    for (GameObject*& r : recipients)
+        if (r && !(r->overriddenCallbacks() & bit)) r = nullptr;
+    if (!recipients[0] && !recipients[1]) return;
+    const ObjectHandle handles[2] = {recipients[0] ? recipients[0]->handle() : ObjectHandle{},
+                                     recipients[1] ? recipients[1]->handle() : ObjectHandle{}};
     // A pointer stays good until a callback runs (it may destroy anything); after one, look it up again.
     int calls = 0, otherAt = 0;
     for (int r = 0; r < 2; ++r) {
@@ -837,10 +1208,10 @@ void PhysicsWorld::BoxCastAll(const glm::vec3& center, const glm::vec3& halfExte
         if (!InMask(mask, layer)) continue;
         for (int slot : layers_[layer]) {
             Proxy& p = proxies_[static_cast<size_t>(slot)];
-            if (triggers == QueryTriggerInteraction::Ignore && p.collider->isTrigger) continue;
+            if (triggers == QueryTriggerInteraction::Ignore && p.collider->isTrigger()) continue;
             if (p.collider->IsDestroyPending()) continue;
             UpdateBounds(slot);
-            if (gone_) continue;
+            if (physics_detail::AwaitsDestruction(*p.object, p.parent)) continue;
             RaycastHit hit;
             if (!SweepBox(center, h, d, reach, p.min, p.max, hit)) continue;
             hit.collider = p.collider;
@@ -863,10 +1234,10 @@ void PhysicsWorld::OverlapBox(const glm::vec3& center, const glm::vec3& halfExte
         if (!InMask(mask, layer)) continue;
         for (int slot : layers_[layer]) {
             Proxy& p = proxies_[static_cast<size_t>(slot)];
-            if (triggers == QueryTriggerInteraction::Ignore && p.collider->isTrigger) continue;
+            if (triggers == QueryTriggerInteraction::Ignore && p.collider->isTrigger()) continue;
             if (p.collider->IsDestroyPending()) continue;
             UpdateBounds(slot);
-            if (gone_) continue;
+            if (physics_detail::AwaitsDestruction(*p.object, p.parent)) continue;
             bool overlap = true;
             for (int k = 0; k < 3; ++k) overlap = overlap && p.min[k] < hi[k] && lo[k] < p.max[k];
             if (overlap) found.push_back(p.collider);

@@ -1,17 +1,18 @@
 // PhysicsWorld: the engine's own physics backend behind physics.h. The components register here; the
 // engine runs Step once per fixed step (see engine_link.h); the Physics queries read it.
 //
-// Inside, per collider a proxy: its world box, its attached body and its layer. Per step:
+// Inside, per collider a proxy: its world box, its attached body and its layer. A step's work follows
+// what changed and what can touch, never every collider:
 //   refresh   the boxes of the colliders whose transforms turned stale since the last step (each such
-//             transform lists itself, see Transform::Watch) and of those whose settings changed, made
-//             again only when the transform's change count or the settings differ from those the box
-//             was made with (pose.h); every proxy's settings, layer and trigger flag are compared, but no
-//             unmoved transform is read; colliders under objects waiting to be destroyed (the engine's
-//             list) are removed
-//   order     proxies kept sorted by the low z of their box (insertion sort: the order barely changes);
-//             only the entries of proxies whose box, body or trigger changed are rewritten
-//   bodies    non-kinematic bodies integrate and are pushed out of solids found through the order
-//   sweep     one pass along z with two active lists (bodies, others): only pairs with a body are tested
+//             transform lists itself, see Transform::Watch) or whose settings were set (the setters
+//             list them), made again only when the transform's change count or the settings differ
+//             from those the box was made with (pose.h); layers only after a layer changed anywhere;
+//             colliders under objects waiting to be destroyed (the engine's list) are removed
+//   index     every box as pieces along z (pieces_, at most two units long, kept sorted: only the
+//             pieces of changed boxes move, a few places each), every solid in solids_ by its low z
+//   bodies    non-kinematic bodies integrate and are pushed out of solids found through solids_
+//   pairs     each collider on a body looks along z at the pieces near its own: colliders without a
+//             body are never tested against each other
 //   contacts  the pairs, sorted by key, merged with last step's: enter, stay, exit; collision enters
 //   deliver   the events, as handles, resolved one by one when their turn comes
 // Steady steps allocate nothing: every list keeps its capacity.
@@ -64,46 +65,58 @@ public:
     size_t triggerContactCount() const { return contacts_.size(); }
 
 private:
-    // One line of what the order, the sweep and the bodies read, one of what the refresh reads, then
-    // the rest: a step reads the first two lines of every proxy front to back and little else.
+    // The first line holds what delivery and the pair search read, the rest what the refresh and the
+    // index read for the colliders that changed.
     struct alignas(64) Proxy {
         Collider* collider = nullptr;  // null: a free slot
+        GameObject* object = nullptr;  // the collider's
         Rigidbody* body = nullptr;
-        glm::vec3 min{0.0f}, max{0.0f};
-        uint32_t id = 0;  // the order its collider joined this world in: half of a pair key
         uint32_t generation = 0;
-        int order = -1;  // its entry's index in order_; -1 while it has none (new, or free)
-        int nextInBody = -1;
+        uint32_t id = 0;  // the order its collider joined this world in: half of a pair key
+        glm::vec3 min{0.0f}, max{0.0f};
+        int piece = -1;  // its first piece's index in pieces_; -1: none (wide, or not placed yet)
         bool trigger = false;
         bool bodyDirty = true;
-        bool behind = false;  // box, body or trigger changed since its entry was written: listed in behind_
+        bool behind = false;    // box, body or trigger changed since its pieces were written: in behind_
+        bool changed = false;   // its settings were set since the last step: in changed_
+        bool arriving = false;  // waiting in arriving_ for pieces or a solid entry
+        bool doomed = false;    // this step: its collider or an object above it goes at the frame's end
 
-        GameObject* object = nullptr;  // the collider's, kept here so the refresh can fetch ahead
+        int pieces = 0;     // how many pieces it has in pieces_
+        int wide = -1;      // its index in wide_ while its box is placed apart
+        int solid = -1;     // its entry's index in solids_
+        int querier = -1;   // its index in queriers_ while it has a body
+        int prevInBody = -1, nextInBody = -1;  // the colliders of its body
         Transform* transform = nullptr;
         const Transform* parent = nullptr;  // the transform's parent when the box was made
         uint64_t pose = 0;                  // the transform's change count when the box was made; 0: never
         Collider::Shape shape;              // the collider's settings when the box was made
         int layer = 0;
-        bool doomed = false;  // this step: its collider or an object above it goes at the frame's end
-
         uint64_t chain = 0;  // which transforms the body was looked up through
         int layerSlot = -1;
     };
-    // A proxy's place in the order, with a copy of what the sweep tests, so the sweep reads the order
-    // and its open lists front to back and fetches a proxy only for a pair that meets. Entries are
-    // rewritten only for the proxies listed behind; a freed proxy's entry is marked with slot -1.
-    struct Entry {
-        glm::vec3 min, max;  // min.z is the order's key
+    // A stretch of a box along z, [key, end), with a copy of what a pair test reads, so the pair search
+    // reads pieces_ front to back. Boxes are cut into pieces of about a unit, so the pieces that can
+    // meet a box start at most the longest piece's length before it (reach_); a pair of boxes is tested
+    // only through the piece of the other box that holds the higher of their two low z. A hole (slot
+    // -1) is what a box that moved on or left keeps in place until the lists are made over.
+    struct Piece {
+        glm::vec3 min, max;  // the whole box
+        float key, end;      // end: the next piece's key; infinity for the last
         Rigidbody* body;
         int slot;
-        uint32_t generation;
         uint32_t id;
         bool trigger;
+        bool first;  // its proxy's `piece` points here
+
+        float span() const { return (end < max.z ? end : max.z) - key; }
     };
-    // A box still open in the sweep: its entry's index.
-    struct Open {
-        float maxZ;
-        int entry;
+    // A solid's place in solids_, sorted by (low z, id).
+    struct Solid {
+        float minZ;
+        uint32_t id;
+        int slot;  // -1: a hole
+        uint32_t generation;
     };
     struct BodySlot {
         Rigidbody* body;
@@ -137,9 +150,12 @@ private:
     };
 
     // refresh
-    void UpdateBounds(int slot);  // also sets gone_
+    void UpdateBounds(int slot);
     void MarkDoomed();            // doomed_: the slots under the engine's pending destroys, in slot order
     void RefreshMoved();          // the boxes of the colliders on transforms that turned stale
+    void RefreshChanged();        // the colliders whose settings were set
+    void RefreshLayers();         // after a layer changed somewhere
+    void ResolveBodies();         // the colliders whose body may have changed
 public:
     // Once a frame: a list of moved transforms that no step has read for long is dropped, and the next
     // step refreshes every box instead.
@@ -147,6 +163,8 @@ public:
     // Room in the step's lists for a level's play (colliders coming and going, contacts), made when a
     // scene has loaded.
     void ReserveForPlay();
+    // A collider's setter ran (Collider::SettingsChanged).
+    void SettingsChanged(Collider& collider);
 
 private:
     Rigidbody* ResolveBody(const Collider& collider) const;
@@ -154,13 +172,26 @@ private:
     void RemoveSlot(int slot, bool notify);
     void FreeSlot(int slot);
     void SetBody(int slot, Rigidbody* body);
+    void BodyDirty(int slot);
     void Behind(int slot);
-    // order and bodies
-    void SortOrder();
+    // index
+    void UpdateIndex();
+    void PlacePieces(int slot);
+    bool MovePieces(int slot, int count);  // false when they cannot move in place
+    void RemovePieces(int slot);
+    void PlaceSolid(int slot);
+    void RemoveSolid(int slot);
+    void Arrive(int slot);
+    void MergeArrivals();
+    void ShiftPiece(size_t at, bool right);
+    void ShiftSolid(size_t at);
+    Piece PieceOf(int slot, int k, int count) const;
     bool Integrate(BodySlot& body, float dt);  // true when it moved
-    // sweep and contacts
-    void Sweep();
-    void TestPair(const Entry& first, const Entry& second);
+    // pairs and contacts
+    void FindPairs();
+    void Query(const Piece& self);
+    void TestPair(const Piece& first, const Piece& second);
+    void SortPairs(std::vector<Pair>& pairs);
     void MergeTriggers();
     void MergeCollisions();
     // delivery
@@ -177,14 +208,18 @@ private:
     // differently after other runs in the same process than alone.
     uint32_t nextId_ = 0;
     std::vector<int> layers_[32];
-    std::vector<Entry> order_;
-    std::vector<Entry> added_;
-    std::vector<int> behind_;
-    size_t deadEntries_ = 0;
+    std::vector<Piece> pieces_, nextPieces_, incomingPieces_;
+    size_t holes_ = 0;    // pieces with slot -1
+    float reach_ = 0.0f;  // at least the longest piece's span (it only shrinks when pieces_ is made over)
+    std::vector<Solid> solids_, nextSolids_, incomingSolids_;
+    size_t solidHoles_ = 0;
+    std::vector<int> wide_;      // boxes placed apart from the pieces: not finite, far out or very long
+    std::vector<int> queriers_;  // the slots with a body
+    std::vector<int> behind_, changed_, arriving_, unresolved_;
     std::vector<int> doomed_;
+    uint64_t seenLayerChanges_ = 0;
     std::vector<BodySlot> bodies_;
-    std::vector<Open> activeBodies_, activeOthers_;
-    std::vector<Pair> triggerPairs_, collisionPairs_;
+    std::vector<Pair> triggerPairs_, collisionPairs_, pairScratch_;
     std::vector<Contact> contacts_, nextContacts_;
     std::vector<Contact> collisionContacts_, nextCollisionContacts_;
     std::vector<Event> events_;
@@ -195,8 +230,9 @@ private:
     // when paused) the list is dropped and the next step looks at every proxy.
     std::vector<ObjectHandle> moved_, moving_;
     bool refreshAll_ = true;
+    // At least the longest solid's z extent (it only shrinks when solids_ is compacted): how far below
+    // a body's box a solid that reaches into it can start.
     float longestSolidZ_ = 0.0f;
-    bool gone_ = false;  // set by UpdateBounds: the object or an ancestor awaits destruction
     bool stepping_ = false;
     bool delivering_ = false;
 };

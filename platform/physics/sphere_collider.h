@@ -13,20 +13,23 @@ namespace platform {
 
 class SphereCollider final : public Collider {
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void SetRadius(float radius) { Set(radius_, radius); }
 
     Bounds WorldBounds(const glm::mat3& axes, const glm::vec3& origin) const override;
     bool Validate(std::string& error) const;
 
     template <class V>
     void Fields(V& v) {
-        v.Field("isTrigger", isTrigger);
-        v.Field("center", center);
-        v.Field("radius", radius);
+        v.Field("isTrigger", isTrigger_);
+        v.Field("center", center_);
+        v.Field("radius", radius_);
     }
 
 private:
-    Shape shape() const override { return {center, {radius, 0.0f, 0.0f}, 0}; }
+    Shape shape() const override { return {center_, {radius_, 0.0f, 0.0f}, 0}; }
+
+    float radius_ = 0.5f;
 };
 
 }  // namespace platform

@@ -102,7 +102,7 @@ GameObject* BuildCopy(const CloneRequest& request, Scene& scene, CloneWork& w, R
         }
         w.made[i] = copy;
         copy->tag = src.tag;
-        copy->layer = src.layer;
+        copy->SetLayer(src.layer());
         Transform* t = copy->transform();
         const Transform* st = src.transform();
         t->SetLocalPosition(st->localPosition());

@@ -340,7 +340,14 @@ bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& er
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     const size_t quads = vertices_.size() / 4;
+    // GL is asked for its errors only on frames that made something (buffers, textures): in a browser
+    // the question waits for the GPU to finish the whole frame so far, every frame. A steady frame has
+    // nothing new to fail on.
+    bool made = !checked_;
+    checked_ = true;
+    const size_t spritesBefore = sprites_.size();
     if (vertices_.size() > vertexCapacity_) {
+        made = true;
         vertexCapacity_ = std::max(vertices_.size(), vertexCapacity_ * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_ * sizeof(CanvasVertex)), nullptr,
                      GL_DYNAMIC_DRAW);
@@ -348,6 +355,7 @@ bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& er
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(CanvasVertex)),
                     vertices_.data());
     if (quads > indexQuads_) {
+        made = true;
         indexQuads_ = std::max(quads, indexQuads_ * 2);
         std::vector<uint32_t> indices;
         indices.reserve(indexQuads_ * 6);
@@ -373,7 +381,9 @@ bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& er
     glActiveTexture(GL_TEXTURE0);
     // Nobody shared the atlas's texture (no world drawn in this context): the interface keeps its own.
     if (font_ && !fontTexture_) fontTexture_ = std::make_shared<FontTexture>();
+    const int fontUploads = fontTexture_ ? fontTexture_->uploads() : 0;
     const unsigned font = font_ ? fontTexture_->Of(*font_) : 0;
+    made = made || (fontTexture_ && fontTexture_->uploads() != fontUploads);
     const Program* current = nullptr;
     for (const CanvasBatch& b : batches_) {
         const Program& p = programs_[b.pie ? 1 : 0];
@@ -389,6 +399,7 @@ bool CanvasRenderer::Draw(unsigned framebuffer, glm::ivec2 size, std::string& er
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    if (!made && sprites_.size() == spritesBefore) return true;
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = fmt::format("GL refused to draw the interface (error 0x{:x})", e);
         return false;

@@ -13,7 +13,9 @@
 //   shares (ShareFontTexture, font_texture.h), so the atlas is one texture for both; without one shared
 //   by the first draw it makes its own. The atlas is uploaded when first drawn and again only if it is
 //   baked anew.
-// - Consecutive quads sharing a texture go in one draw call; a steady frame allocates nothing.
+// - Consecutive quads sharing a texture go in one draw call; a steady frame allocates nothing and asks GL
+//   for no errors (a browser answers only once the GPU has caught up): GL's errors are read on the first
+//   draw and on draws that made buffers or textures.
 // - GL objects are freed by the destructor, which needs the context still current.
 #pragma once
 
@@ -84,6 +86,7 @@ private:
     glm::vec2 screen_{0.0f};
 
     bool ready_ = false, failed_ = false;
+    bool checked_ = false;  // GL's errors were read after a draw
     struct Program {
         unsigned id = 0;
         int screen = -1, texture = -1;

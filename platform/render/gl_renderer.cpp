@@ -1,10 +1,11 @@
 // Contents:
-//   1. Shader sources: meshes (posed in the vertex shader), blob shadows, the sky, sprites
+//   1. Shader sources: meshes (posed in the vertex shader), blob shadows, the sky, sprites, the stretch
 //   2. Set-up and teardown: programs and uniforms, the sprite quad, built-in meshes, the white texture
 //   3. Material textures: read on first use
 //   4. Mesh batches: frame uniforms, instanced draws, the variant for a batch
 //   5. Sprites: labels and particles in one instanced draw
 //   6. The frame: one upload, opaque batches, the sky, shadows, blended batches, sprites
+//   7. Stretching a picture drawn smaller over a larger one
 
 #include "platform/render/gl_renderer.h"
 
@@ -186,6 +187,27 @@ void main() {
 }
 )";
 
+// A picture drawn at a lower resolution, stretched over the whole output with linear filtering: one
+// triangle past the corners, as the sky.
+const char* const kStretchVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kStretchFragment = R"(
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uTexture, vUv).rgb, 1.0);
+}
+)";
+
 // Sprites: letters, label backgrounds, droplets and confetti, one instanced quad each (draw_list.h).
 // Slot 0 is the quad's corner (0..1); 1-6 the instance.
 const char* const kSpriteVertex = R"(
@@ -295,7 +317,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.indices);
     }
     for (Program& p : meshPrograms_) glDeleteProgram(p.id);
-    for (Program* p : {&shadow_, &sky_, &sprite_}) glDeleteProgram(p->id);
+    for (Program* p : {&shadow_, &sky_, &sprite_, &stretch_}) glDeleteProgram(p->id);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &spriteBuffer_);
     glDeleteBuffers(1, &quadBuffer_);
@@ -355,7 +377,8 @@ bool GlRenderer::Init(std::string& error) {
     }
     if (!Link(shadow_, "shadow", {kMeshVertex}, {kShadowFragment}, error) ||
         !Link(sky_, "sky", {kSkyVertex}, {kSkyFragment}, error) ||
-        !Link(sprite_, "sprite", {kSpriteVertex}, {kSpriteFragment}, error))
+        !Link(sprite_, "sprite", {kSpriteVertex}, {kSpriteFragment}, error) ||
+        !Link(stretch_, "stretch", {kStretchVertex}, {kStretchFragment}, error))
         return false;
 
     // The sprite quad: two triangles over the corners 0..1, then the instance attributes.
@@ -641,6 +664,31 @@ void GlRenderer::Draw(const DrawList& list, unsigned framebuffer) {
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Stretching a picture drawn smaller over a larger one
+
+void GlRenderer::Stretch(unsigned texture, unsigned framebuffer, glm::ivec2 size) {
+    if (!ready_) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(stretch_.id);
+    glUniform1i(stretch_.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
+    current_ = nullptr;
 }
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 // - The GL objects are freed by the destructor, so destroy it while its context is still current.
 // - Labels are drawn from the font atlas's texture (font_texture.h), which it makes and shares through
 //   fontTexture() so the interface draws from the same one; the last of its holders frees it.
+// - Stretch(texture, framebuffer, size) covers all of `framebuffer` at `size` with `texture`, filtered
+//   linearly: the world drawn at a lower resolution brought to the output's (not counted in stats()).
 // - stats() tells what the last Draw did: draw calls (sky included), instances and triangles.
 // - A texture a material names is read from <content>/textures/ on first use; one that cannot be read
 //   is reported once and the surface drawn without it.
@@ -48,6 +50,7 @@ public:
     bool ready() const { return ready_; }
     // Draws into `framebuffer` (0: the context's own) over the list's picture size.
     void Draw(const DrawList& list, unsigned framebuffer);
+    void Stretch(unsigned texture, unsigned framebuffer, glm::ivec2 size);
     const RenderStats& stats() const { return stats_; }
     void ClearStats() { stats_ = {}; }
     // The atlas's texture, for whoever else draws text in this context.
@@ -76,7 +79,7 @@ private:
     void DrawSprites(const DrawList& list);
 
     bool ready_ = false;
-    Program meshPrograms_[kMeshVariants], shadow_, sky_, sprite_;
+    Program meshPrograms_[kMeshVariants], shadow_, sky_, sprite_, stretch_;
     const Program* current_ = nullptr;
     unsigned uniformsSet_ = 0;  // the variants whose frame uniforms are set this frame
     std::vector<InstanceData> upload_;

@@ -1,6 +1,7 @@
 #include "platform/render/render_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
@@ -20,6 +21,15 @@ void RenderSystem::SetOutput(unsigned framebuffer, glm::ivec2 size) {
     size_ = size;
 }
 
+void RenderSystem::SetWorldScale(float scale) {
+    worldScale_ = std::isfinite(scale) ? std::clamp(scale, kMinWorldScale, 1.0f) : 1.0f;
+}
+
+glm::ivec2 RenderSystem::WorldSize(glm::ivec2 size) const {
+    if (worldScale_ >= 1.0f) return size;
+    return glm::max(glm::ivec2(glm::round(glm::vec2(size) * worldScale_)), glm::ivec2(1));
+}
+
 float RenderSystem::FrameAlpha() {
     Engine* engine = Engine::CurrentOrNull();
     if (!engine || engine->fixedDeltaTime() <= 0.0f) return 1.0f;
@@ -33,6 +43,7 @@ void RenderSystem::ContextLost() {
     Engine* engine = Engine::CurrentOrNull();
     if (CanvasSystem* ui = engine ? engine->System<CanvasSystem>() : nullptr) ui->ContextLost();
     target_.reset();
+    scaled_.reset();
     gl_ = std::make_unique<GlRenderer>();
     list_.Clear();
 }
@@ -68,7 +79,7 @@ void RenderSystem::Draw(const FrameInfo& frame) {
         return;
     }
     cameraMissing_ = false;
-    if (!Render(frame.alpha, framebuffer_, size_, error)) {
+    if (!DrawWorld(frame.alpha, framebuffer_, size_, error)) {
         failed_ = true;
         Log::ErrorF("drawing stopped: {}", error);
     }
@@ -94,6 +105,21 @@ bool RenderSystem::Render(float alpha, unsigned framebuffer, glm::ivec2 size, st
     return true;
 }
 
+bool RenderSystem::DrawWorld(float alpha, unsigned framebuffer, glm::ivec2 size, std::string& error) {
+    const glm::ivec2 world = WorldSize(size);
+    if (world == size) return Render(alpha, framebuffer, size, error);
+    if (!scaled_ || scaled_->size() != world) {
+        if (!scaled_) scaled_ = std::make_unique<RenderTarget>();
+        if (!scaled_->Create(world, error, true)) return false;
+    }
+    if (!Render(alpha, scaled_->framebuffer(), world, error)) return false;
+    // Stretched with linear filtering: a soft picture rather than blocks. It covers every pixel, so the
+    // output needs no clearing first. (A drawn triangle, not glBlitFramebuffer: a browser's software GL
+    // blits a scaled picture several times slower than it draws one.)
+    gl_->Stretch(scaled_->colorTexture(), framebuffer, size);
+    return true;
+}
+
 bool RenderSystem::RenderImage(glm::ivec2 size, float alpha, Image& out, std::string& error) {
     if (contextLost_) {
         error = "the GL context is lost";
@@ -104,7 +130,7 @@ bool RenderSystem::RenderImage(glm::ivec2 size, float alpha, Image& out, std::st
         if (!target_) target_ = std::make_unique<RenderTarget>();
         if (!target_->Create(size, error)) return false;
     }
-    if (!Render(alpha, target_->framebuffer(), size, error)) return false;
+    if (!DrawWorld(alpha, target_->framebuffer(), size, error)) return false;
     // The interface over the world, as the frame's Canvas step draws it into the window.
     Engine* engine = Engine::CurrentOrNull();
     if (CanvasSystem* ui = engine ? engine->System<CanvasSystem>() : nullptr)

@@ -14,6 +14,10 @@
 // - RenderImage / TakeScreenshot draw the picture the screen shows, at any size, into an offscreen
 //   framebuffer and read it back: the main camera's view and, when the engine has a CanvasSystem, the
 //   interface over it. They need a current context and a camera, and report every failure in `error`.
+// - SetWorldScale(s) draws the world (Draw, RenderImage) at s times the picture's width and height into
+//   an offscreen framebuffer and stretches it over the picture; the interface is still drawn at the
+//   picture's own size, so it stays sharp. s is held within [kMinWorldScale, 1]; at 1, the default, the
+//   world is drawn straight into the picture. Render() always draws at the size it is given.
 // - GL objects live as long as the system: destroy it while its context is current. The font atlas's
 //   texture, shared with the CanvasSystem through fontTexture(), lives until neither system holds it.
 // - ContextLost() is for a context that lost its objects (a browser does that to WebGL): it frees every
@@ -44,6 +48,11 @@ public:
     void Draw(const FrameInfo& frame) override;
 
     void SetOutput(unsigned framebuffer, glm::ivec2 size);
+    static constexpr float kMinWorldScale = 0.5f;
+    void SetWorldScale(float scale);
+    float worldScale() const { return worldScale_; }
+    // The size the world is drawn at for a picture of `size`.
+    glm::ivec2 WorldSize(glm::ivec2 size) const;
     void ClearOutput() { hasOutput_ = false; }
     void ContextLost();
     void ContextRestored();
@@ -70,10 +79,14 @@ public:
 
 private:
     bool Ready(std::string& error);
+    // The world into `framebuffer` at `size`, through the scaled framebuffer when the scale is below 1.
+    bool DrawWorld(float alpha, unsigned framebuffer, glm::ivec2 size, std::string& error);
 
     std::unique_ptr<GlRenderer> gl_ = std::make_unique<GlRenderer>();  // made anew after a lost context
     DrawList list_;
     std::unique_ptr<RenderTarget> target_;
+    std::unique_ptr<RenderTarget> scaled_;  // the world below full scale
+    float worldScale_ = 1.0f;
     bool hasOutput_ = false, failed_ = false, contextLost_ = false;
     bool cameraMissing_ = false;  // the last frame had no camera (said once)
     unsigned framebuffer_ = 0;

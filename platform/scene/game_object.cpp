@@ -1,6 +1,7 @@
 #include "platform/scene/game_object.h"
 
 #include "platform/core/log.h"
+#include "platform/scene/component_type.h"
 #include "platform/scene/lifecycle.h"
 #include "platform/scene/scene.h"
 
@@ -44,6 +45,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, const Compon
     Component* c = component.get();
     c->gameObject_ = this;
     c->type_ = type;
+    overridden_ |= type ? ~type->unusedCallbacks : ~0u;
     components_.push_back(std::move(component));
     if (activeInHierarchy_) {
         c->awoken_ = true;
@@ -51,6 +53,12 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, const Compon
         if (activeInHierarchy_ && c->enabled_ && !c->live_ && !c->IsDestroyPending()) Lifecycle::Required().Enable(c);
     }
     return c;
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (activeInHierarchy_) ++layerChanges_;
 }
 
 void GameObject::SetActive(bool active) {

@@ -9,6 +9,7 @@
 //   platform::Instantiate); never delete one yourself.
 // - Look-ups: GetComponent on the object; InChildren searches the object, then its descendants depth
 //   first (active ones only unless includeInactive); InParent the object, then its ancestors.
+// - The layer (0..31, what physics queries and masks select by) changes only through SetLayer.
 #pragma once
 
 #include <memory>
@@ -28,12 +29,20 @@ class Scene;
 struct ComponentType;
 
 class GameObject final : public Object {
+    // First, on the line of the handle: physics reads it for every object in a contact.
+    unsigned overridden_ = 0;
+
 public:
     ~GameObject() override;
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // 0..31
+
+    int layer() const { return layer_; }  // 0..31
+    void SetLayer(int layer);
+    // Counts the layer changes of objects active in the hierarchy (the only ones whose colliders take
+    // part in physics), so physics looks at layers again only after one.
+    static uint64_t LayerChanges() { return layerChanges_; }
 
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
@@ -60,6 +69,9 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     const ObjectList<std::unique_ptr<Component>>& components() const { return components_; }
+    // The callbacks (ComponentType::Callback bits) that some component ever attached here overrides:
+    // physics tells an object of a contact only when one of them might listen.
+    unsigned overriddenCallbacks() const { return overridden_; }
 
 private:
     friend class Scene;
@@ -74,6 +86,8 @@ private:
 
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
+    int layer_ = 0;
+    static inline uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     // Set on a whole subtree while its OnDestroy calls run: the subtree is fixed by then, so nothing may

@@ -9,7 +9,7 @@ namespace platform {
 ObjectHeader ObjectHeader::Of(const GameObject& object) {
     ObjectHeader h;
     h.tag = object.tag;
-    h.layer.value = object.layer;
+    h.layer.value = object.layer();
     h.active = object.activeSelf();
     const Transform* t = object.transform();
     h.position = t->localPosition();
@@ -21,7 +21,7 @@ ObjectHeader ObjectHeader::Of(const GameObject& object) {
 
 void ObjectHeader::ApplyTo(GameObject& object) const {
     object.tag = tag;
-    object.layer = layer.value;
+    object.SetLayer(layer.value);
     Transform* t = object.transform();
     t->SetLocalPosition(position);
     t->SetLocalEulerAngles(rotation);

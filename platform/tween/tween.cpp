@@ -152,12 +152,13 @@ struct TweenSystem::Impl {
     // Entries of `roots` that may have ended or joined a sequence since the list was last compacted.
     size_t staleRoots = 0;
     int busy = 0;
+    long animatedFrame = 0;
 
     // Room for a level's animations is made with the system, before any scene plays: two chunks of
     // records, each with space for a few sequence parts, and the lists that run over them.
     static constexpr uint32_t kReservedChunks = 2;
     static constexpr size_t kPartsEach = 3;
-    explicit Impl(Engine& e) : engine(&e) {
+    explicit Impl(Engine& e) : engine(&e), animatedFrame(e.frameCount()) {
         chunks.reserve(16);
         for (uint32_t i = 0; i < kReservedChunks; ++i) AddChunk();
         named.resize(16384, 0);
@@ -622,6 +623,30 @@ struct TweenSystem::Impl {
             r.position = local;
             return;
         }
+        // Most animations are one loop without delay or per-frame callback: what Goto, Locate and Apply
+        // work out for them, in the same arithmetic, without their generality.
+        if (r.kind != Kind::Sequence && r.delay == 0.0f && (r.loops == 1 || r.loops == 0) && !r.onUpdate &&
+            r.length > 0.0 && local >= 0.0) {
+            const bool done = Reached(local, r.length);
+            if (done) local = r.length;
+            r.last = local;
+            if (!r.started) {
+                if (!Capture(g, r)) return;
+                r.started = true;
+            }
+            const double q = local / r.length;
+            double k = q < 1.0 ? 0.0 : std::floor(q);
+            double rest = local - k * r.length;
+            if (Reached(rest, r.length)) {
+                k += 1.0;
+                rest = 0.0;
+            }
+            const double inLoop = k >= 1.0 ? r.length : std::max(0.0, rest);
+            const double fraction = std::clamp(inLoop / r.length, 0.0, 1.0);
+            if (!Write(g, r, Evaluate(r.ease, static_cast<float>(fraction)))) return;
+            if (done) Finish(g);
+            return;
+        }
         double end = EndOf(r);
         bool done = Reached(local, end);
         if (done) local = end;
@@ -742,7 +767,8 @@ TweenSystem& TweenSystem::Of(Engine& engine) {
     return engine.AddSystem(std::make_unique<TweenSystem>(engine), SystemOrder::Tweens);
 }
 
-void TweenSystem::Animate(const FrameInfo& /*frame*/) {
+void TweenSystem::Animate(const FrameInfo& frame) {
+    impl_->animatedFrame = frame.frame;
     // Animations run on the engine's clock itself (not on summed frame lengths), so they cannot drift.
     Advance({impl_->engine->frameTime(), impl_->engine->unscaledTime()});
 }
@@ -754,6 +780,8 @@ void TweenSystem::SceneUnloading(Scene& /*scene*/) {
 }
 
 void TweenSystem::Advance(const Clock& clock) { impl_->Advance(clock); }
+
+long TweenSystem::animatedFrame() const { return impl_->animatedFrame; }
 
 int TweenSystem::activeCount() const {
     int n = 0;
@@ -856,6 +884,15 @@ bool Tween::RestartTo(const glm::quat& to) {
     FLIPCROWD_TWEEN_RECORD(false);
     if (r->nested || r->kind != Kind::Rotate) return false;
     r->toRotation = glm::normalize(to);
+    system->impl_->Restart(*r);
+    return true;
+}
+
+bool Tween::RestartTo(float from, float to) {
+    FLIPCROWD_TWEEN_RECORD(false);
+    if (r->nested || r->kind != Kind::Float) return false;
+    r->fromValue = from;
+    r->toValue = to;
     system->impl_->Restart(*r);
     return true;
 }

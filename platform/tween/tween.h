@@ -13,8 +13,9 @@
 //   animation of 0.2f s at 60 frames a second ends on frame 12.
 // - Start values are read when the animation starts; loops restart from them (Yoyo plays every second
 //   loop backward). The default ease is OutQuad; sequences themselves run linearly.
-// - RestartTo gives a running move, scale or turn a new end and starts it over from where its target is,
-//   the same as a kill and a fresh start without the churn (a glide retargeted every step).
+// - RestartTo gives a running move, scale or turn a new end and starts it over from where its target is
+//   (a value animation: from a given start), the same as a kill and a fresh start without the churn (a
+//   glide retargeted every step).
 // - Per frame: OnUpdate after the value is written; on the last frame OnUpdate, then OnComplete, after
 //   which the handle reads inactive. Kill() ends it with no callback and leaves the value where it is;
 //   Kill(true) jumps to the end (the end of the current loop for endless loops) and runs OnUpdate and
@@ -88,6 +89,8 @@ public:
     // `to`. False, and nothing changes, when it has ended, is a part of a sequence or is another kind.
     bool RestartTo(const glm::vec3& to);
     bool RestartTo(const glm::quat& to);
+    // Starts a value animation (Tweens::Value) over again from `from` toward `to`, the same way.
+    bool RestartTo(float from, float to);
 
     // One loop's length in seconds (for a sequence, its parts' extent), without delay and loops.
     float Duration() const;
@@ -228,6 +231,10 @@ public:
 
     // Runs every animation to `clock` (the Animate step).
     void Advance(const Clock& clock);
+    // The engine frame (Engine::frameCount) whose Animate step ran last (for a system made since, the
+    // frame it was made in). While it is behind the engine's count, the frame's Animate step is still to
+    // come: what is started or changed now first runs there, on the clock it was started on.
+    long animatedFrame() const;
 
     int activeCount() const;
     // Records made so far, alive or waiting in the pool.

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/check.h"
+#include "app/headless.h"
+#include "app/options.h"
 #include "platform/render/image.h"
 #include "support/run_folder.h"
 
@@ -106,6 +108,20 @@ TEST_F(CheckCommandTest, TheMapDrawsTheShippedLevelAndTheWinningWay) {
     EXPECT_GT(count(0xD8, 0x1B, 0x60), 500u);  // the way: the whole level long
     EXPECT_GT(count(0x3D, 0x7B, 0xFF), 50u);   // blue allies and strips
     EXPECT_GT(count(0xFF, 0xC1, 0x07), 20u);   // coins
+}
+
+// A replay carries its own level: the map names and draws that one, not --level's default.
+TEST_F(CheckCommandTest, TheMapOfAReplayNamesTheReplaysLevel) {
+    app::Options options;
+    options.headless = true;
+    options.startSettings = std::map<std::string, int>{{"Level", 2}, {"Tutorial", 1}};
+    options.seed = 1;
+    options.seconds = 3;
+    options.secondsGiven = true;
+    options.recordPath = (run / "level-2.replay").string();
+    ASSERT_EQ(app::RunHeadless(options), 0);
+    ASSERT_EQ(Run({"--map", (run / "m.png").string(), "--replay", options.recordPath}), 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr(": level 2,"));
 }
 
 }  // namespace

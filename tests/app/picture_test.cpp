@@ -146,7 +146,8 @@ TEST_F(GamePictures, ShapesOnAtTheColourChanger) {
 
 // What the player sees at the moments that matter, at the window's size: each of the first levels' start,
 // the runner under the ground, hanging under a raised platform (level 1) and under a third tier (level
-// 13), at a wall with its crowd (level 3's first), just after a gate (level 4's first) and on the tiles.
+// 13), at a wall with its crowd (level 3's first high one, left at the last moment), just after a gate
+// (level 4's first) and on the tiles.
 TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
     struct Play {
         int level;
@@ -159,12 +160,9 @@ TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
          {{"2", "level_1_start"}, {"13.5", "under_the_ground_level_1"}, {"25.6", "on_the_tiles"}}},
         {1, "0.5 tap\n6.6 swipe up\n", {{"8.5", "under_a_raised_platform_level_1"}}},
         {2, "win-level-2.input", {{"2", "level_2_start"}}},
-        {3, "win-level-3.input", {{"2", "level_3_start"}, {"6.6", "at_a_wall_with_a_crowd"}}},
-        {4, "win-level-4.input", {{"5.6", "after_a_gate"}}},
-        {13,
-         "0.5 tap\n5.33 swipe up\n5.89 swipe up\n12.47 swipe down\n14.01 swipe up\n14.61 swipe up\n15.15 swipe "
-         "up\n15.9 swipe up\n",
-         {{"16.6", "under_the_third_tier_level_13"}}},
+        {3, "win-level-3.input", {{"2", "level_3_start"}, {"7.2", "at_a_wall_with_a_crowd"}}},
+        {4, "win-level-4.input", {{"2.6", "after_a_gate"}}},
+        {13, "0.5 tap\n3.1 swipe up\n8.0 swipe up\n8.6 swipe up\n9.2 swipe up\n", {{"9.9", "under_the_third_tier_level_13"}}},
     };
     for (const Play& r : plays) {
         SCOPED_TRACE(r.script);

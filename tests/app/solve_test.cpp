@@ -1,7 +1,8 @@
 // `flipcrowd solve`: the bot wins every level the game scene lists, from a fresh install with the
 // tutorial pending (answering its prompts) and with it done; its replays win again in a fresh process
-// with the very trace the search saw; the same input comes out whatever the number of processes; a
-// level not won in the budget exits 1, bad arguments 2.
+// with the very trace the search saw; the same input comes out whatever the number of processes; the
+// longest stretch with nothing to decide ends where a choice first matters; a level not won in the
+// budget exits 1, bad arguments 2.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -91,6 +92,40 @@ TEST(Solve, TheSameInputWhateverTheNumberOfProcesses) {
         ASSERT_EQ(e.code, 0) << e.Output();
     }
     EXPECT_EQ(run.Read("1/solve-level-3.replay"), run.Read("5/solve-level-3.replay"));
+}
+
+TEST(Solve, TheLongestIdleStretchEndsWhereTheOnlyChoiceThatMattersIs) {
+    // A level with one thing in it: five allies on top of a raised slab far down the track. Before the
+    // player must flip up and over onto the slab to meet them nothing matters, and after them nothing
+    // does either, so the longest stretch with nothing to decide runs from the start of play to just
+    // before the group: the flips take about a second. The beam alone knows too little at this budget to
+    // see that (it read the whole run), and the figure is the same whatever the number of processes.
+    RunFolder run("solve-idle");
+    const fs::path content = run.CopyContent();
+    testsupport::WriteFile(content / "levels/Level_1.json",
+                           testsupport::ReadFile(fs::path(FLIPCROWD_TEST_DATA) / "solve/one-group-level.json"));
+    std::vector<double> idle;
+    for (const char* jobs : {"1", "4"}) {
+        const Exit e = run.Run({"solve", "--content", content.string(), "--level", "1", "--budget", kBudget,
+                                "--no-random", "--json", "--jobs", jobs, "--out", (run / jobs).string(),
+                                "--keep-trace"});
+        ASSERT_EQ(e.code, 0) << e.Output();
+        const auto rows = Rows(e);
+        ASSERT_EQ(rows.size(), 1u) << e.out;
+        ASSERT_TRUE(rows[0]["won"].get<bool>()) << rows[0].dump();
+        idle.push_back(rows[0]["idle_max"].get<double>());
+        // Where the group is met, from the trace of the win.
+        const std::vector<json> trace = testsupport::ReadTrace(run / jobs / "solve-level-1.trace");
+        const json* play = testsupport::FindEvent(trace, "state", {{"state", "Gameplay"}});
+        const json* met = testsupport::FindEvent(trace, "crowd", {{"why", "ally"}});
+        ASSERT_NE(play, nullptr);
+        ASSERT_NE(met, nullptr);
+        const double untilMet = (*met)["t"].get<double>() - (*play)["t"].get<double>();
+        EXPECT_LT(idle.back(), untilMet) << rows[0].dump();
+        EXPECT_GT(idle.back(), untilMet - 2.0) << rows[0].dump();
+        EXPECT_LT(idle.back(), rows[0]["seconds"].get<double>() - 5.0) << rows[0].dump();
+    }
+    EXPECT_EQ(idle[0], idle[1]);
 }
 
 TEST(Solve, ALevelNotWonInTheBudgetExitsOne) {

@@ -167,7 +167,7 @@ protected:
         o->tag = tag;
         o->transform()->SetPosition({50.0f, 0.0f, z});  // beside the track: only Touch reaches it
         auto* box = o->AddComponent<platform::BoxCollider>();
-        box->isTrigger = true;
+        box->SetTrigger(true);
         return *box;
     }
     void Touch(platform::Collider& volume) { player().OnTriggerEnter(volume); }

@@ -2,6 +2,11 @@
 // the floating texts, the cap, and the level failing when the roster runs empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+
 #include "game/crowd/ally_char_controller.h"
 #include "game/crowd/floating_text.h"
 #include "platform/pool/object_pool.h"
@@ -199,7 +204,8 @@ namespace {
 
 using crowdtest::json;
 
-TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
+// Gain and loss texts and a splash, pooled as the game scene has them.
+json Effects() {
     auto text = [](const std::string& name) {
         return json{{"name", name},
                     {"components",
@@ -224,11 +230,18 @@ TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
             {{{"type", "ObjectPool"},
               {"poolName", "3DPool"},
               {"items", {{{"prefab", "Effects/Templates/Gain"}, {"preload", 2}}}}}}}}}}};
+    return effects;
+}
+json RunnerWithEffects() {
     json runner = crowdtest::Player();
     runner["components"][0]["_ScoreAnim"] = "Effects/Templates/Gain";
     runner["components"][0]["_RedScoreAnim"] = "Effects/Templates/Loss";
     runner["components"][0]["_SplashParticle"] = "Effects/Templates/Splash";
-    LoadCrowd(Level(), runner, json::array({effects}));
+    return runner;
+}
+
+TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
+    LoadCrowd(Level(), RunnerWithEffects(), json::array({Effects()}));
     StartRun();
     player().motion().move = false;
     platform::ObjectPool* pool = platform::Pools::Get("3DPool");
@@ -277,6 +290,161 @@ TEST_F(RosterTest, FloatingTextsAndSplashesComeFromThePoolInTheCrowdsColours) {
     EXPECT_LE(heights.size(), 3u);
     const float line = Find("Effects/Templates/Gain")->GetComponent<game::FloatingText>()->line;
     for (size_t i = 1; i < heights.size(); ++i) EXPECT_GE(heights[i] - heights[i - 1], line * 0.99f) << i;
+}
+
+// Texts stacked the plain way: each push given to every text near it at once, starting its step up and
+// (at the top of the column) its early fade over. The column hands a burst's pushes over together when
+// it can; what shows must be the same.
+class PlainText : public platform::Component {
+public:
+    const game::FloatingText* like = nullptr;  // the settings
+    float baseY = 0.0f, risen = 0.0f, stacked = 0.0f, alpha = 1.0f;
+    int slots = 0;
+    platform::Tween rise, fade, stack;
+
+    bool Rising() const { return gameObject()->activeInHierarchy() && rise.IsActive(); }
+    void Begin() {
+        using platform::Tweens;
+        baseY = transform()->position().y;
+        rise = Tweens::Value(0.0f, like->rise, like->time, [this](float y) {
+            risen = y;
+            Place();
+        }, this)
+                   .SetEase(platform::Ease::OutQuad);
+        fade = Tweens::Value(1.0f, 0.0f, like->time, [this](float a) { alpha = a; }, this).SetEase(platform::Ease::InQuad);
+        Invoke(&PlainText::Off, like->time);  // as the pool takes it back
+    }
+    void Off() { gameObject()->SetActive(false); }
+    void Push() {
+        using platform::Tweens;
+        ++slots;
+        stack.Kill();
+        stack = Tweens::Value(stacked, static_cast<float>(slots) * like->line, like->stackTime,
+                              [this](float y) {
+                                  stacked = y;
+                                  Place();
+                              }, this);
+        if (slots < like->maxStack) return;
+        fade.Kill();
+        fade = Tweens::Value(alpha, 0.0f, like->stackTime, [this](float a) { alpha = a; }, this);
+    }
+    void Place() {
+        glm::vec3 p = transform()->position();
+        p.y = baseY + risen + stacked;
+        transform()->SetPosition(p);
+    }
+};
+
+// Acts from inside a frame, `early` times in its Update (before the frame's animations) and `late` times
+// in its LateUpdate (after them).
+class ActInFrame : public platform::Component {
+public:
+    std::function<void()> act;
+    int early = 0, late = 0;
+    void Update() override {
+        for (; early > 0; --early) act();
+    }
+    void LateUpdate() override {
+        for (; late > 0; --late) act();
+    }
+};
+
+TEST_F(RosterTest, BurstsOfTextsStackAsIfEveryPushWereGivenAtOnce) {
+    LoadCrowd(Level(), RunnerWithEffects(), json::array({Effects()}));
+    StartRun();
+    const auto* like = Find("Effects/Templates/Loss")->GetComponent<game::FloatingText>();
+    platform::Transform* label = Find("Player/CountHolder/Count")->transform();
+    std::vector<PlainText*> plain;
+    auto show = [&] {
+        const glm::vec3 at = label->position();
+        player().OnCountDecreased(1);
+        platform::GameObject* o = engine->ActiveScene().CreateObject("Plain");
+        o->transform()->SetPosition({0.5f, at.y, at.z});
+        std::erase_if(plain, [](PlainText* p) { return !p->Rising(); });
+        for (PlainText* p : plain)
+            if (std::fabs(p->transform()->position().z - at.z) < 3.0f) p->Push();
+        auto* p = o->AddComponent<PlainText>();
+        p->like = like;
+        p->Begin();
+        plain.push_back(p);
+    };
+    auto* inFrame = engine->ActiveScene().CreateObject("Shows")->AddComponent<ActInFrame>();
+    inFrame->act = show;
+    // (depth, height, opacity) of every text showing, the game's and the plain ones.
+    using Seen = std::vector<std::array<float, 3>>;
+    auto seen = [&](bool game) {
+        Seen out;
+        if (game) {
+            for (auto* f : engine->ActiveScene().FindObjectsOfType<game::FloatingText>())
+                if (f->gameObject()->activeInHierarchy())
+                    out.push_back({f->transform()->position().z, f->transform()->position().y,
+                                   f->GetComponent<platform::TextMesh>()->color.a});
+        } else {
+            for (auto* p : engine->ActiveScene().FindObjectsOfType<PlainText>())
+                if (p->gameObject()->activeInHierarchy())
+                    out.push_back({p->transform()->position().z, p->transform()->position().y, p->alpha});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // Bursts before the frame's animations, after them and between frames, a text a frame, and (with
+    // the runner 5 units a second on) bursts more and less than a reach from texts still rising.
+    bool stacked = false, fadedEarly = false;
+    for (int frame = 1; frame <= 120; ++frame) {
+        inFrame->early = frame == 1 ? 5 : frame == 2 ? 3 : frame == 4 ? 2 : (frame >= 6 && frame <= 14) ? 1
+                         : (frame == 44 || frame == 50 || frame == 90) ? 4 : 0;
+        inFrame->late = frame == 4 || frame == 10 || frame == 47 ? 1 : frame == 20 ? 3 : 0;
+        if (frame == 3 || frame == 50) show();
+        Frame();
+        const Seen game = seen(true), ref = seen(false);
+        ASSERT_EQ(game.size(), ref.size()) << frame;
+        for (size_t i = 0; i < game.size(); ++i) {
+            ASSERT_EQ(game[i], ref[i]) << "frame " << frame << ", text " << i;
+            stacked |= game[i][1] - label->position().y > like->rise + like->line;
+            fadedEarly |= game[i][2] == 0.0f;  // an ordinary fade reaches 0 as the text goes
+        }
+    }
+    EXPECT_TRUE(stacked);
+    EXPECT_TRUE(fadedEarly);
+}
+
+// Every loss and gain starts a counter on the count label and a pulse of its holder. Driven side by side
+// with counters and pulses that all run to their end, the label and the holder read the same each frame.
+TEST_F(RosterTest, TheCountLabelAndItsPulseReadAsIfEveryCounterAndPulseRanToItsEnd) {
+    LoadCrowd(Level());
+    StartRun();
+    GrowTo(80);
+    platform::Text* label = Find("Player/CountHolder/Count")->GetComponent<platform::Text>();
+    platform::Transform* holder = LabelHolder();
+    platform::GameObject* shadow = engine->ActiveScene().CreateObject("ShadowHolder");
+    shadow->transform()->SetLocalScale(holder->localScale());
+    const glm::vec3 rest = holder->localScale();
+    auto* shadowLabel = engine->ActiveScene().CreateObject("Shadow", shadow->transform())->AddComponent<platform::Text>();
+    shadowLabel->text = label->text;
+    auto drop = [&] {
+        player().DropAllies(1);
+        using platform::Tweens;
+        const int shown = std::stoi(shadowLabel->text);
+        Tweens::Count(shown, player().GetAllyCount(), 0.2f, [shadowLabel](int v) { shadowLabel->text = std::to_string(v); },
+                      shadowLabel);
+        Tweens::NewSequence()
+            .Append(Tweens::Scale(shadow->transform(), rest * 1.5f, 0.2f).SetEase(platform::Ease::InSine))
+            .Append(Tweens::Scale(shadow->transform(), rest, 0.1f).SetEase(platform::Ease::OutSine));
+    };
+    auto* inFrame = engine->ActiveScene().CreateObject("Drops")->AddComponent<ActInFrame>();
+    inFrame->act = drop;
+    bool pulsed = false;
+    for (int frame = 1; frame <= 60; ++frame) {
+        inFrame->early = frame <= 3 ? 4 : frame == 5 || frame == 9 ? 2 : (frame >= 12 && frame <= 20) ? 1 : 0;
+        inFrame->late = frame == 2 || frame == 9 || frame == 21 ? 2 : frame == 30 ? 1 : 0;
+        if (frame == 4 || frame == 40) drop();
+        Frame();
+        ASSERT_EQ(label->text, shadowLabel->text) << frame;
+        ASSERT_EQ(holder->localScale(), shadow->transform()->localScale()) << frame;
+        pulsed |= holder->localScale().x > rest.x * 1.2f;
+    }
+    EXPECT_TRUE(pulsed);
+    EXPECT_EQ(label->text, std::to_string(player().GetAllyCount()));
 }
 
 }  // namespace

@@ -193,8 +193,7 @@ TEST_F(ShippedRuns, ASwipeDownJustBeforeTheFinishLineStillEndsTheLevel) {
 // Level 13's third tier has faces of its own height, so they have camera and label poses of their own.
 TEST_F(ShippedRuns, UnderLevelThirteensThirdTierTheCameraHasAPoseOfItsOwn) {
     const auto lines = Play({{"Level", 13}, {"Tutorial", 1}},
-                            {"0.5 tap", "5.33 swipe up", "5.89 swipe up", "12.47 swipe down", "14.01 swipe up",
-                             "14.61 swipe up", "15.15 swipe up", "15.9 swipe up", "16.5 swipe up"},
+                            {"0.5 tap", "3.1 swipe up", "8.0 swipe up", "8.6 swipe up", "9.2 swipe up"},
                             40, 1);
     bool under = false;
     for (const auto& s : EventsOf(lines, "switch"))

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(LabelDodgeTest, OverAWallsNumberTheCountStepsAsideAndComesBackWhenClear) {
     // The runner a few units before the first wall, the label's holder put where the wall's number is.
-    Find("Player")->transform()->SetPosition({0, 0, 22});  // its first wall stands at 30
+    Find("Player")->transform()->SetPosition({0, 0, 32});  // its first wall stands at 40
     platform::Transform* holder = Find("Player/CountHolder")->transform();
     const glm::vec3 home = holder->localPosition();
     holder->SetPosition(activeLevel()->transform()->Find("Obstacles/Wall_1/Label")->position());

@@ -29,9 +29,9 @@ TEST(OccluderFadeTest, APlatformInTheWayFadesAndGetsItsMaterialBackOnceOutOfIt) 
     // The ground the body runs on, and a raised platform over it that the camera looks down through.
     auto platformAt = [&](const char* name, glm::vec3 at, glm::vec3 size) {
         GameObject* o = scene.CreateObject(name);
-        o->layer = 8;
+        o->SetLayer(8);
         o->transform()->SetPosition(at);
-        o->AddComponent<platform::BoxCollider>()->size = size;
+        o->AddComponent<platform::BoxCollider>()->SetSize(size);
         auto* r = o->AddComponent<platform::MeshRenderer>();
         auto m = std::make_shared<platform::Material>();
         m->mainColor = platform::Color{0.5f, 0.5f, 0.5f, 1.0f};

@@ -55,17 +55,17 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
     const std::vector<std::set<std::string>> met = {
         {"knockback"} /* none: it dodges every blocker */,
         {"contact"},
-        {"wall"},
+        {"wall"} /* none: it flips away from every wall at the last moment */,
         {"gate"},
-        {"boulder"},
+        {"boulder"} /* none: under the ground while the first rolls over, then under each at the last moment */,
         {"bullet"},
         {"color"},
-        {"gate", "wall"},
-        {"gate", "bullet", "ball"},
-        {"gate", "wall"},
-        {"gate", "ball"},
-        {"gate", "bullet"},
-        {"gate", "boulder", "bullet"},
+        {"gate", "color"},
+        {"gate", "contact"},
+        {"gate", "contact"},
+        {"gate", "knockback"},
+        {"gate", "color"},
+        {"gate", "bullet", "color"},
         {"gate"},
         {"gate", "wall"},
     };
@@ -83,7 +83,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
             EXPECT_NE(e.value("state", ""), "Failed") << e.dump();
         }
         for (const std::string& ev : met[static_cast<size_t>(level - 1)]) {
-            if (level == 1) EXPECT_FALSE(seen.count(ev)) << ev;
+            if (level == 1 || level == 3 || level == 5) EXPECT_FALSE(seen.count(ev)) << ev;
             else EXPECT_TRUE(seen.count(ev)) << ev;
         }
         EXPECT_TRUE(finished);

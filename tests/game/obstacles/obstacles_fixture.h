@@ -51,9 +51,9 @@ protected:
         o->tag = tag;
         o->transform()->SetPosition({0.0f, 0.0f, z});
         auto* box = o->AddComponent<platform::BoxCollider>();
-        box->isTrigger = true;
-        box->center = {0.0f, 0.9f, 0.0f};
-        box->size = {4.0f, 1.8f, 0.4f};
+        box->SetTrigger(true);
+        box->SetCenter({0.0f, 0.9f, 0.0f});
+        box->SetSize({4.0f, 1.8f, 0.4f});
         platform::GameObject* mesh = scene.CreateObject("Mesh", o->transform());
         mesh->transform()->SetLocalPosition({0.0f, 0.9f, 0.0f});
         mesh->transform()->SetLocalScale({4.0f, 1.8f, 0.4f});
@@ -84,9 +84,9 @@ protected:
         o->tag = "Multiplier";
         o->transform()->SetPosition({0.0f, 0.0f, z});
         auto* box = o->AddComponent<platform::BoxCollider>();
-        box->isTrigger = true;
-        box->center = {0.0f, 0.9f, 0.0f};
-        box->size = {4.0f, 1.8f, 0.2f};
+        box->SetTrigger(true);
+        box->SetCenter({0.0f, 0.9f, 0.0f});
+        box->SetSize({4.0f, 1.8f, 0.2f});
         scene.CreateObject("Label", o->transform())->AddComponent<platform::TextMesh>();
         auto* gate = o->AddComponent<game::Multiplier>();
         gate->type = type;

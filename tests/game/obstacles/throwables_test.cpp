@@ -27,8 +27,8 @@ protected:
         body->useGravity = false;
         o->AddComponent<platform::NavMeshAgent>();
         auto* sphere = o->AddComponent<platform::SphereCollider>();
-        sphere->isTrigger = true;
-        sphere->radius = 0.5f;
+        sphere->SetTrigger(true);
+        sphere->SetRadius(0.5f);
         auto* ball = o->AddComponent<game::ThrowBall>();
         ball->vel = vel;
         o->SetActive(true);
@@ -44,9 +44,9 @@ protected:
         body->isKinematic = true;
         body->useGravity = false;
         auto* box = zone->AddComponent<platform::BoxCollider>();
-        box->isTrigger = true;
-        box->center = {0.0f, 0.9f, 0.0f};
-        box->size = {2.0f, 1.8f, 1.0f};
+        box->SetTrigger(true);
+        box->SetCenter({0.0f, 0.9f, 0.0f});
+        box->SetSize({2.0f, 1.8f, 1.0f});
     }
     // A solid box tagged `tag` at `at` (walls, a solid part of the runner).
     platform::GameObject* Solid(const std::string& name, const std::string& tag, glm::vec3 at,
@@ -54,7 +54,7 @@ protected:
         platform::GameObject* o = engine->ActiveScene().CreateObject(name);
         o->tag = tag;
         o->transform()->SetPosition(at);
-        o->AddComponent<platform::BoxCollider>()->size = size;
+        o->AddComponent<platform::BoxCollider>()->SetSize(size);
         return o;
     }
     int SoundsOf(const std::string& clip) const {
@@ -90,13 +90,13 @@ TEST_F(ThrowablesTest, ABallRollsFromTheFirstFrameAndTurnsSolidAtTheRunnersZoneO
         ASSERT_TRUE(RunUntil([&] { return ball.transform()->position().z < 1.0f; }, 4.0));
         if (playing) {
             EXPECT_EQ(Events("ball").at(0)["phase"], "solid");
-            EXPECT_FALSE(col->isTrigger);
+            EXPECT_FALSE(col->isTrigger());
             EXPECT_FALSE(ball.rb->isKinematic);
             EXPECT_TRUE(ball.rb->useGravity);
             EXPECT_FALSE(ball.agent->enabled());
         } else {
             EXPECT_TRUE(Events("ball").empty());
-            EXPECT_TRUE(col->isTrigger);  // still a rolling trigger
+            EXPECT_TRUE(col->isTrigger());  // still a rolling trigger
             EXPECT_TRUE(ball.agent->enabled());
             EXPECT_EQ(player().GetAllyCount(), 4);
         }
@@ -111,8 +111,8 @@ TEST_F(ThrowablesTest, ABallCostsTheCrowdTheMemberItMeetsOnceAndGoes) {
     auto* volume = member->GetComponent<platform::BoxCollider>();
     if (!volume) volume = member->gameObject()->AddComponent<platform::BoxCollider>();
     volume->SetEnabled(true);
-    volume->isTrigger = true;
-    volume->size = {0.6f, 1.8f, 0.6f};
+    volume->SetTrigger(true);
+    volume->SetSize({0.6f, 1.8f, 0.6f});
     member->transform()->SetParent(nullptr, true);
     member->transform()->SetPosition({10.0f, 0.0f, 20.0f});
     game::ThrowBall& ball = Ball(22.0f, 0.0f);
@@ -137,8 +137,8 @@ TEST_F(ThrowablesTest, ABallCostsEveryMemberItTouchesInItsStep) {
         auto* volume = member->GetComponent<platform::BoxCollider>();
         if (!volume) volume = member->gameObject()->AddComponent<platform::BoxCollider>();
         volume->SetEnabled(true);
-        volume->isTrigger = true;
-        volume->size = {0.6f, 1.8f, 0.6f};
+        volume->SetTrigger(true);
+        volume->SetSize({0.6f, 1.8f, 0.6f});
         hit.emplace_back(member);
     }
     for (size_t n = 0; n < hit.size(); ++n) {
@@ -188,11 +188,11 @@ TEST_F(ThrowablesTest, TheHoopSoundPlaysOnceForSolidPlayerCollidersAndASolidBall
     RunSeconds(4.0);
     EXPECT_EQ(SoundsOf("sounds/HoopHitEnemy.wav"), 1);
     EXPECT_TRUE(ball.playedSound);
-    EXPECT_TRUE(ball.col->isTrigger);  // a solid "Player" does not turn it
+    EXPECT_TRUE(ball.col->isTrigger());  // a solid "Player" does not turn it
 
     // Turned solid, then the level fails: a solid member it collides with still costs the crowd.
     ball.CollidedWithPlayer(player().gameObject());
-    ASSERT_FALSE(ball.col->isTrigger);
+    ASSERT_FALSE(ball.col->isTrigger());
     platform::Ref<platform::GameObject> ref = ball.gameObject();
     session().OnLevelFailed();
     ASSERT_TRUE(Failed());
@@ -209,7 +209,7 @@ TEST_F(ThrowablesTest, AThrownItemShakesTheCameraAtItsFirstWallOnly) {
     platform::GameObject* o = engine->ActiveScene().CreateObject("Item");
     auto* body = o->AddComponent<platform::Rigidbody>();
     body->useGravity = false;
-    o->AddComponent<platform::SphereCollider>()->radius = 0.25f;
+    o->AddComponent<platform::SphereCollider>()->SetRadius(0.25f);
     auto* item = o->AddComponent<game::ThrowItem>();
     platform::GameObject* aim = engine->ActiveScene().CreateObject("Aim");
     aim->transform()->SetPosition({3.0f, 1.0f, 40.0f});

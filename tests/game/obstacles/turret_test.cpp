@@ -26,8 +26,8 @@ protected:
         templ->transform()->SetLocalPosition({0.0f, 0.9f, 0.0f});
         templ->transform()->SetEulerAngles({0.0f, 0.0f, 30.0f});
         auto* box = templ->AddComponent<platform::BoxCollider>();
-        box->isTrigger = true;
-        box->size = {0.3f, 0.3f, 0.3f};
+        box->SetTrigger(true);
+        box->SetSize({0.3f, 0.3f, 0.3f});
         if (withBullet) templ->AddComponent<game::Bullet>();
         auto* turret = o->AddComponent<game::Turret>();
         turret->bullet = templ;
@@ -114,7 +114,7 @@ TEST_F(TurretTest, TenUnitsPastItFiresOnceMoreAndGoesButItsBulletsFlyOn) {
 
 TEST_F(TurretTest, EachBulletCostsOneMemberHoweverLongItTouchesTheCrowd) {
     LoadLevel(20);
-    Find("Player/Crowd/MainChar")->GetComponent<platform::BoxCollider>()->size = {0.6f, 1.8f, 2.0f};  // long contact
+    Find("Player/Crowd/MainChar")->GetComponent<platform::BoxCollider>()->SetSize({0.6f, 1.8f, 2.0f});  // long contact
     game::Turret& turret = MakeTurret(30.0f, {1.0f, 1.0f}, true, 0.0f);
     player().motion().move = true;
     ASSERT_TRUE(RunUntil([&] { return turret.shots() >= 3; }));

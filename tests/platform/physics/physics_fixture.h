@@ -57,8 +57,8 @@ protected:
         go->transform()->SetPosition(position);
         go->AddComponent<ContactLog>();
         auto* box = go->AddComponent<BoxCollider>();
-        box->size = size;
-        box->isTrigger = trigger;
+        box->SetSize(size);
+        box->SetTrigger(trigger);
         return go;
     }
 

@@ -26,7 +26,7 @@ protected:
 
     GameObject* Platform(const std::string& name, glm::vec3 at, glm::vec3 size) {
         GameObject* go = Box(name, at, size, false);
-        go->layer = kPlatformLayer;
+        go->SetLayer(kPlatformLayer);
         // A layer set after the collider joined is seen from the next step.
         Step();
         return go;

@@ -59,16 +59,16 @@ TEST_F(ShapeTest, WorldBoxesOfPlacedTurnedAndScaledShapes) {
         Collider* collider = nullptr;
         if (c.shape == 0) {
             auto* box = go->AddComponent<BoxCollider>();
-            box->size = {1, 2, 3};
+            box->SetSize({1, 2, 3});
             collider = box;
         } else if (c.shape == 1) {
             collider = go->AddComponent<SphereCollider>();  // radius 0.5
         } else {
             auto* capsule = go->AddComponent<CapsuleCollider>();  // radius 0.5, height 2
-            capsule->direction = c.direction;
+            capsule->SetDirection(c.direction);
             collider = capsule;
         }
-        collider->center = c.shapeCenter;
+        collider->SetCenter(c.shapeCenter);
         ExpectBox(collider->bounds(), c.center, c.extents, c.what);
     }
 }
@@ -103,13 +103,13 @@ TEST_F(ShapeTest, SceneFilesNameTheShapesBodiesAndLayerMasks) {
     std::string error;
     ASSERT_TRUE(engine.LoadSceneNow("Track", &error)) << error;
     auto* platformBox = scene().Find("Platform")->GetComponent<BoxCollider>();
-    EXPECT_EQ(platformBox->size, glm::vec3(4, 1, 40));
-    EXPECT_FALSE(platformBox->isTrigger);
+    EXPECT_EQ(platformBox->size(), glm::vec3(4, 1, 40));
+    EXPECT_FALSE(platformBox->isTrigger());
     auto* gate = scene().Find("Gate")->GetComponent<SphereCollider>();
-    EXPECT_TRUE(gate->isTrigger);
-    EXPECT_EQ(gate->radius, 2.0f);
-    EXPECT_EQ(gate->center, glm::vec3(0, 1, 0));
-    EXPECT_EQ(scene().Find("Ally")->GetComponent<CapsuleCollider>()->direction, 2);
+    EXPECT_TRUE(gate->isTrigger());
+    EXPECT_EQ(gate->radius(), 2.0f);
+    EXPECT_EQ(gate->center(), glm::vec3(0, 1, 0));
+    EXPECT_EQ(scene().Find("Ally")->GetComponent<CapsuleCollider>()->direction(), 2);
     auto* body = scene().Find("Runner")->GetComponent<Rigidbody>();
     EXPECT_TRUE(body->isKinematic);
     EXPECT_FALSE(body->useGravity);

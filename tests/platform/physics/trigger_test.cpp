@@ -264,9 +264,9 @@ TEST_F(TriggerTest, DeliveryHasItsPlaceInTheFixedStep) {
     EXPECT_EQ(log.back(), "AfterFixed");
 }
 
-// The sweep along z finds exactly the pairs a test of every pair finds, among boxes of every size,
+// The search along z finds exactly the pairs a test of every pair finds, among boxes of every size,
 // turned about z, with bodies here and there, while they move.
-TEST_F(TriggerTest, TheSweepFindsWhatEveryPairTestFinds) {
+TEST_F(TriggerTest, TheSearchFindsWhatEveryPairTestFinds) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> along(0, 60), across(-3, 3), extent(0.1f, 4), unit(0, 1);
     std::vector<GameObject*> objects;
@@ -294,7 +294,7 @@ TEST_F(TriggerTest, TheSweepFindsWhatEveryPairTestFinds) {
                 GameObject *a = objects[i], *b = objects[j];
                 if (a->name >= b->name) continue;
                 bool aBody = a->GetComponent<Rigidbody>(), bBody = b->GetComponent<Rigidbody>();
-                bool trigger = a->GetComponent<BoxCollider>()->isTrigger || b->GetComponent<BoxCollider>()->isTrigger;
+                bool trigger = a->GetComponent<BoxCollider>()->isTrigger() || b->GetComponent<BoxCollider>()->isTrigger();
                 if (!trigger || !(aBody || bBody)) continue;
                 if (a->GetComponent<BoxCollider>()->bounds().Intersects(b->GetComponent<BoxCollider>()->bounds()))
                     expected.insert({a->name, b->name});

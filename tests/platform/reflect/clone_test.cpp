@@ -182,7 +182,7 @@ TEST_F(CloneTest, CopiesEveryListedFieldAndTheWholeSubtree) {
     far->AddComponent<ClMark>()->value = 99;
     GameObject* tmpl = Make("Tmpl");
     tmpl->tag = "Finish";
-    tmpl->layer = 5;
+    tmpl->SetLayer(5);
     tmpl->transform()->SetLocalPosition({1, 2, 3});
     tmpl->transform()->SetLocalEulerAngles({0, 30, 0});
     tmpl->transform()->SetLocalScale({2, 2, 2});
@@ -192,7 +192,7 @@ TEST_F(CloneTest, CopiesEveryListedFieldAndTheWholeSubtree) {
     rootMark->SetEnabled(false);
     GameObject* a = Make("A", tmpl, false);
     a->tag = "Ally";
-    a->layer = 8;
+    a->SetLayer(8);
     a->transform()->SetLocalPosition({0, 0.9f, 0});
     a->transform()->SetLocalEulerAngles({10, 20, 30});
     a->transform()->SetLocalScale({1, 3, 1});

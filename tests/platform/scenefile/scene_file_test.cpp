@@ -198,7 +198,7 @@ TEST_F(SceneFileTest, ReadsEveryFieldKindAndResolvesReferences) {
     GameObject* other = Find("Other");
     ASSERT_TRUE(root && leaf && other);
     EXPECT_EQ(root->tag, "Finish");
-    EXPECT_EQ(root->layer, 3);
+    EXPECT_EQ(root->layer(), 3);
     EXPECT_EQ(root->transform()->localPosition(), glm::vec3(1, 2, 3));
     EXPECT_NEAR(root->transform()->localEulerAngles().y, 90.0f, 1e-3f);
     EXPECT_EQ(root->transform()->localScale(), glm::vec3(2, 2, 2));

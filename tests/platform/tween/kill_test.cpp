@@ -248,6 +248,10 @@ TEST_F(TweenTest, RestartToIsAKillAndAFreshStartInTheSameRecord) {
     Transform* restarted = MakeTransform("Restarted");
     Tween a = Tweens::Move(fresh, {0, 0, 1}, 0.5f), turnA = Tweens::Rotate(fresh, {0, 0, 90}, 0.5f);
     Tween b = Tweens::Move(restarted, {0, 0, 1}, 0.5f), turnB = Tweens::Rotate(restarted, {0, 0, 90}, 0.5f);
+    // A value animation starts over from a given value, with its ease and its callback.
+    float valueA = 0.0f, valueB = 0.0f;
+    Tween countA = Tweens::Value(0.0f, 2.0f, 0.5f, [&valueA](float v) { valueA = v; }).SetEase(Ease::InQuad);
+    Tween countB = Tweens::Value(0.0f, 2.0f, 0.5f, [&valueB](float v) { valueB = v; }).SetEase(Ease::InQuad);
     for (int frame = 1; frame <= 40; ++frame) {
         if (frame % 3 == 0) {
             const glm::vec3 to(0, frame * 0.1f, frame * 0.2f);
@@ -258,20 +262,27 @@ TEST_F(TweenTest, RestartToIsAKillAndAFreshStartInTheSameRecord) {
             turnA = Tweens::Rotate(fresh, turn, 0.5f);
             EXPECT_TRUE(b.RestartTo(to));
             EXPECT_TRUE(turnB.RestartTo(turn));
+            countA.Kill();
+            countA = Tweens::Value(valueA, frame * 0.3f, 0.5f, [&valueA](float v) { valueA = v; }).SetEase(Ease::InQuad);
+            EXPECT_TRUE(countB.RestartTo(valueB, frame * 0.3f));
         }
         Run(1);
         ASSERT_EQ(restarted->position(), fresh->position()) << frame;
         ASSERT_EQ(restarted->rotation(), fresh->rotation()) << frame;
+        ASSERT_EQ(valueB, valueA) << frame;
+        ASSERT_NE(valueB, 0.0f) << frame;
     }
     Run(31);
     EXPECT_FALSE(b.IsActive());
     EXPECT_FALSE(b.RestartTo(glm::vec3(5.0f)));  // ended
+    EXPECT_FALSE(countB.RestartTo(0.0f, 1.0f));
     const glm::vec3 rest = restarted->position();
     Run(2);
     EXPECT_EQ(restarted->position(), rest);
 
     Tween slide = Tweens::MoveX(restarted, 1.0f, 1.0f);
     EXPECT_FALSE(slide.RestartTo(glm::quat(1, 0, 0, 0)));  // a move has no orientation
+    EXPECT_FALSE(slide.RestartTo(0.0f, 1.0f));               // nor a single value
     Tween part = Tweens::Scale(restarted, 2.0f, 1.0f);
     Tweens::NewSequence().Append(part);
     EXPECT_FALSE(part.RestartTo(glm::vec3(3.0f)));  // driven by its sequence
