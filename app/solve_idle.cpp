@@ -318,7 +318,11 @@ private:
             return;
         }
         spent_ += r.simulated;
-        if (r.kind == NodeReport::Kind::Won && next_ == stops_.size()) return Kill(walker_);
+        if (r.kind == NodeReport::Kind::Forked && next_ == stops_.size()) {
+            close(walker_);
+            walker_ = -1;
+            return;
+        }
         const PathPoint* p = next_ < stops_.size() ? &path_[stops_[next_]] : nullptr;
         const NodeReport* seen = p ? &tree_[static_cast<size_t>(p->node)].report : nullptr;
         if (r.kind != NodeReport::Kind::Decision || !seen || r.frame != seen->frame || r.signature != seen->signature) {
@@ -333,6 +337,8 @@ private:
         walkRun_ = NodeCommand();
         walkRun_.kind = NodeCommand::Kind::Run;
         for (size_t di : p->doubts) walkRun_.fork[walkRun_.forks++] = doubts_[di].choice;
+        // Past its last stop the walk has nothing more to do.
+        walkRun_.endAfterForks = next_ == stops_.size() ? 1 : 0;
         if (parked_ >= MostParked())
             waiting_ = true;
         else

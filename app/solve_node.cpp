@@ -238,6 +238,10 @@ private:
         // The copies first, from this very state; each makes its swipe, this one goes on without.
         for (int i = 0; i < command.forks && i < 2; ++i)
             if (Fork(command.fork[i], false)) return;  // the copy waits to be told to run
+        if (command.endAfterForks) {
+            Send(channel_, Snapshot(NodeReport::Kind::Forked));
+            Quit();
+        }
         RunToStop();
     }
 

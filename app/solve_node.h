@@ -31,8 +31,8 @@ inline constexpr int32_t kSwipeTicks = 4;
 
 struct NodeReport {
     // Rejoined: a try came back to the winner's state at one of its decision points (so it ends as the
-    // winner does).
-    enum class Kind : int32_t { Decision, Won, Lost, Broken, Error, Written, Child, Levels, Rejoined };
+    // winner does). Forked: a walk made its last copies and ended.
+    enum class Kind : int32_t { Decision, Won, Lost, Broken, Error, Written, Child, Levels, Rejoined, Forked };
     Kind kind = Kind::Error;
     int32_t tick = 0;         // Decision: the tick it stopped in
     int32_t frame = 0;        // Decision: the frame a swipe made now begins in
@@ -63,6 +63,7 @@ struct NodeCommand {
     Kind kind = Kind::Die;
     int32_t forks = 0;              // Run: how many copies to fork, each making the swipe in `fork`
     Swipe fork[2] = {Swipe::None, Swipe::None};
+    uint8_t endAfterForks = 0;      // Run: then report Forked and end, rather than run on
     uint32_t seed = 0;              // RandomRun: the random player's seed
     // Play: a copy plays these swipes, each beginning in its frame, checked by the invariants, to the end.
     // Walk: a copy plays them unchecked, stopping (a Decision report) at each check marked `checkStop`.

@@ -299,20 +299,22 @@ void CrowdRoster::AnimatePlayerCount() {
         shown = 0;
     platform::Ref<platform::Text> ref = label;
     // Every counter writes the label each frame, oldest first, and none outlasts a newer one: only the
-    // newest is ever seen, so the older one ends here (a wall's count-down starts one a member).
-    count_.Kill();
-    count_ = Tweens::Count(
-        shown, GetAllyCount(), 0.2f,
-        [ref](int value) {
-            if (platform::Text* l = ref.Get()) l->text = std::to_string(value);
-        },
-        label);
+    // newest is ever seen, so the one there is starts over instead (a wall's count-down starts one a
+    // member).
+    if (!count_.RestartTo(shown, GetAllyCount()))
+        count_ = Tweens::Count(
+            shown, GetAllyCount(), 0.2f,
+            [ref](int value) {
+                if (platform::Text* l = ref.Get()) l->text = std::to_string(value);
+            },
+            label);
     platform::Transform* holder = label->transform()->parent();
     if (!holder) return;
     // The same holds for the pulses once the newest has run. Until then a pulse yet to run starts from
     // the scale written just before it in its first frame of animations: by the newest pulse that has run,
-    // or by an older one yet to run. One made before the frame's animations writes that very scale in its
-    // first frame and can go; one made after them is a frame into its pulse by then and stays.
+    // or by an older one yet to run. One made before this frame's animations writes that very scale in
+    // its first frame, as a new one would from the same clock: it stands for the new one. One made after
+    // the last frame's animations is a frame into its pulse by then and stays.
     platform::Engine& engine = platform::Engine::Current();
     const platform::TweenSystem& tweens = platform::TweenSystem::Current();
     const bool beforeAnimations = tweens.animatedFrame() != engine.frameCount();
@@ -322,7 +324,7 @@ void CrowdRoster::AnimatePlayerCount() {
             olderPulses_.clear();
             olderPulses_.push_back(pulse_);
         } else if (pulseFromZero_) {
-            pulse_.Kill();
+            return;
         } else {
             olderPulses_.push_back(pulse_);
         }

@@ -114,8 +114,8 @@ bool RenderSystem::DrawWorld(float alpha, unsigned framebuffer, glm::ivec2 size,
     }
     if (!Render(alpha, scaled_->framebuffer(), world, error)) return false;
     // Stretched with linear filtering: a soft picture rather than blocks. It covers every pixel, so the
-    // output needs no clearing first. (A drawn triangle, not glBlitFramebuffer: a browser's software GL
-    // blits a scaled picture several times slower than it draws one.)
+    // output needs no clearing first. (A drawn triangle, not glBlitFramebuffer, which Chromium's software
+    // GL took longer over.)
     gl_->Stretch(scaled_->colorTexture(), framebuffer, size);
     return true;
 }

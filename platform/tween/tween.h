@@ -89,8 +89,10 @@ public:
     // `to`. False, and nothing changes, when it has ended, is a part of a sequence or is another kind.
     bool RestartTo(const glm::vec3& to);
     bool RestartTo(const glm::quat& to);
-    // Starts a value animation (Tweens::Value) over again from `from` toward `to`, the same way.
+    // Starts a value animation (Tweens::Value) or a counter (Tweens::Count) over again from `from`
+    // toward `to`, the same way.
     bool RestartTo(float from, float to);
+    bool RestartTo(int from, int to);
 
     // One loop's length in seconds (for a sequence, its parts' extent), without delay and loops.
     float Duration() const;
@@ -242,6 +244,7 @@ public:
 
     // --- engine hooks (the only code that knows the engine's system interface) ---
     void Animate(const FrameInfo& frame) override;
+    void SceneLoaded(Scene& scene) override;
     void SceneUnloading(Scene& scene) override;
 
 private:

@@ -252,6 +252,9 @@ TEST_F(TweenTest, RestartToIsAKillAndAFreshStartInTheSameRecord) {
     float valueA = 0.0f, valueB = 0.0f;
     Tween countA = Tweens::Value(0.0f, 2.0f, 0.5f, [&valueA](float v) { valueA = v; }).SetEase(Ease::InQuad);
     Tween countB = Tweens::Value(0.0f, 2.0f, 0.5f, [&valueB](float v) { valueB = v; }).SetEase(Ease::InQuad);
+    int wholeA = 0, wholeB = 0;  // and a counter
+    Tween tallyA = Tweens::Count(0, 50, 0.5f, [&wholeA](int v) { wholeA = v; });
+    Tween tallyB = Tweens::Count(0, 50, 0.5f, [&wholeB](int v) { wholeB = v; });
     for (int frame = 1; frame <= 40; ++frame) {
         if (frame % 3 == 0) {
             const glm::vec3 to(0, frame * 0.1f, frame * 0.2f);
@@ -265,17 +268,23 @@ TEST_F(TweenTest, RestartToIsAKillAndAFreshStartInTheSameRecord) {
             countA.Kill();
             countA = Tweens::Value(valueA, frame * 0.3f, 0.5f, [&valueA](float v) { valueA = v; }).SetEase(Ease::InQuad);
             EXPECT_TRUE(countB.RestartTo(valueB, frame * 0.3f));
+            tallyA.Kill();
+            tallyA = Tweens::Count(wholeA, 50 + frame * 7, 0.5f, [&wholeA](int v) { wholeA = v; });
+            EXPECT_TRUE(tallyB.RestartTo(wholeB, 50 + frame * 7));
         }
         Run(1);
         ASSERT_EQ(restarted->position(), fresh->position()) << frame;
         ASSERT_EQ(restarted->rotation(), fresh->rotation()) << frame;
         ASSERT_EQ(valueB, valueA) << frame;
         ASSERT_NE(valueB, 0.0f) << frame;
+        ASSERT_EQ(wholeB, wholeA) << frame;
     }
     Run(31);
     EXPECT_FALSE(b.IsActive());
     EXPECT_FALSE(b.RestartTo(glm::vec3(5.0f)));  // ended
     EXPECT_FALSE(countB.RestartTo(0.0f, 1.0f));
+    EXPECT_FALSE(tallyB.RestartTo(0, 1));
+    EXPECT_EQ(wholeB, 50 + 39 * 7);
     const glm::vec3 rest = restarted->position();
     Run(2);
     EXPECT_EQ(restarted->position(), rest);
@@ -283,6 +292,7 @@ TEST_F(TweenTest, RestartToIsAKillAndAFreshStartInTheSameRecord) {
     Tween slide = Tweens::MoveX(restarted, 1.0f, 1.0f);
     EXPECT_FALSE(slide.RestartTo(glm::quat(1, 0, 0, 0)));  // a move has no orientation
     EXPECT_FALSE(slide.RestartTo(0.0f, 1.0f));               // nor a single value
+    EXPECT_FALSE(slide.RestartTo(0, 1));                     // nor a count
     Tween part = Tweens::Scale(restarted, 2.0f, 1.0f);
     Tweens::NewSequence().Append(part);
     EXPECT_FALSE(part.RestartTo(glm::vec3(3.0f)));  // driven by its sequence
