@@ -314,7 +314,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
     DrawBatch* last = nullptr;
     // A crowd's renderers and their transforms are thousands of scattered cache lines: ask for each
     // renderer well ahead, and for its transform's matrix once the renderer is near.
-    const std::vector<Renderer*>& renderers = Renderer::All();
+    const auto& renderers = Renderer::All();
     constexpr size_t kFar = 16, kNear = 8;
     for (size_t i = 0; i < renderers.size(); ++i) {
         if (i + kFar < renderers.size()) {
