@@ -66,8 +66,8 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "knockback"},
         {"gate", "color"},
         {"gate", "bullet", "color"},
-        {"gate"},
-        {"gate", "wall"},
+        {"gate", "color"},
+        {"gate", "color"},
     };
     for (int level = 1; level <= 15; ++level) {
         SCOPED_TRACE(level);
