@@ -65,7 +65,7 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "contact"},
         {"gate", "knockback"},
         {"gate", "color"},
-        {"gate", "bullet", "color"},
+        {"gate", "color"},
         {"gate", "color"},
         {"gate", "color"},
     };
