@@ -155,9 +155,8 @@ TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
         std::vector<std::pair<std::string, std::string>> shots;  // the second, the reference's name
     };
     const Play plays[] = {
-        {1,
-         "win-level-1.input",
-         {{"2", "level_1_start"}, {"13.5", "under_the_ground_level_1"}, {"25.6", "on_the_tiles"}}},
+        {1, "win-level-1.input", {{"2", "level_1_start"}, {"25.6", "on_the_tiles"}}},
+        {1, "0.5 tap\n2.6 swipe down\n", {{"4.5", "under_the_ground_level_1"}}},
         {1, "0.5 tap\n6.6 swipe up\n", {{"8.5", "under_a_raised_platform_level_1"}}},
         {2, "win-level-2.input", {{"2", "level_2_start"}}},
         {3, "win-level-3.input", {{"2", "level_3_start"}, {"7.2", "at_a_wall_with_a_crowd"}}},
