@@ -78,12 +78,12 @@ TEST_F(GamePictures, StartScreenThenTheRunnerOnATopFace) {
     Check("shot-2.5.png", "runner_top");
 }
 
-// Level 2, tutorial done: a swipe up at 8.57 s puts the body upside down under its first slab by 9.5 s.
+// Level 2, tutorial done: a swipe up at 8.0 s puts the body upside down under its long slab by 9.5 s.
 TEST_F(GamePictures, RunnerUpsideDownUnderThePlatformAbove) {
     Write(dir / "data/settings.json", R"({"Level": 2, "Tutorial": 1})");
     const std::string shot = (dir / "under.png").string();
     int status =
-        Run("0.5 tap\n8.57 swipe up\n", {"--seconds", "9.5", "--screenshot", shot, "--at", "9.5", "--size", "270x480"});
+        Run("0.5 tap\n8.0 swipe up\n", {"--seconds", "9.5", "--screenshot", shot, "--at", "9.5", "--size", "270x480"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("under.png", "runner_under");
