@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -40,6 +42,11 @@
 #include "platform/scenefile/scene_file.h"
 #include "platform/services/settings.h"
 #include "support/allocation_count.h"
+#include "support/shipped_level.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 namespace {
 
@@ -158,87 +165,62 @@ int ShippedLevelCount() {
 
 // BM_ShippedLevel/level:N: the game as a headless run plays it (loading screen first, the session's
 // systems, seed 1, level N stored with its tutorial done), fed the winning script's input frame by frame
-// at 60 frames a second, until the level-complete screen has been up 3 s. Timed from the first frame
-// after the game scene loaded; `allocations` counts every heap allocation of the program over the same
-// frames, `x_real_time` is the game time played over the time it took.
+// at 60 frames a second, until the level-complete screen has been up 3 s (tests/support/shipped_level.h).
+// Timed from the first frame after the game scene loaded; `allocations` counts every heap allocation of
+// the program over the same frames (the most of any iteration), `x_real_time` is the game time played
+// over the time it took. FLIPCROWD_ALLOCATION_STACKS=1 prints where the allocations of the last
+// iteration came from.
+// Under `valgrind --tool=callgrind --collect-atstart=no` only the timed frames are counted.
+void PlayFramesCounted() {
+#ifdef CALLGRIND_TOGGLE_COLLECT
+    CALLGRIND_TOGGLE_COLLECT;
+#endif
+}
+
 void BM_ShippedLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    std::string error;
-    const std::string path = std::string(FLIPCROWD_CONTENT_DIR) + "/demo/win-level-" + std::to_string(level) + ".input";
-    const auto script = app::LoadInputScript(path, error);
-    if (!script) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    game::RegisterComponents();
-    constexpr double kFrame = 1.0 / 60;
+    const bool stacks = std::getenv("FLIPCROWD_ALLOCATION_STACKS") != nullptr;
     long allocations = 0;
     double played = 0, wall = 0;
     int members = 0;
+    std::string report;
     for (auto _ : state) {
         state.PauseTiming();
-        SettingsStore settings;  // memory only
-        settings.SetInt("Level", level);
-        settings.SetInt("Tutorial", 1);
-        Settings::Install(&settings);
-        Random::InitState(1);
-        std::vector<std::pair<double, InputEvent>> events;
-        for (const app::ScriptCommand& c : *script)
-            for (const app::ScriptInput& in : app::InputEventsFor(c, 540, 960))
-                events.push_back({c.time + in.frame * kFrame, in.event});
-        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        auto engine = std::make_unique<Engine>();
-        engine->AddSystem(std::make_unique<Input>(), SystemOrder::Input);
-        Input::SetScreenSize(540, 960);
-        AddPhysics(*engine);
-        engine->AddSystem(std::make_unique<TweenSystem>(*engine), SystemOrder::Tweens);
-        auto source = std::make_shared<FileSceneSource>();
-        engine->SetSceneSource(source);
-        ContentLibrary::SetRoot(source->root());
-        if (!engine->LoadSceneNow("Loading", &error)) {
-            state.SkipWithError(error.c_str());
+        const testsupport::ShippedLevelRun run = testsupport::PlayShippedLevel(level, [&](auto& step) {
+            std::unique_ptr<testalloc::AllocationStacks> recorder;
+            if (stacks) recorder = std::make_unique<testalloc::AllocationStacks>(4096);
+            const long before = testalloc::AllocationsInProgram();
+            state.ResumeTiming();
+            PlayFramesCounted();
+            while (step()) {
+            }
+            PlayFramesCounted();
+            state.PauseTiming();
+            // The most of any iteration: the first one is a fresh process's first play of the level.
+            allocations = std::max(allocations, testalloc::AllocationsInProgram() - before);
+            if (recorder) {
+                recorder->Stop();
+                report = recorder->Report(60, 7);
+            }
+        });
+        state.ResumeTiming();
+        if (!run.error.empty()) {
+            state.SkipWithError(run.error.c_str());
             break;
         }
-        backend::VirtualClock clock(kFrame);
-        Loop loop(*engine, clock);
-        size_t next = 0;
-        loop.SetBeforeFrame([&] {
-            const double now = clock.frameStart() + 1e-9;
-            while (next < events.size() && events[next].first <= now) Input::Push(events[next++].second);
-            return true;
-        });
-        while (engine->ActiveScene().name() != "Game" && loop.framesRun() < 600) loop.Step();
-        loop.Step();  // the game scene's first frame
-        const double start = clock.frameStart();
-        double completedAt = -1;
-        const long before = testalloc::AllocationsInProgram();
-        const auto began = std::chrono::steady_clock::now();
-        state.ResumeTiming();
-        while (clock.frameStart() < 90.0 && (completedAt < 0 || clock.frameStart() < completedAt + 3.0)) {
-            loop.Step();
-            if (completedAt < 0 && game::GameController::Instance &&
-                game::GameController::Instance->state == game::GameState::Completed)
-                completedAt = clock.frameStart();
-        }
-        state.PauseTiming();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        allocations = testalloc::AllocationsInProgram() - before;
-        played += clock.frameStart() - start;
-        const bool won = completedAt >= 0;
-        members = game::PlayerController::Instance ? game::PlayerController::Instance->GetAllyCount() : 0;
-        const size_t listed = game::LevelManager::Instance ? game::LevelManager::Instance->levels.size() : 0;
-        engine.reset();
-        Settings::Install(nullptr);
-        state.ResumeTiming();
-        if (!won) {
+        played += run.played;
+        wall += run.wall;
+        members = run.members;
+        if (!run.won) {
             state.SkipWithError(("level " + std::to_string(level) + " was not won by its script").c_str());
             break;
         }
-        if (static_cast<int>(listed) != ShippedLevelCount()) {
+        if (static_cast<int>(run.listed) != ShippedLevelCount()) {
             state.SkipWithError("the game scene lists another number of levels than its file read here");
             break;
         }
     }
+    if (stacks) std::fprintf(stderr, "level %d:\n%s\n", level, report.c_str());
     state.counters["x_real_time"] = wall > 0 ? played / wall : 0;
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["members"] = members;

@@ -1,6 +1,8 @@
 #include "game/audio/sound_manager.h"
 
 #include <algorithm>
+#include <string_view>
+#include <type_traits>
 
 #include "game/util/data_strings.h"
 #include "game/util/util.h"
@@ -23,7 +25,25 @@ void SoundManager::Awake() {
     if (!Instance) Instance = this;
 }
 
+namespace {
+// Every clip field of the manager, read when the level loads rather than at its first play (a coin's
+// pick-up inside a physics step).
+struct ClipPreloader {
+    platform::AudioSource& source;
+    template <class F>
+    void Field(std::string_view, F& value) {
+        if constexpr (std::is_same_v<F, platform::Asset<platform::AudioClip>>) source.Preload(value);
+    }
+    template <class T>
+    void Action(std::string_view, void (T::*)()) {}
+};
+}  // namespace
+
 void SoundManager::Start() {
+    if (platform::AudioSource* effects = audioEffectsSource.Get()) {
+        ClipPreloader preload{*effects};
+        Fields(preload);
+    }
     ApplySoundSwitches();
     // Vibration has a switch of its own: it is applied whatever became of the sound switches.
     int stored = Settings::GetInt(DataStrings::vibrations, DataDefaults::Vibrations);

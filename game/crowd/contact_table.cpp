@@ -70,7 +70,7 @@ void ContactTable::OnTriggerEnter(platform::Collider& other) {
     (this->*handler)(other, other.gameObject(), other.transform()->position().z);
 }
 
-bool ContactTable::Handled(std::vector<platform::Ref<platform::GameObject>>& list, platform::GameObject* object) {
+bool ContactTable::Handled(platform::ObjectList<platform::Ref<platform::GameObject>>& list, platform::GameObject* object) {
     for (const auto& seen : list)
         if (seen.Get() == object) return true;
     list.emplace_back(object);

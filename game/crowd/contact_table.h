@@ -55,15 +55,16 @@ private:
     void OnColorPlatform(platform::Collider& other, platform::GameObject* object, float z);
 
     // True when `object` was handled before; otherwise it is recorded as handled now.
-    bool Handled(std::vector<platform::Ref<platform::GameObject>>& list, platform::GameObject* object);
+    bool Handled(platform::ObjectList<platform::Ref<platform::GameObject>>& list, platform::GameObject* object);
     void Dispatched(const platform::Collider& other);
 
     PlayerController& host_;
-    std::vector<platform::Ref<platform::GameObject>> obstaclesHit;
-    std::vector<platform::Ref<platform::GameObject>> bonusHit;
-    std::vector<platform::Ref<platform::GameObject>> tutorialsHit;
+    // In the objects' memory, like the lists of the copies a level makes: a contact in play adds to them.
+    platform::ObjectList<platform::Ref<platform::GameObject>> obstaclesHit;
+    platform::ObjectList<platform::Ref<platform::GameObject>> bonusHit;
+    platform::ObjectList<platform::Ref<platform::GameObject>> tutorialsHit;
     // Knock-backs so far by each blocker met.
-    std::vector<std::pair<platform::Ref<platform::GameObject>, int>> blockerHits;
+    platform::ObjectList<std::pair<platform::Ref<platform::GameObject>, int>> blockerHits;
     float lastObstaclePos = 0.0f;
     float lastGatePos = 0.0f;
 };

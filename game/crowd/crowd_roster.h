@@ -41,7 +41,8 @@ public:
     std::string pool3D;
     platform::Ref<platform::GameObject> scoreAnim;
     platform::Ref<platform::GameObject> redScoreAnim;
-    std::vector<platform::Ref<AllyCharController>> allyChars;
+    // In the objects' memory, as the members are: joining in play costs no heap allocation.
+    platform::ObjectList<platform::Ref<AllyCharController>> allyChars;
     int score = 0;
     // --- colour ---
     std::string color;

@@ -73,6 +73,9 @@ platform::GameObject* StartPlatform() {
 
 void RunnerMotion::Awake() {
     if (character) previousPlatPos = character->transform()->position();
+    // Room for play: the casts of every switch, the places of a crowd of a thousand.
+    hits_.reserve(256);
+    followerPlaces_.reserve(1024);
 }
 
 void RunnerMotion::Start() {
@@ -243,8 +246,9 @@ BonusTile* RunnerMotion::LastBonusTile() {
     const platform::GameObject* zone = level ? level->endSystem.Get() : nullptr;
     if (!zone) return nullptr;
     BonusTile* last = nullptr;
-    for (BonusTile* tile : zone->GetComponentsInChildren<BonusTile>(false))
+    zone->ForEachComponentInChildren<BonusTile>(false, [&last](BonusTile* tile) {
         if (!last || tile->transform()->position().z > last->transform()->position().z) last = tile;
+    });
     lastTile_ = last;
     return last;
 }
@@ -436,16 +440,16 @@ void RunnerMotion::FindFaceTiers() {
     // start in the frame the level was made in, before the physics world has taken its colliders in.
     const LevelDetailScript* level = RunningLevel();
     if (!level) return;
-    for (const platform::Collider* box : level->gameObject()->GetComponentsInChildren<platform::Collider>(false)) {
-        if (box->isTrigger() || !box->enabled() || !platform::InMask(platformLayer, box->gameObject()->layer())) continue;
+    level->gameObject()->ForEachComponentInChildren<platform::Collider>(false, [this](const platform::Collider* box) {
+        if (box->isTrigger() || !box->enabled() || !platform::InMask(platformLayer, box->gameObject()->layer())) return;
         const platform::Bounds b = box->bounds();
-        if (b.min().x > 0.0f || b.max().x < 0.0f) continue;
+        if (b.min().x > 0.0f || b.max().x < 0.0f) return;
         const float top = b.max().y;
         bool known = false;
         for (float t : topTiers_)
             if (std::abs(t - top) < 0.05f) known = true;
         if (!known) topTiers_.push_back(top);
-    }
+    });
     std::sort(topTiers_.begin(), topTiers_.end());
 }
 

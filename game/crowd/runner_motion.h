@@ -187,7 +187,7 @@ private:
     // The height of the face the run starts on, which the bonus tiles continue.
     float startFaceY_ = 0.0f;
     platform::Ref<BonusTile> lastTile_;
-    std::vector<float> topTiers_;
+    platform::ObjectList<float> topTiers_;  // in the objects' memory: found at the start tap
     platform::Tween camMove_, camTurn_, labelMove_;
 };
 

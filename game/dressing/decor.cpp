@@ -1,5 +1,6 @@
 // The decor animators: small motions the level scene puts on its scenery.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <glm/gtc/quaternion.hpp>
 
@@ -25,7 +26,45 @@ void HarmonicMotion::Update() {
     startTime += Time::deltaTime();
 }
 
-void Rotator::Update() { transform()->SetEulerAngles(transform()->eulerAngles() + speed * Time::deltaTime()); }
+namespace {
+// The world turn a Rotator sets, EulerToQuat(QuatToEuler(from) + step), remembered for the last few
+// inputs. Scenery repeats: a row of identical spinning gems starts at one angle and turns by one step,
+// so every gem of the row asks the same question each frame, and the answer (a pure function of the two,
+// bit for bit) is worked out once. Most of a Rotator's cost is these two conversions.
+struct TurnMemo {
+    struct Entry {
+        bool used = false;
+        glm::quat from{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 step{0.0f};
+        glm::quat to{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    static constexpr size_t kEntries = 16;
+    Entry entries[kEntries];
+
+    static size_t Slot(const glm::quat& q) {
+        uint32_t bits[4];
+        std::memcpy(bits, &q, sizeof bits);
+        const uint32_t h = bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du ^ bits[3] * 0x27D4EB2Fu;
+        return (h >> 16) % kEntries;
+    }
+    const glm::quat& Turn(const glm::quat& from, const glm::vec3& step) {
+        Entry& e = entries[Slot(from)];
+        if (!e.used || std::memcmp(&e.from, &from, sizeof from) != 0 || std::memcmp(&e.step, &step, sizeof step) != 0) {
+            e.used = true;
+            e.from = from;
+            e.step = step;
+            e.to = platform::EulerToQuat(platform::QuatToEuler(from) + step);
+        }
+        return e.to;
+    }
+};
+}  // namespace
+
+void Rotator::Update() {
+    static thread_local TurnMemo memo;
+    platform::Transform* t = transform();
+    t->SetRotation(memo.Turn(t->rotation(), speed * Time::deltaTime()));
+}
 
 void Rotate::Update() {
     const glm::vec3 degrees = eulerAngles * speed * Time::deltaTime();

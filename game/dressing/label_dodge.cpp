@@ -51,6 +51,7 @@ void LabelDodge::LateUpdate() {
     if (!(level == labelsOf_)) {
         labelsOf_ = level;
         picture::NumberLabels(labels_);
+        numbers_.reserve(labels_.size());  // room for every one in the picture at once
     }
     picture::NumberRects(pic, *camera, labels_, numbers_);
 

@@ -11,6 +11,11 @@
 
 namespace game {
 
+void OccluderFade::Awake() {
+    hits_.reserve(64);
+    renderers_.reserve(64);
+}
+
 void OccluderFade::LateUpdate() {
     for (Faded& f : faded_) f.seen = false;
     PlayerController* runner = PlayerController::Instance.Get();
@@ -72,10 +77,9 @@ platform::MaterialPtr OccluderFade::SeeThroughOf(const platform::MaterialPtr& or
     if (copy) {
         *copy = *original;
     } else {
-        copy = std::make_shared<platform::Material>(*original);
+        copy = std::allocate_shared<platform::Material>(platform::ObjectAllocator<platform::Material>(), *original);
         copies_.push_back(copy);
     }
-    copy->name += " (see-through)";
     copy->mainColor.a = std::min(copy->mainColor.a, alpha);
     return copy;
 }

@@ -20,6 +20,7 @@ class OccluderFade : public platform::Component {
 public:
     float opacity = 0.3f;
 
+    void Awake() override;
     void LateUpdate() override;
     void OnDisable() override;
 
@@ -39,8 +40,9 @@ private:
     // A see-through copy of `original` as it is now, its opacity at most `alpha`: one made before and no
     // longer in use is made over, so a run that keeps passing under the same platforms stops allocating.
     platform::MaterialPtr SeeThroughOf(const platform::MaterialPtr& original, float alpha);
-    std::vector<Faded> faded_;
-    std::vector<platform::MaterialPtr> copies_;  // every see-through copy made, in use or not
+    // In the objects' memory (the copies too), so the camera passing platforms allocates nothing.
+    platform::ObjectList<Faded> faded_;
+    platform::ObjectList<platform::MaterialPtr> copies_;  // every see-through copy made, in use or not
     std::vector<platform::RaycastHit> hits_;
     std::vector<platform::MeshRenderer*> renderers_;
 };

@@ -121,8 +121,10 @@ float QuadShare(const Picture& picture, const std::array<glm::vec3, 4>& corners)
 bool BoundingRect(const Picture& picture, std::span<const glm::vec3> corners, Rect& out) {
     bool any = false;
     glm::vec2 p;
+    // ToPicture's inverse turn, once for all the corners (the crowd label's dodge asks every frame).
+    const glm::quat toView = glm::inverse(picture.rotation);
     for (const glm::vec3& c : corners) {
-        if (!picture.ToPicture(c, p)) continue;
+        if (!picture.ViewToPicture(toView * (c - picture.eye), p)) continue;
         if (!any) out.min = out.max = p;
         out.min = glm::min(out.min, p);
         out.max = glm::max(out.max, p);

@@ -52,11 +52,18 @@ bool LabelCorners(const platform::TextMesh& t, const Picture& pic, std::array<gl
     return true;
 }
 
+namespace {
+float OpacityAt(const platform::TextMesh& t, const std::array<glm::vec3, 4>& c, const Picture& pic,
+                const platform::Camera& camera) {
+    const glm::vec3 middle = 0.25f * (c[0] + c[1] + c[2] + c[3]);
+    return (t.fadeNearCamera ? camera.NearFade(glm::length(middle - pic.eye)) : 1.0f) * t.color.a;
+}
+}  // namespace
+
 float LabelOpacity(const platform::TextMesh& t, const Picture& pic, const platform::Camera& camera) {
     std::array<glm::vec3, 4> c;
     if (!LabelCorners(t, pic, c)) return 0.0f;
-    const glm::vec3 middle = 0.25f * (c[0] + c[1] + c[2] + c[3]);
-    return (t.fadeNearCamera ? camera.NearFade(glm::length(middle - pic.eye)) : 1.0f) * t.color.a;
+    return OpacityAt(t, c, pic, camera);
 }
 
 bool FollowerRect(const Picture& pic, const platform::GameObject& element, Rect& out) {
@@ -91,8 +98,9 @@ void NumberRects(const Picture& pic, const platform::Camera& camera,
     Rect r;
     for (const platform::Ref<platform::TextMesh>& label : labels) {
         const platform::TextMesh* t = label.Get();
-        if (t && t->enabled() && t->gameObject()->activeInHierarchy() && LabelOpacity(*t, pic, camera) >= 0.5f &&
-            LabelCorners(*t, pic, corners) && BoundingRect(pic, corners, r))
+        // The corners once, for the opacity and the rectangle both (LabelOpacity works out the same).
+        if (t && t->enabled() && t->gameObject()->activeInHierarchy() && LabelCorners(*t, pic, corners) &&
+            OpacityAt(*t, corners, pic, camera) >= 0.5f && BoundingRect(pic, corners, r))
             out.push_back(r);
     }
 }

@@ -37,10 +37,17 @@ bool LevelPar::Parse(const std::string& text, std::map<int, int>& out, std::stri
     return true;
 }
 
-std::optional<int> LevelPar::Of(int templateNumber) {
+namespace {
+std::map<int, int>& Pars() {
+    static std::map<int, int> pars;
+    return pars;
+}
+}  // namespace
+
+void LevelPar::Load() {
     // Read once per content root: a scene reload (every level) does not read it again.
     static uint64_t readFor = 0;
-    static std::map<int, int> pars;
+    std::map<int, int>& pars = Pars();
     const uint64_t generation = platform::ContentLibrary::Generation() + 1;
     if (readFor != generation) {
         readFor = generation;
@@ -54,6 +61,11 @@ std::optional<int> LevelPar::Of(int templateNumber) {
                 platform::Log::WarningF("{}: {}; the level-complete screen shows no stars", kFile, error);
         }
     }
+}
+
+std::optional<int> LevelPar::Of(int templateNumber) {
+    Load();
+    const std::map<int, int>& pars = Pars();
     auto it = pars.find(templateNumber);
     if (it == pars.end()) return std::nullopt;
     return it->second;

@@ -22,6 +22,9 @@ public:
     static constexpr const char* kFile = "levels.par.json";
 
     static std::optional<int> Of(int templateNumber);
+    // Reads the file now if Of would (the level screen calls it when it loads, so the end of a level
+    // reads no file).
+    static void Load();
     // 0 to 3; 0 without a par (or a par below 1).
     static int StarsFor(int reward, std::optional<int> par);
 

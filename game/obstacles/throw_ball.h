@@ -50,7 +50,7 @@ private:
     platform::Coroutine GoAfterTheStep();
 
     long hitStep_ = -1;                     // the physics step of its first hit
-    std::vector<platform::ObjectHandle> hit_;  // the members it took in that step
+    platform::ObjectList<platform::ObjectHandle> hit_;  // the members it took in that step
 };
 
 }  // namespace game

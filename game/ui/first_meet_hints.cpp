@@ -79,10 +79,22 @@ namespace {
 
 bool Seen(int mask, HintKind kind) { return (mask >> static_cast<int>(kind)) & 1; }
 
+template <class T, class Add>
+void AddEach(const platform::GameObject& level, HintKind kind, Add& add) {
+    level.ForEachComponentInChildren<T>(true, [&](const T* c) { add(*c, kind); });
+}
+
 }  // namespace
 
 void FirstMeetHints::Start() {
     if (platform::GameObject* p = panel.Get()) p->SetActive(false);
+    // The line holds the longest hint from here, so showing one allocates nothing.
+    if (platform::Text* text = line.Get()) {
+        size_t longest = 0;
+        for (int k = 0; k < static_cast<int>(HintKind::Count); ++k)
+            longest = std::max(longest, std::string_view(HintKindText(static_cast<HintKind>(k))).size());
+        text->text.reserve(longest);
+    }
 }
 
 void FirstMeetHints::Survey() {
@@ -93,24 +105,25 @@ void FirstMeetHints::Survey() {
     auto add = [this](const platform::Component& c, HintKind kind, std::string colour = {}) {
         things_.push_back({c.transform()->position().z, kind, std::move(colour)});
     };
-    for (const auto* a : level->GetComponentsInChildren<AllyCharController>(true)) add(*a, HintKind::Colour, a->color);
-    for (const auto* s : level->GetComponentsInChildren<ColorPlatform>(true)) {
+    level->ForEachComponentInChildren<AllyCharController>(true, [&](const AllyCharController* a) { add(*a, HintKind::Colour, a->color); });
+    level->ForEachComponentInChildren<ColorPlatform>(true, [this](const ColorPlatform* s) {
         // A strip is met where it begins.
         const auto* box = s->GetComponent<platform::Collider>();
         things_.push_back({box ? box->bounds().min().z : s->transform()->position().z, HintKind::Colour, s->color});
-    }
-    for (const auto* w : level->GetComponentsInChildren<NumberWall>(true)) add(*w, HintKind::Wall);
-    for (const auto* g : level->GetComponentsInChildren<Multiplier>(true)) add(*g, HintKind::Gate);
-    for (const auto* b : level->GetComponentsInChildren<Boulder>(true)) add(*b, HintKind::Boulder);
-    for (const auto* t : level->GetComponentsInChildren<Turret>(true)) add(*t, HintKind::Turret);
-    for (const auto* b : level->GetComponentsInChildren<ThrowBall>(true)) add(*b, HintKind::Ball);
-    for (const auto* e : level->GetComponentsInChildren<EnemyCharController>(true)) add(*e, HintKind::Enemy);
-    for (const auto* c : level->GetComponentsInChildren<ColorChanger>(true)) add(*c, HintKind::Changer);
-    std::vector<platform::Collider*> colliders;
-    level->GetComponentsInChildren<platform::Collider>(colliders, true);
-    for (const platform::Collider* c : colliders)
+    });
+    AddEach<NumberWall>(*level, HintKind::Wall, add);
+    AddEach<Multiplier>(*level, HintKind::Gate, add);
+    AddEach<Boulder>(*level, HintKind::Boulder, add);
+    AddEach<Turret>(*level, HintKind::Turret, add);
+    AddEach<ThrowBall>(*level, HintKind::Ball, add);
+    AddEach<EnemyCharController>(*level, HintKind::Enemy, add);
+    AddEach<ColorChanger>(*level, HintKind::Changer, add);
+    level->ForEachComponentInChildren<platform::Collider>(true, [&](const platform::Collider* c) {
         if (c->gameObject()->CompareTag("SawBlade")) add(*c, HintKind::Saw);
-    std::stable_sort(things_.begin(), things_.end(), [](const Thing& a, const Thing& b) { return a.z < b.z; });
+    });
+    // By z, things at the same z in the order found (an insertion sort: stable without a buffer).
+    for (size_t i = 1; i < things_.size(); ++i)
+        for (size_t j = i; j > 0 && things_[j].z < things_[j - 1].z; --j) std::swap(things_[j], things_[j - 1]);
 }
 
 void FirstMeetHints::Update() {

@@ -58,7 +58,7 @@ private:
     void Survey();
     void Show(HintKind kind);
 
-    std::vector<Thing> things_;  // in z order
+    platform::ObjectList<Thing> things_;  // in z order; in the objects' memory (made at the start tap)
     bool surveyed_ = false;
     HintKind showing_ = HintKind::Count;
     float left_ = 0.0f;  // game seconds the hint on the screen has left

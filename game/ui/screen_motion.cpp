@@ -15,16 +15,16 @@ void PopOnEnable::OnEnable() {
     Tweens::Kill(t);
     t->SetLocalScale(glm::vec3(fromScale));
     Tweens::Scale(t, 1.0f, popTime).SetEase(platform::Ease::OutBack);
-    for (platform::Text* label : gameObject()->GetComponentsInChildren<platform::Text>(true)) {
+    gameObject()->ForEachComponentInChildren<platform::Text>(true, [&](platform::Text* label) {
         Tweens::Kill(label);
         label->color.a = 1.0f;
         Tweens::Fade(label, 0.0f, fadeTime).SetDelay(popTime + holdTime);
-    }
+    });
 }
 
 void PopOnEnable::OnDisable() {
     Tweens::Kill(transform());
-    for (platform::Text* label : gameObject()->GetComponentsInChildren<platform::Text>(true)) Tweens::Kill(label);
+    gameObject()->ForEachComponentInChildren<platform::Text>(true, [](platform::Text* label) { Tweens::Kill(label); });
 }
 
 void Pulse::OnEnable() {

@@ -8,7 +8,10 @@
 
 #include "game/ui/ui_manager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -58,6 +61,7 @@ int CoinSum(long long balance, long long coins) {
 // Start, the frame and level progress
 
 void UIManager::Start() {
+    LevelPar::Load();
     // Shown, not stored again: loading a level writes nothing.
     shownCoins_ = std::max(0, Settings::GetInt(DataStrings::money, DataDefaults::Money));
     ShowText(coinsTxt.Get(), shownCoins_);
@@ -201,14 +205,14 @@ void UIManager::FadeStartScreen() {
     if (!screen || !screen->activeInHierarchy()) return;
     RestoreStartScreen();
     constexpr float kFade = 0.3f;
-    for (platform::UIImage* image : screen->GetComponentsInChildren<platform::UIImage>(false)) {
+    screen->ForEachComponentInChildren<platform::UIImage>(false, [this](platform::UIImage* image) {
         fadedImages_.emplace_back(image, image->color.a);
         startFades_.push_back(platform::Tweens::Fade(image, 0.0f, kFade));
-    }
-    for (platform::Text* text : screen->GetComponentsInChildren<platform::Text>(false)) {
+    });
+    screen->ForEachComponentInChildren<platform::Text>(false, [this](platform::Text* text) {
         fadedTexts_.emplace_back(text, text->color.a);
         startFades_.push_back(platform::Tweens::Fade(text, 0.0f, kFade));
-    }
+    });
 }
 
 void UIManager::RestoreStartScreen() {
@@ -264,7 +268,9 @@ int UIManager::RewardFor(float factor, int score) {
 void UIManager::OnLevelCompleted(float multiplier) {
     lastMultiplier_ = multiplier;
     LevelManager* levels = LevelManager::Instance.Get();
-    ShowText(levelNumberText.Get(), "Level " + std::to_string(levels ? levels->externalLevel : 0) + "\nCompleted");
+    char heading[48];
+    const auto written = fmt::format_to_n(heading, sizeof heading, "Level {}\nCompleted", levels ? levels->externalLevel : 0);
+    ShowText(levelNumberText.Get(), std::string_view(heading, std::min(written.size, sizeof heading)));
     HideMenuButton();
     ShowPanel(levelCompletePanel.Get(), true);
     // Everyone still with the runner has stood idle since the finish; now they celebrate.
@@ -353,7 +359,8 @@ platform::Coroutine UIManager::AnimateCoins(glm::vec2 start, glm::vec2 target) {
     co_await platform::NextFrame();
     constexpr int kCoins = 20;
     constexpr float kTwoPi = 6.28318530718f;
-    std::vector<platform::Ref<platform::RectTransform>> coins;
+    std::array<platform::Ref<platform::RectTransform>, kCoins> coins;
+    int flying = 0;
     for (int i = 0; i < kCoins; ++i) {
         const float angle = kTwoPi * static_cast<float>(i) / kCoins;
         const float radius = platform::Random::Range(50.0f, 100.0f);
@@ -365,11 +372,11 @@ platform::Coroutine UIManager::AnimateCoins(glm::vec2 start, glm::vec2 target) {
             c + glm::vec2(std::cos(angle), std::sin(angle)) * radius * Utilities::PixelsPerUnit(*coin);
         platform::Tweens::AnchorPos(coin, Utilities::AnchoredPositionAt(*coin, out), 0.2f);
         ReturnCoinLater(coin->gameObject(), coinAnimateTime + 1.0f);
-        coins.emplace_back(coin);
+        coins[static_cast<size_t>(flying++)] = coin;
     }
     co_await platform::WaitForSeconds(0.22f);
-    for (auto& ref : coins) {
-        platform::RectTransform* coin = ref.Get();
+    for (int i = 0; i < flying; ++i) {
+        platform::RectTransform* coin = coins[static_cast<size_t>(i)].Get();
         if (!coin) continue;
         platform::Tweens::Kill(coin->gameObject());
         coin->gameObject()->SetActive(true);

@@ -204,9 +204,10 @@ private:
     int totalScore_ = 0;  // the reward
     int stars_ = 0;       // earned on the level-complete screen
     bool coinWarned_ = false;
-    std::vector<std::pair<platform::Ref<platform::UIImage>, float>> fadedImages_;
-    std::vector<std::pair<platform::Ref<platform::Text>, float>> fadedTexts_;
-    std::vector<platform::Tween> startFades_;
+    // In the objects' memory: filled at the start tap.
+    platform::ObjectList<std::pair<platform::Ref<platform::UIImage>, float>> fadedImages_;
+    platform::ObjectList<std::pair<platform::Ref<platform::Text>, float>> fadedTexts_;
+    platform::ObjectList<platform::Tween> startFades_;
 };
 
 }  // namespace game

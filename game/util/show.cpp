@@ -2,20 +2,25 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "platform/services/trace.h"
 
 namespace game {
 
-void ShowText(platform::Text* label, const std::string& text) {
+void ShowText(platform::Text* label, std::string_view text) {
     if (!label || label->text == text) return;
-    label->text = text;
+    label->text.assign(text);
     if (platform::Trace::Enabled())
         platform::Trace::Emit("label", {{"object", label->gameObject()->name}, {"text", text}});
 }
 
-void ShowText(platform::Text* label, long long number) { ShowText(label, std::to_string(number)); }
+void ShowText(platform::Text* label, long long number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    ShowText(label, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
 
 void ShowPanel(platform::GameObject* panel, bool on) {
     if (!panel || panel->activeSelf() == on) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/scene/game_object.h"
 #include "platform/ui/text.h"
@@ -10,7 +11,8 @@
 namespace game {
 
 // Sets the label's text; a change (not a rewrite of the same text) is traced. Null labels are skipped.
-void ShowText(platform::Text* label, const std::string& text);
+// The label keeps its string's room, so a text no longer than any it held before costs no allocation.
+void ShowText(platform::Text* label, std::string_view text);
 void ShowText(platform::Text* label, long long number);
 // Switches a screen or panel on or off; a change of its own active flag is traced.
 void ShowPanel(platform::GameObject* panel, bool on);

@@ -11,8 +11,8 @@ namespace platform {
 
 namespace {
 
-std::vector<Animator*>& Enabled() {
-    static std::vector<Animator*> list;
+ObjectList<Animator*>& Enabled() {
+    static ObjectList<Animator*> list;
     return list;
 }
 
@@ -48,7 +48,7 @@ void AnimatorSystem::Animate(const FrameInfo& frame) {
 
 // --- lists ---
 
-const std::vector<Animator*>& Animator::All() { return Enabled(); }
+const ObjectList<Animator*>& Animator::All() { return Enabled(); }
 uint64_t Animator::Epoch() { return EpochCounter(); }
 
 void Animator::Awake() { ++EpochCounter(); }

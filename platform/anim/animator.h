@@ -79,7 +79,7 @@ public:
     void OnDestroy() override;
 
     // Enabled animators on active objects, in no particular order.
-    static const std::vector<Animator*>& All();
+    static const ObjectList<Animator*>& All();  // in the objects' memory: copies made in play join it
     // Moves whenever an Animator is made or destroyed, so whoever caches "the animator of this
     // character" knows when to look again.
     static uint64_t Epoch();

@@ -8,6 +8,10 @@
 namespace platform {
 
 void AudioSource::OnEnable() {
+    // Room for the one-shots that overlap in play (a burst of losses plays one each).
+    constexpr size_t kVoices = 32;
+    if (playing_.capacity() < kVoices) playing_.reserve(kVoices);
+    if (scratch_.capacity() < kVoices) scratch_.reserve(kVoices);
     if (Engine* engine = Engine::CurrentOrNull()) {
         system_ = &AudioSystem::Of(*engine);
         listIndex_ = system_->Join(this);

@@ -36,6 +36,9 @@ public:
     void Play();
     void Stop();
     void PlayOneShot(const Asset<AudioClip>& oneShot, float volumeScale = 1.0f);
+    // Reads the clip now (once per content root, as a play would), so its first play in a level reads no
+    // file; a clip that cannot be read is reported as a play reports it.
+    void Preload(const Asset<AudioClip>& clip) { Resolve(clip); }
     void PlayOneShot(ClipPtr oneShot, float volumeScale = 1.0f);
     bool isPlaying() const;
     // How far the clip has played, in seconds (0 when it does not play).

@@ -48,6 +48,8 @@ void ObjectTable::Unregister(ObjectHandle handle) {
 
 uint32_t ObjectTable::LiveCount() { return TheTable().live; }
 
+size_t ObjectTable::SlotCapacity() { return TheTable().slots.capacity(); }
+
 void ReserveObjectMemory(std::size_t bytes);  // object_memory.cpp
 
 void ObjectTable::ReserveObjectRoom(std::size_t bytes, uint32_t objects) {

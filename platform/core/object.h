@@ -36,6 +36,8 @@ public:
         return slot.generation == handle.generation ? slot.object : nullptr;
     }
     static uint32_t LiveCount();
+    // How many slots the table holds room for (those in use, free, and set aside for play).
+    static size_t SlotCapacity();
     // Room for the objects play makes, after a scene has loaded: a free stretch of object memory
     // (object_memory.cpp) of at least `bytes` (up to a slab), and table slots for `objects` more.
     static void ReserveObjectRoom(std::size_t bytes, uint32_t objects);

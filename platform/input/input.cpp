@@ -24,10 +24,22 @@ const Input& Input::Reading() {
     return in ? *in : idle;
 }
 
+Input::Input() {
+    queue_.reserve(256);
+    edges_.reserve(16);
+}
+
 Input::~Input() = default;
 
 void Input::Push(const InputEvent& event) {
-    if (Input* in = Required("Push")) in->queue_.push_back(event);
+    Input* in = Required("Push");
+    if (!in) return;
+    // Events that wait (a touch behind another) keep what was taken ahead of them: make room from it first.
+    if (in->queueHead_ > 0 && in->queue_.size() == in->queue_.capacity()) {
+        in->queue_.erase(in->queue_.begin(), in->queue_.begin() + static_cast<std::ptrdiff_t>(in->queueHead_));
+        in->queueHead_ = 0;
+    }
+    in->queue_.push_back(event);
 }
 
 void Input::SampleInput(const FrameInfo&) {
@@ -45,8 +57,8 @@ void Input::SampleInput(const FrameInfo&) {
         }
         touch_.deltaPosition = {0.0f, 0.0f};
     }
-    while (!queue_.empty()) {
-        const InputEvent e = queue_.front();
+    while (queueHead_ < queue_.size()) {
+        const InputEvent e = queue_[queueHead_];
         bool touchBusy = touching_ && (touch_.phase == TouchPhase::Began || touch_.phase == TouchPhase::Ended);
         switch (e.kind) {
             case InputEvent::Kind::TouchDown:
@@ -90,7 +102,10 @@ void Input::SampleInput(const FrameInfo&) {
                 keys_[static_cast<int>(e.key)] = false;
                 break;
         }
-        queue_.pop_front();
+        if (++queueHead_ == queue_.size()) {
+            queue_.clear();
+            queueHead_ = 0;
+        }
     }
 }
 

@@ -27,7 +27,7 @@
 //   default screen size, and Push or SetScreenSize report an error (the event is lost).
 #pragma once
 
-#include <deque>
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -69,7 +69,7 @@ struct Touch {
 
 class Input : public EngineSystem {
 public:
-    Input() = default;
+    Input();
     ~Input() override;
 
     // The current engine's input system, or null when none was added.
@@ -92,7 +92,10 @@ public:
 
 private:
     static const Input& Reading();  // the current one, or an idle one when none was added
-    std::deque<InputEvent> queue_;
+    // Events not yet taken, from queueHead_ on; the list empties once all are taken, so its room is
+    // reused and a frame's events cost no allocation.
+    std::vector<InputEvent> queue_;
+    size_t queueHead_ = 0;
     bool touching_ = false;
     bool pendingEnd_ = false;
     Touch touch_;

@@ -218,6 +218,7 @@ void PhysicsWorld::SetBody(int slot, Rigidbody* body) {
         }
     }
     p.body = body;
+    p.bodyObject = body ? body->gameObject() : nullptr;
     Behind(slot);
 }
 
@@ -1071,7 +1072,7 @@ void PhysicsWorld::Deliver() {
             __builtin_prefetch(&p);
         } else if (p.collider) {
             __builtin_prefetch(p.object);
-            if (p.body) __builtin_prefetch(p.body);
+            if (p.bodyObject) __builtin_prefetch(p.bodyObject);
         }
     };
     for (size_t i = 0; i < events_.size(); ++i) {
@@ -1119,22 +1120,23 @@ void PhysicsWorld::Tell(const Side& selfSide, const Side& otherSide, const Event
     Collider* other = lookUpOther();
     if (!other) return;
     GameObject* own = proxy ? proxy->object : self->gameObject();
-    Rigidbody* body;
-    if (proxy) {  // AttachedBody, without reading the collider
+    GameObject* bodyObject;
+    if (proxy) {  // AttachedBody, without reading the collider or the body
         if (proxy->bodyDirty) {
             SetBody(selfSide.slot, ResolveBody(*self));
             proxy->bodyDirty = false;
         }
-        body = proxy->body;
+        bodyObject = proxy->bodyObject;
     } else {
-        body = AttachedBody(*self);
+        Rigidbody* body = AttachedBody(*self);
+        bodyObject = body ? body->gameObject() : nullptr;
     }
     unsigned bit = e.kind == EventKind::Enter  ? kTriggerEnterBit
                    : e.kind == EventKind::Stay ? kTriggerStayBit
                    : e.kind == EventKind::Exit ? kTriggerExitBit
                                                : kCollisionEnterBit;
     // Objects none of whose components listens are left out before anything else of them is read.
-    GameObject* recipients[2] = {own, body && body->gameObject() != own ? body->gameObject() : nullptr};
+    GameObject* recipients[2] = {own, bodyObject != own ? bodyObject : nullptr};
     for (GameObject*& r : recipients)
         if (r && !(r->overriddenCallbacks() & bit)) r = nullptr;
     if (!recipients[0] && !recipients[1]) return;
@@ -1149,7 +1151,8 @@ void PhysicsWorld::Tell(const Side& selfSide, const Side& otherSide, const Event
         // Whether the object is active and staying is asked before its first call: most objects in
         // a contact have nobody listening, and this saves them the walk up their parents.
         bool checked = false;
-        for (size_t i = 0; i < object->components().size(); ++i) {
+        // From 1: the first is the object's Transform, which never listens.
+        for (size_t i = 1; i < object->components().size(); ++i) {
             Component* c = object->components()[i].get();
             if (!Wants(*c, bit) || !c->isActiveAndEnabled() || c->IsDestroyPending()) continue;
             if (!checked) {

@@ -71,10 +71,10 @@ private:
         Collider* collider = nullptr;  // null: a free slot
         GameObject* object = nullptr;  // the collider's
         Rigidbody* body = nullptr;
+        GameObject* bodyObject = nullptr;  // the body's
         uint32_t generation = 0;
         uint32_t id = 0;  // the order its collider joined this world in: half of a pair key
-        glm::vec3 min{0.0f}, max{0.0f};
-        int piece = -1;  // its first piece's index in pieces_; -1: none (wide, or not placed yet)
+        int piece = -1;   // its first piece's index in pieces_; -1: none (wide, or not placed yet)
         bool trigger = false;
         bool bodyDirty = true;
         bool behind = false;    // box, body or trigger changed since its pieces were written: in behind_
@@ -82,6 +82,7 @@ private:
         bool arriving = false;  // waiting in arriving_ for pieces or a solid entry
         bool doomed = false;    // this step: its collider or an object above it goes at the frame's end
 
+        glm::vec3 min{0.0f}, max{0.0f};
         int pieces = 0;     // how many pieces it has in pieces_
         int wide = -1;      // its index in wide_ while its box is placed apart
         int solid = -1;     // its entry's index in solids_

@@ -66,7 +66,7 @@ public:
     void OnDisable() override;
 
     static Camera* main();
-    static const std::vector<Camera*>& All();
+    static const ObjectList<Camera*>& All();  // in the objects' memory: copies made in play join it
 
     template <class V>
     void Fields(V& v) {

@@ -18,7 +18,7 @@ namespace {
 // Swap-remove list; each member keeps its own position so removal costs O(1).
 template <class T>
 struct EnabledList {
-    std::vector<T*> items;
+    ObjectList<T*> items;
     void Add(T* item, int& index) {
         if (index >= 0) return;
         index = static_cast<int>(items.size());
@@ -86,8 +86,8 @@ void Renderer::SetSharedMaterial(MaterialPtr material) {
 
 Material& Renderer::material() {
     if (!hasOwnMaterial()) {
-        ownMaterial_ = std::make_shared<Material>(*sharedMaterial());
-        ownMaterial_->name += " (Instance)";
+        // In the objects' memory: a wall's fade makes one in play.
+        ownMaterial_ = std::allocate_shared<Material>(ObjectAllocator<Material>(), *sharedMaterial());
         if (sharedMaterials.empty())
             sharedMaterials.push_back(ownMaterial_);
         else
@@ -105,7 +105,7 @@ void Renderer::OnDisable() {
     Renderers().Remove(listIndex_, [](Renderer* r) -> int& { return r->listIndex_; });
 }
 
-const std::vector<Renderer*>& Renderer::All() { return Renderers().items; }
+const ObjectList<Renderer*>& Renderer::All() { return Renderers().items; }
 
 // --- meshes ---
 
@@ -168,7 +168,7 @@ void Camera::OnDisable() {
     Cameras().Remove(listIndex_, [](Camera* c) -> int& { return c->listIndex_; });
 }
 
-const std::vector<Camera*>& Camera::All() { return Cameras().items; }
+const ObjectList<Camera*>& Camera::All() { return Cameras().items; }
 
 Camera* Camera::main() {
     // The list order is not the scene's, so pick the same camera whatever the enable order was.
@@ -258,7 +258,7 @@ void TextMesh::OnEnable() {
 void TextMesh::OnDisable() {
     Texts().Remove(listIndex_, [](TextMesh* t) -> int& { return t->listIndex_; });
 }
-const std::vector<TextMesh*>& TextMesh::All() { return Texts().items; }
+const ObjectList<TextMesh*>& TextMesh::All() { return Texts().items; }
 
 const TextBlock* TextMesh::Layout() const {
     const FontAtlas* font = Fonts::Default();
@@ -281,6 +281,6 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() {
     Particles().Remove(listIndex_, [](ParticleSystem* p) -> int& { return p->listIndex_; });
 }
-const std::vector<ParticleSystem*>& ParticleSystem::All() { return Particles().items; }
+const ObjectList<ParticleSystem*>& ParticleSystem::All() { return Particles().items; }
 
 }  // namespace platform

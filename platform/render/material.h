@@ -24,7 +24,7 @@ namespace platform {
 
 class Material {
 public:
-    std::string name;  // the content name, " (Instance)" added for a renderer's own copy
+    std::string name;  // the content name (a renderer's own copy keeps it)
     Color mainColor = Color::White();
     std::string mainTexture;  // file under content/textures/, or empty
     glm::vec2 mainTextureScale{1.0f, 1.0f};

@@ -69,7 +69,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    static const std::vector<ParticleSystem*>& All();
+    static const ObjectList<ParticleSystem*>& All();  // in the objects' memory: copies made in play join it
 
     template <class V>
     void Fields(V& v) {

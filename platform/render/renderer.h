@@ -27,7 +27,9 @@ namespace platform {
 
 class Renderer : public Component {
 public:
-    std::vector<MaterialPtr> sharedMaterials;
+    // In the objects' memory, like the renderer itself: a copy made in play (a crowd member) costs no
+    // heap allocation for its slots.
+    ObjectList<MaterialPtr> sharedMaterials;
     float blobShadow = 0.0f;
     bool interpolate = true;
     bool fadeNearCamera = false;
@@ -52,7 +54,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static const std::vector<Renderer*>& All();
+    static const ObjectList<Renderer*>& All();  // in the objects' memory: copies made in play join it
 
 protected:
     template <class V>

@@ -50,7 +50,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    static const std::vector<TextMesh*>& All();
+    static const ObjectList<TextMesh*>& All();  // in the objects' memory: copies made in play join it
 
     template <class V>
     void Fields(V& v) {

@@ -656,6 +656,7 @@ void Engine::ReserveForPlay() {
     room(delayedDestroys_, 1024);
     room(destroyQueue_, 1024);
     room(destroyRound_, 1024);
+    if (scene_) scene_->ReserveRoots(kPlayObjects / 4);
 }
 
 bool Engine::SwapScene(const std::string& name, const SceneData& data, std::string& error) {

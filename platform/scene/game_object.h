@@ -67,6 +67,10 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    // Calls visit(T*) for each component GetComponentsInChildren would list, in the same order, without
+    // making the list (play calls it per event): visit must not change the hierarchy being walked.
+    template <class T, class Visit>
+    void ForEachComponentInChildren(bool includeInactive, Visit&& visit) const;
 
     const ObjectList<std::unique_ptr<Component>>& components() const { return components_; }
     // The callbacks (ComponentType::Callback bits) that some component ever attached here overrides:
@@ -171,6 +175,15 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     GetComponents<T>(out);
     for (Transform* child : transform_->children())
         child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T, class Visit>
+void GameObject::ForEachComponentInChildren(bool includeInactive, Visit&& visit) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+        if (auto* t = detail::ComponentAs<T>(c.get())) visit(t);
+    for (Transform* child : transform_->children())
+        child->gameObject()->ForEachComponentInChildren<T>(includeInactive, visit);
 }
 
 template <class T>

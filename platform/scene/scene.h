@@ -35,6 +35,10 @@ public:
     GameObject* CreateInactiveObject(std::string name, Transform* parent = nullptr);
 
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // Room for `more` roots beyond those there now (what play puts there: falling bodies, pooled copies).
+    void ReserveRoots(size_t more) {
+        if (roots_.capacity() < roots_.size() + more) roots_.reserve(roots_.size() + more);
+    }
     size_t objectCount() const { return objects_.size(); }
 
     // Finds an object by a slash-separated path from a root ("LevelManager/Level_1"), or by name alone

@@ -1,6 +1,7 @@
 #include "platform/services/haptics.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <utility>
@@ -23,6 +24,12 @@ HapticsState& State() {
     return state;
 }
 
+// The record's room is made when the program starts, not at the first haptic of a level (a coin).
+const bool kRecordRoom = [] {
+    State().played.reserve(2 * Haptics::kMaxRecorded);
+    return true;
+}();
+
 }  // namespace
 
 void Haptics::Play(int kind) {
@@ -31,8 +38,18 @@ void Haptics::Play(int kind) {
     if (s.played.size() >= 2 * kMaxRecorded) s.played.erase(s.played.begin(), s.played.end() - kMaxRecorded + 1);
     s.played.push_back(kind);
     if (!s.listeners.empty()) {
-        auto current = s.listeners;
-        for (auto& entry : current) (*entry.second)(kind);
+        // The listeners as they are now (one may add or remove listeners); a few are held without a
+        // list, so a haptic in play allocates nothing.
+        constexpr std::size_t kHeld = 8;
+        const std::size_t count = s.listeners.size();
+        if (count <= kHeld) {
+            std::array<std::shared_ptr<std::function<void(int)>>, kHeld> held;
+            for (std::size_t i = 0; i < count; ++i) held[i] = s.listeners[i].second;
+            for (std::size_t i = 0; i < count; ++i) (*held[i])(kind);
+        } else {
+            auto current = s.listeners;
+            for (auto& entry : current) (*entry.second)(kind);
+        }
     }
     if (!s.backendEnabled || !s.device) return;
     auto it = s.pulses.find(kind);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -199,6 +200,16 @@ bool WriteAtomically(const fs::path& target, const std::string& data, std::strin
 
 SettingsStore::SettingsStore(fs::path file_, WriteMode mode_) : file(std::move(file_)), mode(mode_) {
     if constexpr (!kHasThreads) mode = WriteMode::Synchronous;  // the web build runs without threads
+    constexpr int kSpareEntries = 16;
+    constexpr size_t kKeyRoom = 48;
+    spareEntries.reserve(kSpareEntries);
+    for (int i = 0; i < kSpareEntries; ++i) {
+        ValueMap made;
+        std::string key;
+        key.reserve(kKeyRoom);
+        made.emplace(std::move(key), 0);
+        spareEntries.push_back(made.extract(made.begin()));
+    }
     bool dirty = Load();
     if (dirty) version = 1;
     // What was loaded (and kept from a damaged file) is the state before any frame.
@@ -304,7 +315,15 @@ void SettingsStore::SetInt(std::string_view key, int value) {
         std::lock_guard lock(mutex);
         auto it = values.find(key);
         if (it == values.end()) {
-            values.emplace(std::string(key), value);
+            if (!spareEntries.empty() && key.size() <= spareEntries.back().key().capacity()) {
+                ValueMap::node_type entry = std::move(spareEntries.back());
+                spareEntries.pop_back();
+                entry.key().assign(key);
+                entry.mapped() = value;
+                values.insert(std::move(entry));
+            } else {
+                values.emplace(std::string(key), value);
+            }
             changed = true;
         } else if (it->second != value) {
             it->second = value;
@@ -333,13 +352,24 @@ void SettingsStore::Changed(bool persist, std::string_view key, int value) {
     // disk twice, far too slow to do for every coin on the main thread. In FrameEnds mode the frame may be
     // half done here, so only EndFrame() wakes the writer.
     if (persist && !file.empty() && writer.joinable() && mode == WriteMode::Background) wake.notify_all();
-    std::vector<std::shared_ptr<WriteListener>> current;
+    // The listeners as they are now (a listener may add or remove listeners); a few are held without
+    // a list, so a store in play allocates nothing.
+    constexpr size_t kHeld = 8;
+    std::array<std::shared_ptr<WriteListener>, kHeld> held;
+    std::vector<std::shared_ptr<WriteListener>> more;
+    size_t count = 0;
     {
         std::lock_guard lock(listenerMutex);
-        current.reserve(listeners.size());
-        for (auto& entry : listeners) current.push_back(entry.second);
+        count = listeners.size();
+        if (count > kHeld) more.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (count <= kHeld)
+                held[i] = listeners[i].second;
+            else
+                more.push_back(listeners[i].second);
+        }
     }
-    for (auto& listener : current) (*listener)(key, value);
+    for (size_t i = 0; i < count; ++i) (*(count <= kHeld ? held[i] : more[i]))(key, value);
 }
 
 // ---------------------------------------------------------------------------------------------------

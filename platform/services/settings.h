@@ -105,6 +105,9 @@ private:
     std::condition_variable wake;     // writer: a change, a flush request or stop
     std::condition_variable flushed;  // Flush(): the writer finished a round
     ValueMap values;
+    // Entries made ahead, their keys with room for a long name: the first store of a key in play (the
+    // first coin's balance, the first hint) takes one instead of allocating.
+    std::vector<ValueMap::node_type> spareEntries;
     uint64_t version = 0;  // bumped on every change
     ValueMap published;    // FrameEnds: the values at the last EndFrame() or Flush()
     uint64_t publishedVersion = 0;

@@ -773,6 +773,13 @@ void TweenSystem::Animate(const FrameInfo& frame) {
     Advance({impl_->engine->frameTime(), impl_->engine->unscaledTime()});
 }
 
+void TweenSystem::SceneLoaded(Scene& /*scene*/) {
+    // The object index covers every slot the object table has made room for, so naming an object made
+    // in play (a crowd member, a floating text) never grows it.
+    const size_t slots = ObjectTable::SlotCapacity();
+    if (impl_->named.size() < slots) impl_->named.resize(slots, 0);
+}
+
 void TweenSystem::SceneUnloading(Scene& /*scene*/) {
     // The old scene's animations go with it, counters and callbacks included: what they would call is
     // about to be destroyed.

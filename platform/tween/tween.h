@@ -244,6 +244,7 @@ public:
 
     // --- engine hooks (the only code that knows the engine's system interface) ---
     void Animate(const FrameInfo& frame) override;
+    void SceneLoaded(Scene& scene) override;
     void SceneUnloading(Scene& scene) override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include "platform/core/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/component_type.h"
@@ -42,9 +44,32 @@ const ComponentAction* ButtonCall::Find(Component*& found, std::string& key, std
 bool Button::Press() {
     if (!interactable || !isActiveAndEnabled()) return false;
     if (Trace::Enabled()) Trace::Emit("button", {{"object", gameObject()->name}});
-    // Copy: a call may reload the scene or change this list.
-    std::vector<ButtonCall> calls = onClick;
     std::string key, why;
+    // A call may change this list, so what each call runs is found before any runs. A scene change
+    // and a destroy take effect at the end of the frame, so finding them all first finds what finding
+    // each just before it ran would. A short list, every call of it sound, is held without a copy
+    // (a tap in play allocates nothing); otherwise the list is copied and each call found in its turn,
+    // so a broken one is reported where it stands.
+    struct Found {
+        Ref<Component> component;
+        const ComponentAction* action;
+    };
+    constexpr size_t kHeld = 8;
+    std::array<Found, kHeld> held;
+    bool allFound = onClick.size() <= kHeld;
+    for (size_t i = 0; allFound && i < onClick.size(); ++i) {
+        Component* found = nullptr;
+        const ComponentAction* action = onClick[i].Find(found, key, why);
+        allFound = action != nullptr;
+        held[i] = {Ref<Component>(found), action};
+    }
+    if (allFound) {
+        const size_t count = onClick.size();
+        for (size_t i = 0; i < count; ++i)
+            if (Component* c = held[i].component.Get()) (c->*(held[i].action->method))();
+        return true;
+    }
+    std::vector<ButtonCall> calls = onClick;
     for (const ButtonCall& call : calls) {
         Component* found = nullptr;
         const ComponentAction* action = call.Find(found, key, why);
@@ -93,12 +118,12 @@ void Button::OnEnable() {
 Button* Button::HitTest(glm::vec2 p, glm::vec2 screen) {
     // The topmost one takes the touch even when greyed out, so nothing under it is pressed instead.
     Button* hit = nullptr;
-    // Asked at every touch down and lift of play: one list kept for all of them.
-    static std::vector<Button*> buttons;
-    buttons.clear();
-    Engine::Current().ActiveScene().FindObjectsOfType<Button>(buttons);
-    for (Button* b : buttons)
-        if (b->isActiveAndEnabled() && b->Contains(p, screen)) hit = b;
+    // Asked at every touch down and lift of play: the scene's buttons in the order FindObjectsOfType
+    // lists them, without making the list.
+    for (GameObject* root : Engine::Current().ActiveScene().roots())
+        root->ForEachComponentInChildren<Button>(false, [&](Button* b) {
+            if (b->isActiveAndEnabled() && b->Contains(p, screen)) hit = b;
+        });
     return hit && hit->interactable ? hit : nullptr;
 }
 

@@ -34,7 +34,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     static Canvas* Main();
-    static const std::vector<Canvas*>& All();
+    static const ObjectList<Canvas*>& All();  // in the objects' memory: copies made in play join it
 
     template <class V>
     void Fields(V& v) {

@@ -11,12 +11,12 @@
 namespace platform {
 
 namespace {
-std::vector<Canvas*>& Canvases() {
-    static std::vector<Canvas*> list;
+ObjectList<Canvas*>& Canvases() {
+    static ObjectList<Canvas*> list;
     return list;
 }
-std::vector<RectTransform*>& Rects() {
-    static std::vector<RectTransform*> list;
+ObjectList<RectTransform*>& Rects() {
+    static ObjectList<RectTransform*> list;
     return list;
 }
 }  // namespace
@@ -37,7 +37,7 @@ void RectTransform::OnDisable() {
     listIndex_ = -1;
 }
 
-const std::vector<RectTransform*>& RectTransform::All() { return Rects(); }
+const ObjectList<RectTransform*>& RectTransform::All() { return Rects(); }
 
 void Canvas::OnEnable() {
     auto& list = Canvases();
@@ -50,7 +50,7 @@ void Canvas::OnDisable() {
 }
 
 Canvas* Canvas::Main() { return Canvases().empty() ? nullptr : Canvases().front(); }
-const std::vector<Canvas*>& Canvas::All() { return Canvases(); }
+const ObjectList<Canvas*>& Canvas::All() { return Canvases(); }
 
 bool Canvas::Validate(std::string& error) const {
     if (!(referenceResolution.x > 0.0f && referenceResolution.y > 0.0f)) {

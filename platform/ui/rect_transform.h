@@ -36,7 +36,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     // Every enabled rectangle, in the order they were enabled (the drawing finds world-following ones here).
-    static const std::vector<RectTransform*>& All();
+    static const ObjectList<RectTransform*>& All();  // in the objects' memory: copies made in play join it
 
     // Stretches over the whole parent (anchors 0..1, no size delta, centred pivot).
     void Stretch() {

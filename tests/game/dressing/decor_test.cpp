@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <glm/gtc/constants.hpp>
 
 #include "game/dressing/animate_obj.h"
@@ -15,6 +17,7 @@
 #include "game/dressing/world_position_lock.h"
 #include "game/dressing/world_rotation_lock.h"
 #include "platform/runtime/engine.h"
+#include "platform/runtime/time.h"
 #include "platform/tween/tween.h"
 
 namespace game {
@@ -67,6 +70,41 @@ TEST_F(DecorTest, RotatorsSpinInTheWorldOrTheirOwnAxes) {
     EXPECT_NEAR(world->transform()->eulerAngles().y, 30.0f, 0.05f) << "about the world's y";
     glm::quat expected = ownStart * platform::EulerToQuat({0, 30, 0});
     EXPECT_NEAR(std::abs(glm::dot(own->transform()->rotation(), expected)), 1.0f, 1e-4f) << "about its own y";
+}
+
+// Rows of identical spinning scenery share their turns: the sharing must leave each rotator exactly where
+// turning it alone would, alike or not, with the same parent or another, with many kinds at once.
+TEST_F(DecorTest, RotatorsTurnBitForBitAsAReadBackOfTheirAnglesWould) {
+    struct Spin {
+        platform::Transform* gem;
+        platform::Transform* alone;  // the same start under the same kind of parent, turned by hand
+        glm::vec3 speed;
+    };
+    std::vector<Spin> spins;
+    GameObject* tilted = Make("Tilted");
+    GameObject* tiltedToo = Make("TiltedToo");
+    tilted->transform()->SetEulerAngles({10, 20, 30});
+    tiltedToo->transform()->SetEulerAngles({10, 20, 30});
+    for (int i = 0; i < 40; ++i) {
+        // Twenty alike (some under a tilted parent), the rest each at an angle and speed of its own.
+        const glm::vec3 start = i < 20 ? glm::vec3(45, 0, 45) : glm::vec3(3.0f * i, 7.0f * i, 11.0f * i);
+        const glm::vec3 speed = i < 20 ? glm::vec3(0, i < 10 ? 90.0f : 80.0f, 0) : glm::vec3(0, 5.0f * i, -2.0f * i);
+        GameObject* gem = Make("Gem", i % 3 == 0 ? tilted->transform() : nullptr);
+        GameObject* alone = Make("Alone", i % 3 == 0 ? tiltedToo->transform() : nullptr);
+        gem->transform()->SetEulerAngles(start);
+        alone->transform()->SetEulerAngles(start);
+        gem->AddComponent<Rotator>()->speed = speed;
+        spins.push_back({gem->transform(), alone->transform(), speed});
+    }
+    for (int frame = 0; frame < 120; ++frame) {
+        Run(1);
+        for (size_t i = 0; i < spins.size(); ++i) {
+            platform::Transform* alone = spins[i].alone;
+            alone->SetEulerAngles(alone->eulerAngles() + spins[i].speed * platform::Time::deltaTime());
+            const glm::quat got = spins[i].gem->localRotation(), want = alone->localRotation();
+            ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "gem " << i << " at frame " << frame;
+        }
+    }
 }
 
 TEST_F(DecorTest, LookAtFacesItsTargetOnlyWhenItHasOneAndIsNotLerping) {

@@ -65,9 +65,9 @@ TEST_F(ShippedObstaclesTest, AlongARouteEachLevelsObstaclesLeaveAWayToTheFinish)
         {"gate", "contact"},
         {"gate", "knockback"},
         {"gate", "color"},
-        {"gate", "bullet", "color"},
-        {"gate"},
-        {"gate", "wall"},
+        {"gate", "color"},
+        {"gate", "color"},
+        {"gate", "color"},
     };
     for (int level = 1; level <= 15; ++level) {
         SCOPED_TRACE(level);

@@ -57,7 +57,7 @@ TEST_F(FirstMeetHintsTest, EachKindShowsOnceAsItComesNearAndTheStoredKeyRemember
 
 TEST_F(FirstMeetHintsTest, TheColourHintWaitsForAThingOfAnotherColourThanTheCrowds) {
     // Level 7: blue allies and a red changer first (the crowd's own colour is no "other"), then, red,
-    // the blue strip.
+    // the green strip.
     const std::vector<json> trace = Play({{"Level", 7}, {"Tutorial", 1}}, "0.5 tap\n", 30);
     const json* colour = testsupport::FindEvent(trace, "hint", {{"kind", "colour"}});
     const json* red = testsupport::FindEvent(trace, "color", {{"name", "Red"}});
