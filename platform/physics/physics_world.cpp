@@ -600,7 +600,7 @@ void PhysicsWorld::PlacePieces(int slot) {
         Arrive(slot);
         return;
     }
-    if (count == p.pieces && MovePieces(slot, count)) return;
+    if (p.piece >= 0 && count == p.pieces && MovePieces(slot, count)) return;
     RemovePieces(slot);
     if (count == 0) {
         p.wide = static_cast<int>(wide_.size());
