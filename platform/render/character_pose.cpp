@@ -1,6 +1,8 @@
 #include "platform/render/character_pose.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -9,6 +11,39 @@ namespace {
 constexpr float kTau = 6.2831853f;
 
 glm::vec2 CosSin(float angle) { return {std::cos(angle), std::sin(angle)}; }
+
+// CosSin for each of a pose's joints, remembering the last angle it was asked and its answer: a motion
+// holds several joints at one angle (a run's lean, its arms' raise, the tumble and the spread at 0), and
+// a crowd asks for them thousands of times a frame. The same angle gives the same bits either way.
+class JointAngles {
+public:
+    glm::vec2 operator()(int joint, float angle) {
+        Kept& k = kept_[joint];
+        uint32_t bits;
+        std::memcpy(&bits, &angle, sizeof bits);
+        if (k.valid && k.bits == bits) return k.cosSin;
+        k = {bits, true, CosSin(angle)};
+        return k.cosSin;
+    }
+
+private:
+    struct Kept {
+        uint32_t bits = 0;
+        bool valid = false;
+        glm::vec2 cosSin{1.0f, 0.0f};
+    };
+    Kept kept_[10];
+};
+
+// Left and right, which most motions swing by opposite angles: the cosine is then the same and the sine
+// of the opposite. Cosine and sine are exactly even and odd over [-1, 1] (every float there checked), so
+// the second costs nothing and gives the bits it would have given.
+glm::vec4 Pair(JointAngles& angles, int joint, const glm::vec2& swing) {
+    const glm::vec2 left = angles(joint, swing.x);
+    if (swing.y == -swing.x && std::signbit(swing.y) != std::signbit(swing.x) && std::abs(swing.x) <= 1.0f)
+        return {left, left.x, -left.y};
+    return {left, angles(joint + 1, swing.y)};
+}
 
 }  // namespace
 
@@ -75,11 +110,12 @@ PoseJointData PoseJoints(const glm::vec4& pose) {
         a.turn = mix(b.turn, a.turn);
         a.tumble = mix(b.tumble, a.tumble);
     }
-    j.legs = glm::vec4(CosSin(a.legSwing.x), CosSin(a.legSwing.y));
-    j.arms = glm::vec4(CosSin(a.armSwing.x), CosSin(a.armSwing.y));
-    j.spread = glm::vec4(CosSin(a.legSpread), CosSin(a.armRaise));
-    j.body = glm::vec4(CosSin(a.lean), CosSin(a.turn));
-    j.tumble = glm::vec4(CosSin(a.tumble), a.bob, 0.0f);
+    thread_local JointAngles angles;
+    j.legs = Pair(angles, 0, a.legSwing);
+    j.arms = Pair(angles, 2, a.armSwing);
+    j.spread = glm::vec4(angles(4, a.legSpread), angles(5, a.armRaise));
+    j.body = glm::vec4(angles(6, a.lean), angles(7, a.turn));
+    j.tumble = glm::vec4(angles(8, a.tumble), a.bob, 0.0f);
     return j;
 }
 

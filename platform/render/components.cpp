@@ -97,6 +97,7 @@ Material& Renderer::material() {
 }
 
 void Renderer::OnEnable() {
+    transform_ = transform();
     poses_.Reset();
     Renderers().Add(this, listIndex_);
 }
@@ -147,6 +148,7 @@ glm::vec4 SkinnedMeshRenderer::InstancePose() const {
         animator_ = gameObject()->GetComponentInParent<Animator>();
     }
     const Animator* animator = animator_.Get();
+    poseSource_ = animator;
     return animator && animator->controller ? PackPose(animator->pose()) : kNoPose;
 }
 

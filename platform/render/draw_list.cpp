@@ -7,6 +7,8 @@
 #include "platform/render/draw_list.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <utility>
 
 #include "platform/render/camera.h"
@@ -28,7 +30,7 @@ namespace {
 
 glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-float MaxScale(const glm::mat4& m) {
+inline float MaxScale(const glm::mat4& m) {
     float x = glm::dot(glm::vec3(m[0]), glm::vec3(m[0]));
     float y = glm::dot(glm::vec3(m[1]), glm::vec3(m[1]));
     float z = glm::dot(glm::vec3(m[2]), glm::vec3(m[2]));
@@ -66,8 +68,9 @@ constexpr float kShadowLift = 0.015f;
 // The squared distance from `eye` to the mesh's box placed by `model` (rotated and scaled, not sheared):
 // 0 inside. Ranks opaque instances nearest first; a track 400 units long that runs under the camera is
 // near, however far its middle is.
-float BoxDistance2(const glm::mat4& model, const MeshData& mesh, const glm::vec3& eye) {
-    glm::vec3 d = eye - glm::vec3(model * glm::vec4(mesh.boundingCenter, 1.0f));
+// `center` is the box's centre placed by `model`.
+float BoxDistance2(const glm::mat4& model, const glm::vec3& center, const MeshData& mesh, const glm::vec3& eye) {
+    glm::vec3 d = eye - center;
     for (int i = 0; i < 3; ++i) {
         const glm::vec3 axis(model[i]);
         const float length2 = glm::dot(axis, axis);
@@ -77,6 +80,36 @@ float BoxDistance2(const glm::mat4& model, const MeshData& mesh, const glm::vec3
         d -= axis * along;
     }
     return glm::dot(d, d);
+}
+
+// Instances nearest first (ties by index) into `keys`, each the distance's bits above (a distance is
+// never negative, so its bits rank as it does) and the instance's index below. A radix sort of the
+// distance bits, a byte a pass and stable: a crowd's tens of thousands of distances in a few passes over
+// memory, where a sort by comparisons mispredicts a branch at every other step.
+void SortKeys(const std::vector<float>& distances, std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+    const size_t n = distances.size();
+    keys.resize(n);
+    scratch.resize(n);
+    uint32_t counts[4][256] = {};
+    for (size_t k = 0; k < n; ++k) {
+        uint32_t bits;
+        std::memcpy(&bits, &distances[k], sizeof bits);
+        keys[k] = (static_cast<uint64_t>(bits) << 32) | static_cast<uint64_t>(k);
+        for (int pass = 0; pass < 4; ++pass) ++counts[pass][(bits >> (8 * pass)) & 0xffu];
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        uint32_t* count = counts[pass];
+        const int shift = 32 + 8 * pass;
+        if (count[(keys.empty() ? 0 : keys[0] >> shift) & 0xffu] == n) continue;  // one value: nothing moves
+        uint32_t at = 0;
+        for (int b = 0; b < 256; ++b) {
+            const uint32_t c = count[b];
+            count[b] = at;
+            at += c;
+        }
+        for (size_t k = 0; k < n; ++k) scratch[count[(keys[k] >> shift) & 0xffu]++] = keys[k];
+        keys.swap(scratch);
+    }
 }
 
 }  // namespace
@@ -111,8 +144,10 @@ size_t DrawList::instanceCount() const {
 
 void SampleFixedStepPoses() {
     WorldMatrices world;
+    // From each transform's own cache: built here once a step, and the frames drawn until the next step
+    // read it as it is.
     for (Renderer* r : Renderer::All())
-        if (r->interpolate) r->poseTrack().Sample(world.Of(*r->transform()));
+        if (r->interpolate) r->poseTrack().Sample(r->drawnTransform()->localToWorldMatrix());
     for (Camera* c : Camera::All())
         if (c->interpolate) c->poseTrack().Sample(c->transform()->localToWorldMatrix());
     for (TextMesh* t : TextMesh::All())
@@ -277,14 +312,28 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
     const glm::vec4 shadowColor(0.0f, 0.0f, 0.0f, look.shadowOpacity);
 
     DrawBatch* last = nullptr;
-    WorldMatrices world;
-    for (Renderer* r : Renderer::All()) {
+    // A crowd's renderers and their transforms are thousands of scattered cache lines: ask for each
+    // renderer well ahead, and for its transform's matrix once the renderer is near.
+    const auto& renderers = Renderer::All();
+    constexpr size_t kFar = 16, kNear = 8;
+    for (size_t i = 0; i < renderers.size(); ++i) {
+        if (i + kFar < renderers.size()) {
+            const char* ahead = reinterpret_cast<const char*>(renderers[i + kFar]);
+            for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+        }
+        if (i + kNear < renderers.size()) {
+            const Renderer* ahead = renderers[i + kNear];
+            if (const Transform* t = ahead->drawnTransform()) t->PrefetchMatrix();
+            if (const char* pose = static_cast<const char*>(ahead->poseSource()))
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(pose + 64 * line);
+        }
+        Renderer* r = renderers[i];
         ++out.considered;
         BuiltinMesh mesh;
         if (!r->GetMesh(mesh)) continue;
         const Material& material = *r->sharedMaterial();
-        glm::mat4 live = world.Of(*r->transform());
-        glm::mat4 model = r->interpolate ? r->poseTrack().Resolve(live, alpha) : live;
+        glm::mat4 model = r->drawnTransform()->localToWorldMatrix();
+        if (r->interpolate) r->poseTrack().ResolveInPlace(model, alpha);
 
         const MeshData& data = GetBuiltinMesh(mesh);
         float scale = MaxScale(model);
@@ -325,7 +374,7 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
         }
         const Color& c = material.mainColor;
         last->instances.push_back({model, glm::vec4(c.r, c.g, c.b, c.a * fade), pose, PoseJoints(pose)});
-        if (!key.transparent) last->distances.push_back(BoxDistance2(model, data, v.cameraPosition));
+        if (!key.transparent) last->distances.push_back(BoxDistance2(model, center, data, v.cameraPosition));
 
         if (r->blobShadow > 0.0f) {
             glm::vec3 up = glm::normalize(glm::vec3(model[1]));
@@ -355,21 +404,38 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
             out.batches.back().key = farKey;
         }
         DrawBatch &b = out.batches[i], &f = out.batches[far];
-        std::vector<uint32_t>& order = b.order;
-        order.resize(b.instances.size());
-        for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-        const std::vector<float>& d = b.distances;
-        std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(nearLimit), order.end(),
-                         [&d](uint32_t x, uint32_t y) { return d[x] < d[y]; });
-        for (size_t k = nearLimit; k < order.size(); ++k) {
-            f.instances.push_back(b.instances[order[k]]);
-            f.distances.push_back(d[order[k]]);
-        }
+        SortKeys(b.distances, out.sortKeys, out.sortScratch);
+        const std::vector<uint64_t>& keys = out.sortKeys;
         out.nearInstances.clear();
         out.nearDistances.clear();
+        out.nearIndices.clear();
         for (size_t k = 0; k < nearLimit; ++k) {
-            out.nearInstances.push_back(b.instances[order[k]]);
-            out.nearDistances.push_back(d[order[k]]);
+            const uint32_t at = static_cast<uint32_t>(keys[k]);
+            out.nearInstances.push_back(b.instances[at]);
+            out.nearDistances.push_back(b.distances[at]);
+            out.nearIndices.push_back(at);
+        }
+        // The rest joins the far batch. Most of a big crowd is the rest: rather than copying it over,
+        // the far batch takes this batch's list when that is the longer one, gets its own instances
+        // added and the near ones taken out (each hole filled from the back; the order is made below).
+        if (b.instances.size() - nearLimit > f.instances.size()) {
+            b.instances.swap(f.instances);
+            b.distances.swap(f.distances);
+            std::sort(out.nearIndices.begin(), out.nearIndices.end(), std::greater<>());
+            for (uint32_t at : out.nearIndices) {
+                f.instances[at] = f.instances.back();
+                f.instances.pop_back();
+                f.distances[at] = f.distances.back();
+                f.distances.pop_back();
+            }
+            f.instances.insert(f.instances.end(), b.instances.begin(), b.instances.end());
+            f.distances.insert(f.distances.end(), b.distances.begin(), b.distances.end());
+        } else {
+            for (size_t k = nearLimit; k < keys.size(); ++k) {
+                const uint32_t at = static_cast<uint32_t>(keys[k]);
+                f.instances.push_back(b.instances[at]);
+                f.distances.push_back(b.distances[at]);
+            }
         }
         b.instances.swap(out.nearInstances);
         b.distances.swap(out.nearDistances);
@@ -378,11 +444,11 @@ bool BuildDrawList(const Camera* camera, glm::ivec2 size, float alpha, DrawList&
     // Nearest first: within each opaque batch, and the batches by their nearest instance.
     for (DrawBatch& b : out.batches) {
         if (b.key.transparent || b.instances.empty()) continue;
-        b.order.resize(b.instances.size());
-        for (uint32_t i = 0; i < b.order.size(); ++i) b.order[i] = i;
-        const std::vector<float>& d = b.distances;
-        std::sort(b.order.begin(), b.order.end(), [&d](uint32_t x, uint32_t y) { return d[x] < d[y]; });
-        b.nearest = d[b.order.front()];
+        SortKeys(b.distances, out.sortKeys, out.sortScratch);
+        const std::vector<uint64_t>& keys = out.sortKeys;
+        b.order.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) b.order[k] = static_cast<uint32_t>(keys[k]);
+        b.nearest = b.distances[b.order.front()];
     }
     // Blended and empty batches go after them in the order they had. A frame has a handful of batches:
     // an insertion sort keeps that order and needs no memory.

@@ -112,6 +112,8 @@ struct DrawList {
     // frame allocates nothing.
     std::vector<InstanceData> nearInstances;
     std::vector<float> nearDistances;
+    std::vector<uint32_t> nearIndices;
+    std::vector<uint64_t> sortKeys, sortScratch;
     struct LabelOrder {
         float distance;
         const TextMesh* text;

@@ -29,25 +29,15 @@ void PoseTrack::Sample(const glm::mat4& world) {
     samples_ = samples_ == 0 ? 1 : 2;
 }
 
-glm::mat4 PoseTrack::Resolve(const glm::mat4& live, float alpha) const {
-    if (samples_ < 2 || live != currentMatrix_) return live;
-    if (alpha >= 1.0f) return live;
-    alpha = alpha < 0.0f ? 0.0f : alpha;
-    glm::vec3 p = glm::mix(previous_.position, current_.position, alpha);
-    if (previous_.rotation == current_.rotation && previous_.scale == current_.scale) {
-        // Only moved (a running crowd): the live matrix with the blended position.
-        glm::mat4 m = live;
-        m[3] = glm::vec4(p, 1.0f);
-        return m;
-    }
+void PoseTrack::Blend(glm::mat4& pose, const glm::vec3& position, float alpha) const {
     glm::quat r = glm::slerp(previous_.rotation, current_.rotation, alpha);
     glm::vec3 s = glm::mix(previous_.scale, current_.scale, alpha);
     glm::mat4 m = glm::mat4_cast(r);
     m[0] *= s.x;
     m[1] *= s.y;
     m[2] *= s.z;
-    m[3] = glm::vec4(p, 1.0f);
-    return m;
+    m[3] = glm::vec4(position, 1.0f);
+    pose = m;
 }
 
 }  // namespace platform

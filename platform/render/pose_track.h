@@ -19,7 +19,22 @@ namespace platform {
 class PoseTrack {
 public:
     void Sample(const glm::mat4& world);
-    glm::mat4 Resolve(const glm::mat4& live, float alpha) const;
+    glm::mat4 Resolve(const glm::mat4& live, float alpha) const {
+        glm::mat4 m = live;
+        ResolveInPlace(m, alpha);
+        return m;
+    }
+    // The same, in place: `pose` holds the live matrix and gets the pose to draw.
+    void ResolveInPlace(glm::mat4& pose, float alpha) const {
+        if (samples_ < 2 || alpha >= 1.0f || !Same(pose, currentMatrix_)) return;
+        alpha = alpha < 0.0f ? 0.0f : alpha;
+        const glm::vec3 p = glm::mix(previous_.position, current_.position, alpha);
+        // Only moved (a running crowd): the live matrix with the blended position.
+        if (previous_.rotation == current_.rotation && previous_.scale == current_.scale)
+            pose[3] = glm::vec4(p, 1.0f);
+        else
+            Blend(pose, p, alpha);
+    }
     void Reset() { samples_ = 0; }
     int samples() const { return samples_; }
 
@@ -30,6 +45,14 @@ private:
         glm::vec3 scale{1.0f};
     };
     static Pose Decompose(const glm::mat4& m);
+    // Every element equal (as ==: -0 is 0, NaN is nothing), without a branch per element.
+    static bool Same(const glm::mat4& a, const glm::mat4& b) {
+        bool differ = false;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) differ |= a[c][r] != b[c][r];
+        return !differ;
+    }
+    void Blend(glm::mat4& pose, const glm::vec3& position, float alpha) const;
     Pose previous_, current_;
     glm::mat4 currentMatrix_{1.0f};
     int samples_ = 0;  // 0, 1 or 2 (two or more)

@@ -48,6 +48,13 @@ public:
     // How the vertex shader poses the mesh this frame (character_pose.h); kNoPose unless a character.
     virtual glm::vec4 InstancePose() const { return kNoPose; }
 
+    // The object's transform, kept from when the renderer was switched on (an object keeps its transform
+    // for life): a draw walks thousands of renderers and would otherwise read each one's object too.
+    Transform* drawnTransform() const { return transform_; }
+    // Where InstancePose last read its pose (an Animator), only ever asked for ahead of a draw: it may be
+    // gone since, and is never read through.
+    const void* poseSource() const { return poseSource_; }
+
     PoseTrack& poseTrack() { return poses_; }
     const PoseTrack& poseTrack() const { return poses_; }
 
@@ -67,7 +74,13 @@ protected:
 
 private:
     MaterialPtr ownMaterial_;
+    Transform* transform_ = nullptr;
     PoseTrack poses_;
+
+protected:
+    mutable const void* poseSource_ = nullptr;
+
+private:
     int listIndex_ = -1;
 };
 

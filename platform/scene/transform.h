@@ -60,6 +60,13 @@ public:
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& r);
 
     glm::mat4 localToWorldMatrix() const { return Matrix(); }
+    // Asks for the lines localToWorldMatrix reads, for a walk over thousands of transforms that reads
+    // them a few steps later.
+    void PrefetchMatrix() const {
+        __builtin_prefetch(&stale_);
+        __builtin_prefetch(&matrix_);
+        __builtin_prefetch(reinterpret_cast<const char*>(&matrix_) + 63);
+    }
     glm::mat4 worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;

@@ -78,12 +78,12 @@ TEST_F(GamePictures, StartScreenThenTheRunnerOnATopFace) {
     Check("shot-2.5.png", "runner_top");
 }
 
-// Level 2, tutorial done: a swipe up at 8.57 s puts the body upside down under its first slab by 9.5 s.
+// Level 2, tutorial done: a swipe up at 8.0 s puts the body upside down under its long slab by 9.5 s.
 TEST_F(GamePictures, RunnerUpsideDownUnderThePlatformAbove) {
     Write(dir / "data/settings.json", R"({"Level": 2, "Tutorial": 1})");
     const std::string shot = (dir / "under.png").string();
     int status =
-        Run("0.5 tap\n8.57 swipe up\n", {"--seconds", "9.5", "--screenshot", shot, "--at", "9.5", "--size", "270x480"});
+        Run("0.5 tap\n8.0 swipe up\n", {"--seconds", "9.5", "--screenshot", shot, "--at", "9.5", "--size", "270x480"});
     if (status != 0 && NoContext()) GTEST_SKIP() << err;
     ASSERT_EQ(status, 0) << err;
     Check("under.png", "runner_under");
@@ -155,9 +155,8 @@ TEST_F(GamePictures, TheMomentsThatMatterAtTheWindowsSize) {
         std::vector<std::pair<std::string, std::string>> shots;  // the second, the reference's name
     };
     const Play plays[] = {
-        {1,
-         "win-level-1.input",
-         {{"2", "level_1_start"}, {"13.5", "under_the_ground_level_1"}, {"25.6", "on_the_tiles"}}},
+        {1, "win-level-1.input", {{"2", "level_1_start"}, {"25.6", "on_the_tiles"}}},
+        {1, "0.5 tap\n2.6 swipe down\n", {{"4.5", "under_the_ground_level_1"}}},
         {1, "0.5 tap\n6.6 swipe up\n", {{"8.5", "under_a_raised_platform_level_1"}}},
         {2, "win-level-2.input", {{"2", "level_2_start"}}},
         {3, "win-level-3.input", {{"2", "level_3_start"}, {"7.2", "at_a_wall_with_a_crowd"}}},

@@ -41,8 +41,8 @@ TEST(LevelPar, AFileThatIsNoParFileIsRefusedWhole) {
     }
 }
 
-// The shipped winning script of level 1 earns a reward of 42 from 30 x 1.4, so a par of 84, 52 and 42 gives
-// it one, two and three stars (half, four fifths, all of par), 85 none, and no par none.
+// The shipped winning script of level 1 earns a reward of 75 from 54 x 1.4, so a par of 150, 93 and 75 gives
+// it one, two and three stars (half, four fifths, all of par), 151 none, and no par none.
 TEST(Stars, TheCompleteScreenShowsHowFarTheRewardIsFromPar) {
     RunFolder run("stars");
     const fs::path content = run.CopyContent();
@@ -50,7 +50,7 @@ TEST(Stars, TheCompleteScreenShowsHowFarTheRewardIsFromPar) {
     const struct {
         const char* par;
         int stars;
-    } cases[] = {{"84", 1}, {"85", 0}, {"52", 2}, {"42", 3}, {nullptr, 0}, {"broken", 0}};
+    } cases[] = {{"150", 1}, {"151", 0}, {"93", 2}, {"75", 3}, {nullptr, 0}, {"broken", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.par ? c.par : "no par file");
         fs::remove(content / "levels.par.json");
@@ -66,7 +66,7 @@ TEST(Stars, TheCompleteScreenShowsHowFarTheRewardIsFromPar) {
         const std::vector<json> trace = run.Trace();
         const json* screen = testsupport::FindEvent(trace, "screen", {{"screen", "complete"}});
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ((*screen)["reward"], 42);
+        EXPECT_EQ((*screen)["reward"], 75);
         EXPECT_EQ((*screen)["stars"], c.stars);
         // A broken par file is said once, as a warning; a missing one is no fault at all.
         const bool warned = testsupport::FindEvent(trace, "log", {{"level", "warning"}}) != nullptr;

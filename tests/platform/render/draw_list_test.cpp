@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 #include "platform/core/log.h"
 #include "platform/engine_components.h"
 #include "platform/reflect/content_library.h"
@@ -248,6 +252,81 @@ TEST_F(DrawListTest, ABigCrowdKeepsTheDetailedMeshForItsNearestMembers) {
     look.nearCharacters = 1000;
     ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
     EXPECT_EQ(BatchOf(BuiltinMesh::HumanoidFar), nullptr);
+}
+
+// The far batch takes the rest of the near batch in whichever way costs least: appended to it, or by
+// taking over the near batch's list and adding its own. Either way every character is drawn once, the
+// nearest ones detailed, and each batch nearest first, also where characters stand at equal distances.
+TEST_F(DrawListTest, ACrowdSplitByDistanceAndCountDrawsEveryMemberOnce) {
+    auto blue = MakeMaterial(Hex(0x3D7BFF));
+    struct Case {
+        int within, beyond;  // characters inside lodDistance, and beyond it
+    };
+    for (const Case c : {Case{200, 30}, Case{40, 300}, Case{25, 0}}) {
+        SCOPED_TRACE(c.within * 1000 + c.beyond);
+        engine.ActiveScene().Clear();
+        make.AddCamera({0, 6, -8}, {25, 0, 0});
+        RenderLook& l = engine.ActiveScene().CreateObject("Look")->AddComponent<RenderSettings>()->look;
+        l.nearCharacters = 20;
+        // Rows mirrored about the camera's line: pairs at exactly the same distance.
+        std::set<std::pair<int, int>> placed;
+        for (int i = 0; i < c.within; ++i) {
+            const int x = (i % 10) - 5 + (i % 10 >= 5 ? 1 : 0), z = i / 10;
+            make.AddCharacter({x * 0.4f, 0, static_cast<float>(z)}, blue);
+            placed.insert({x, z});
+        }
+        for (int i = 0; i < c.beyond; ++i) {
+            const int x = (i % 10) - 5, z = 30 + i / 10;
+            make.AddCharacter({x * 0.4f, 0, static_cast<float>(z)}, blue);
+            placed.insert({x, z});
+        }
+        ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+        ASSERT_EQ(list.culled, 0u);
+        std::multiset<std::pair<int, int>> drawn;
+        float farthestNear = 0.0f, nearestFar = 1e9f;
+        for (const DrawBatch& b : list.batches) {
+            if (b.instances.empty()) continue;
+            ASSERT_EQ(b.order.size(), b.instances.size());
+            ASSERT_EQ(b.distances.size(), b.instances.size());
+            for (size_t i = 1; i < b.order.size(); ++i) ASSERT_LE(b.distances[b.order[i - 1]], b.distances[b.order[i]]);
+            for (size_t i = 0; i < b.instances.size(); ++i) {
+                const glm::vec3 at(b.instances[i].model[3]);
+                drawn.insert({static_cast<int>(std::lround(at.x / 0.4f)), static_cast<int>(std::lround(at.z))});
+                if (b.key.mesh == BuiltinMesh::Humanoid) farthestNear = std::max(farthestNear, b.distances[i]);
+                if (b.key.mesh == BuiltinMesh::HumanoidFar && at.z < 30.0f)
+                    nearestFar = std::min(nearestFar, b.distances[i]);
+            }
+        }
+        const std::multiset<std::pair<int, int>> expected(placed.begin(), placed.end());
+        EXPECT_EQ(drawn, expected);
+        const DrawBatch* near = BatchOf(BuiltinMesh::Humanoid);
+        ASSERT_NE(near, nullptr);
+        EXPECT_EQ(near->instances.size(), static_cast<size_t>(std::min(c.within, 20)));
+        EXPECT_LE(farthestNear, nearestFar);
+    }
+}
+
+// Drawing reads each transform's own cached matrix: a crowd whose runner moved since the last draw, by
+// a step or by hand, is drawn where it stands now.
+TEST_F(DrawListTest, ACrowdWhoseRunnerMovedIsDrawnWhereItNowStands) {
+    make.AddCamera({0, 6, -8}, {25, 0, 0});
+    GameObject* runner = engine.ActiveScene().CreateObject("Runner");
+    auto blue = MakeMaterial(Hex(0x3D7BFF));
+    std::vector<SkinnedMeshRenderer*> crowd;
+    for (int i = 0; i < 30; ++i)
+        crowd.push_back(make.AddCharacter({(i % 6) * 0.4f - 1.0f, 0, (i / 6) * 0.5f}, blue, {}, runner->transform()));
+    for (const glm::vec3& to : {glm::vec3(0, 0, 0), glm::vec3(0, 0, 3), glm::vec3(1, 2, 5)}) {
+        runner->transform()->SetPosition(to);
+        ASSERT_TRUE(BuildDrawList(Camera::main(), kSize, 1.0f, list));
+        std::vector<glm::vec3> drawn;
+        for (const DrawBatch& b : list.batches)
+            for (const InstanceData& d : b.instances) drawn.emplace_back(d.model[3]);
+        ASSERT_EQ(drawn.size() + list.culled, crowd.size());
+        for (SkinnedMeshRenderer* r : crowd) {
+            const glm::vec3 at = r->transform()->position();
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), at), drawn.end()) << at.x << " " << at.z;
+        }
+    }
 }
 
 // Moves one unit along z each fixed step.

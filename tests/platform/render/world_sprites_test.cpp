@@ -118,6 +118,46 @@ TEST(CharacterJoints, ComeFromThePoseAndAFadeMixesTheAngles) {
     EXPECT_NEAR(angle({half.spread.z, half.spread.w}), 0.5f * (limbs.armRaise + fall.armRaise), 1e-5f);
 }
 
+// Joints are worked out for thousands of characters a frame, each angle remembered from the one before
+// and the second of a pair of opposite swings taken from the first: whatever order the poses come in,
+// each character gets the cosines and sines of its own angles, to the bit.
+TEST(CharacterJoints, EachPoseGetsItsOwnAnglesWhateverCameBefore) {
+    auto exact = [](float a) { return glm::vec2(std::cos(a), std::sin(a)); };
+    const AnimPose poses[] = {
+        {BodyMotion::Run, 0.25f},  // opposite swings
+        {BodyMotion::Run, 0.25f},  // the same again
+        {BodyMotion::Idle, 0.4f},  // both arms the same way
+        {BodyMotion::Run, 0.8f},   // the other way round
+        {BodyMotion::Dance, 0.6f},
+        {BodyMotion::Fall, 0.3f, BodyMotion::Run, 0.7f, 0.3f},  // a fade: mixed angles
+        {BodyMotion::Run, 0.0f},   // no swing at all
+        {BodyMotion::Walk, 0.55f},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const AnimPose& p : poses) {
+            SCOPED_TRACE(static_cast<int>(p.motion) * 100 + static_cast<int>(p.phase * 100));
+            Limbs l = MotionLimbs(p.motion, p.phase);
+            if (p.weight < 0.999f) {
+                const Limbs b = MotionLimbs(p.fromMotion, p.fromPhase);
+                auto mix = [w = p.weight](auto from, auto to) { return from + (to - from) * w; };
+                l.legSwing = mix(b.legSwing, l.legSwing);
+                l.armSwing = mix(b.armSwing, l.armSwing);
+                l.legSpread = mix(b.legSpread, l.legSpread);
+                l.armRaise = mix(b.armRaise, l.armRaise);
+                l.lean = mix(b.lean, l.lean);
+                l.turn = mix(b.turn, l.turn);
+                l.tumble = mix(b.tumble, l.tumble);
+                l.bob = mix(b.bob, l.bob);
+            }
+            const PoseJointData j = PoseJoints(PackPose(p));
+            EXPECT_EQ(j.legs, glm::vec4(exact(l.legSwing.x), exact(l.legSwing.y)));
+            EXPECT_EQ(j.arms, glm::vec4(exact(l.armSwing.x), exact(l.armSwing.y)));
+            EXPECT_EQ(j.spread, glm::vec4(exact(l.legSpread), exact(l.armRaise)));
+            EXPECT_EQ(j.body, glm::vec4(exact(l.lean), exact(l.turn)));
+            EXPECT_EQ(j.tumble, glm::vec4(exact(l.tumble), l.bob, 0.0f));
+        }
+}
+
 TEST_F(WorldSpritesTest, LabelsAreOneSpritePerLetterFarOnesFirst) {
     TextMesh* near = AddLabel("12", {0, 1.5f, 0}, 0.5f);
     near->backgroundColor = Hex(0x202020, 0.7f);
