@@ -167,14 +167,20 @@ void RunnerMotion::JumpDown() {
 // 3. The physics step: forward motion, tracking, the finish line and the end of the tiles, the trace
 
 void RunnerMotion::FixedUpdate() {
-    if (!obstacleFreeze && !obstacleWallHit && Playing() && move) {
+    const bool running = !obstacleFreeze && !obstacleWallHit && Playing() && move;
+    if (running) {
         platform::Transform* root = host_.transform();
         glm::vec3 p = root->position();
         p.z += forwardSpeed * platform::Time::fixedDeltaTime();
         root->SetPosition(p);
 
         SnakeLikeMovement();
-
+    }
+    // A wall or boulder being paid holds the runner where it is, but a switch under way still ends: a
+    // jump aimed at a slab the hold kept it from reaching would leave the body hanging in the air there,
+    // so the face is checked while held too.
+    if (!obstacleFreeze && Playing() && move) {
+        platform::Transform* root = host_.transform();
         platform::Transform* body = character ? character->transform() : nullptr;
         if (body && !switchingPos && std::abs(body->position().y - root->position().y) > 0.1f) {
             const float d = isAbovePlatform ? 0.2f : 0.5f;
@@ -184,10 +190,19 @@ void RunnerMotion::FixedUpdate() {
             bool stillThere = false;
             for (const platform::RaycastHit& hit : hits_)
                 if (hit.collider->gameObject() == currentPlatform.Get()) stillThere = true;
-            if (!stillThere) host_.StartCoroutine(DescendToDefaultPlatform());
+            if (!stillThere) {
+                if (running) {
+                    host_.StartCoroutine(DescendToDefaultPlatform());
+                } else if (isAbovePlatform) {
+                    JumpDown();
+                } else if (platform::Collider* below = FindPlatform(false)) {
+                    // Not a swipe: a hold refuses swipes, and this is the ground giving way.
+                    Switch(SwitchKind::DropDown, below);
+                }
+            }
         }
-        PastTheLine();
     }
+    if (running) PastTheLine();
     TraceRunner();
 }
 

@@ -256,3 +256,27 @@ TEST(ReplayFile, BadAndCutShortFilesNameTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A random player's run on level 12: a jump up toward a slab starts just before a boulder reaches the
+// crowd, and the boulder's count-down holds the runner short of the slab while the jump ends. The body
+// must fall back to the ground there, not hang upside down under a slab that is not above it (the
+// replay's own checks stop the run with an error if it does).
+TEST_F(ReplayRun, AJumpEndingWhileABoulderHoldsTheRunnerShortOfItsSlabFallsBackToTheGround) {
+    const fs::path kept = fs::path(FLIPCROWD_TEST_DATA) / "replays" / "held-jump-level-12.replay";
+    ASSERT_EQ(Flipcrowd({"--headless", "--replay", kept.string(), "--trace", Path("trace.jsonl")}), 0) << out;
+    const std::vector<nlohmann::json> trace = run.Trace("trace.jsonl");
+    double jumped = -1, held = -1, fell = -1;
+    for (const auto& e : trace) {
+        const std::string ev = e.value("ev", "");
+        if (ev == "switch" && e.value("kind", "") == "jump_up" && jumped < 0 && e.value("t", 0.0) > 11.0) jumped = e["t"];
+        if (ev == "boulder" && e.value("phase", "") == "start" && jumped >= 0 && held < 0) held = e["t"];
+        if (ev == "switch" && e.value("kind", "") == "drop_down" && held >= 0 && fell < 0) fell = e["t"];
+    }
+    ASSERT_GE(held, 0.0) << "the boulder no longer meets the jump: the replay has drifted from level 12";
+    ASSERT_GE(fell, 0.0);
+    EXPECT_LT(fell - held, 1.0);  // within the hold, right after the jump ends
+}
+
+}  // namespace
